@@ -1,0 +1,30 @@
+# serravel_add_test_suite(<name> [MAIN <object library>] SOURCES ... LIBRARIES ...)
+# One GoogleTest executable per test folder, its cases discovered by CTest.
+# MAIN defaults to the QCoreApplication test main of tests/fixtures.
+function(serravel_add_test_suite name)
+  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN serravel_test_main_core)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ${ARG_MAIN} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# serravel_embed_text(<target> <input> <symbol>)
+# Compiles a text file into the target as `extern const unsigned char <symbol>[]`
+# (NUL-terminated) plus `<symbol>Size`.
+function(serravel_embed_text target input symbol)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+    COMMENT "Embedding ${input}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()
