@@ -3,7 +3,7 @@
 // original bytes.
 
 #include "TestArchive.h"
-#include "zip/ZipCrypto.h"
+#include "zip/ZipEntryDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,39 +40,43 @@ void EncryptInBlocks(TZipCrypto &crypto, QByteArray &data)
         crypto.EncryptBlock(Span(data).subspan(done, std::min<qsizetype>(32768, data.size() - done)));
 }
 
-void DecryptInBlocks(TZipCrypto &crypto, QByteArray &data)
+// Runs a peer tool's entry through the engine's data path.
+struct TDecoded
 {
-    for (qsizetype done = 0; done < data.size(); done += 32768)
-        crypto.DecryptBlock(Span(data).subspan(done, std::min<qsizetype>(32768, data.size() - done)));
-}
+    TPasswordCheck check = TPasswordCheck::Failed;
+    TEntryOutcome outcome = TEntryOutcome::UnsupportedMethod;
+    QByteArray output;
+};
 
-// Decrypts one entry that a peer tool made; fails the test when a check fails.
-QByteArray DecryptEntry(const TEntry &entry, const QByteArray &password)
+TDecoded DecodeEntry(const TEntry &entry, const QByteArray &password)
 {
-    TZipCrypto crypto;
-    QByteArray data = entry.data;
-    if (entry.ae) {
-        const int saltLength = AesSaltLength(entry.ae->strength);
-        const QByteArray salt = data.left(saltLength);
-        const TAesVerifier verifier = {static_cast<std::uint8_t>(data[saltLength]),
-                                       static_cast<std::uint8_t>(data[saltLength + 1])};
-        EXPECT_TRUE(crypto.CheckAesVerifier(entry.ae->strength, password, salt, verifier));
-        TAesMac mac{};
-        const QByteArray stored = data.right(kAesMacLength);
-        std::copy(stored.begin(), stored.end(), mac.begin());
-        data = data.mid(saltLength + 2, data.size() - saltLength - 2 - kAesMacLength);
-        DecryptInBlocks(crypto, data);
-        EXPECT_TRUE(crypto.CheckAesMac(mac)) << "authentication code";
-    } else {
-        TZipCryptoHeader header{};
-        std::copy_n(data.begin(), kZipCryptoHeaderLength, header.begin());
-        EXPECT_EQ(crypto.CheckHeader(password, header),
-                  ZipCryptoCheckByte(entry.flags, entry.dosDateTime, entry.crc));
-        data = data.mid(kZipCryptoHeaderLength);
-        DecryptInBlocks(crypto, data);
-    }
-    const std::uint16_t method = entry.ae ? entry.ae->method : entry.method;
-    return method == 8 ? RawInflate(data) : data;
+    TEntryData data;
+    data.method = entry.ae ? entry.ae->method : entry.method;
+    data.flags = entry.flags;
+    data.dosDateTime = entry.dosDateTime;
+    data.crc = entry.crc;
+    data.compressedSize = static_cast<std::uint64_t>(entry.data.size());
+    data.uncompressedSize = entry.uncompressedSize;
+    data.aesStrength = entry.ae ? entry.ae->strength : 0;
+
+    qsizetype position = 0;
+    const auto read = [&](std::span<std::uint8_t> target) {
+        const auto count = std::min<qsizetype>(static_cast<qsizetype>(target.size()),
+                                               entry.data.size() - position);
+        std::copy_n(entry.data.constData() + position, count, target.begin());
+        position += count;
+        return static_cast<std::size_t>(count);
+    };
+    TDecoded decoded;
+    TEntryDecoder decoder(data);
+    decoded.check = decoder.CheckPassword(password, read);
+    if (decoded.check == TPasswordCheck::Passed)
+        decoded.outcome = decoder.Decode(read, [&](std::span<const std::uint8_t> block) {
+                                     decoded.output.append(
+                                         reinterpret_cast<const char *>(block.data()),
+                                         static_cast<qsizetype>(block.size()));
+                                 }).outcome;
+    return decoded;
 }
 
 class ZipCryptoInteropTest : public testing::Test
@@ -202,26 +206,22 @@ TEST_P(ForeignEncryptedEntryTest, DecryptsToTheOriginalBytes)
         EXPECT_EQ(entry.crc, 0u) << "AE-2 keeps no CRC";
     }
 
-    EXPECT_EQ(DecryptEntry(entry, kPassword), m_plain);
+    const TDecoded decoded = DecodeEntry(entry, kPassword);
+    ASSERT_EQ(decoded.check, TPasswordCheck::Passed);
+    EXPECT_EQ(decoded.outcome, TEntryOutcome::Ok);
+    EXPECT_EQ(decoded.output, m_plain);
+    // About one wrong password in 256 passes the ZIP 2.0 check byte (one in
+    // 65536 the AES verifier); the data check must catch it then.
+    const TDecoded wrong = DecodeEntry(entry, "kennwort-2025");
+    EXPECT_TRUE(wrong.check == TPasswordCheck::Failed
+                || wrong.outcome == TEntryOutcome::BadPassword);
 
-    if (tool.aes) {
-        // One changed data byte must fail the authentication code.
-        TEntry damaged = entry;
-        const qsizetype inData = AesSaltLength(entry.ae->strength) + 2 + 100;
-        damaged.data[inData] = static_cast<char>(damaged.data[inData] ^ 0x01);
-        TZipCrypto crypto;
-        const int saltLength = AesSaltLength(entry.ae->strength);
-        ASSERT_TRUE(crypto.CheckAesVerifier(
-            entry.ae->strength, kPassword, damaged.data.left(saltLength),
-            {static_cast<std::uint8_t>(damaged.data[saltLength]),
-             static_cast<std::uint8_t>(damaged.data[saltLength + 1])}));
-        QByteArray body = damaged.data.mid(saltLength + 2, damaged.data.size() - saltLength - 12);
-        DecryptInBlocks(crypto, body);
-        TAesMac stored{};
-        const QByteArray code = damaged.data.right(kAesMacLength);
-        std::copy(code.begin(), code.end(), stored.begin());
-        EXPECT_FALSE(crypto.CheckAesMac(stored));
-    }
+    // One changed data byte fails the entry as a wrong password would.
+    TEntry damaged = entry;
+    damaged.data[damaged.data.size() / 2] ^= 0x01;
+    const TDecoded damagedResult = DecodeEntry(damaged, kPassword);
+    EXPECT_EQ(damagedResult.check, TPasswordCheck::Passed);
+    EXPECT_EQ(damagedResult.outcome, TEntryOutcome::BadPassword);
 }
 
 INSTANTIATE_TEST_SUITE_P(
