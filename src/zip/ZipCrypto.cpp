@@ -11,10 +11,12 @@ namespace {
 
 constexpr std::uint32_t kZip20Multiplier = 134775813;
 
+// zlib's CRC-32 table, shared with the running CRC of the entries.
+const z_crc_t *const kCrcTable = get_crc_table();
+
 std::uint32_t CrcStep(std::uint32_t crc, std::uint8_t byte)
 {
-    static const z_crc_t *const table = get_crc_table();
-    return table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }
 
 } // namespace
