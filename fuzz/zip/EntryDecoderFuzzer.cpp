@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+using namespace zip;
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t size)
 {
     constexpr std::size_t kDescription = 13;

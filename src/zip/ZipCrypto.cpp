@@ -1,11 +1,15 @@
 #include "zip/ZipCrypto.h"
 
+#include "zip/ZipRecords.h"
+
 #include <QStringEncoder>
 
 #include <openssl/crypto.h>
 #include <zlib.h>
 
 #include <algorithm>
+
+namespace zip {
 
 namespace {
 
@@ -29,14 +33,13 @@ QByteArray ZipPassword(const QString &password)
 
 std::uint8_t ZipCryptoCheckByte(std::uint16_t flags, std::uint32_t dosDateTime, std::uint32_t crc)
 {
-    constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
-    if (flags & kDataDescriptorFlag)
+    if (flags & kFlagDataDescriptor)
         return static_cast<std::uint8_t>((dosDateTime >> 8) & 0xFF);
     return static_cast<std::uint8_t>(crc >> 24);
 }
 
 EAesPasswordTooLong::EAesPasswordTooLong()
-    : Exception(QStringLiteral("The password is longer than %1 bytes and cannot be used for "
+    : EZipException(QStringLiteral("The password is longer than %1 bytes and cannot be used for "
                                "AES encryption")
                     .arg(kAesMaxPasswordLength))
 {
@@ -164,3 +167,5 @@ void TZipCrypto::Clear() noexcept
     m_keys.fill(0);
     m_aes.Clear();
 }
+
+} // namespace zip

@@ -5,8 +5,8 @@
 // operations work in place on blocks of any length, so an entry streams
 // through without being held in memory.
 
-#include "platform/Exception.h"
 #include "zip/ZipAES.h"
+#include "zip/ZipExceptions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+
+namespace zip {
 
 constexpr int kZipCryptoHeaderLength = 12;
 using TZipCryptoHeader = std::array<std::uint8_t, kZipCryptoHeaderLength>;
@@ -29,7 +31,7 @@ std::uint8_t ZipCryptoCheckByte(std::uint16_t flags, std::uint32_t dosDateTime,
 
 // Raised when an AES entry is to be written with a password that WinZip AES
 // cannot take (more than 128 bytes); nothing of the entry has been produced.
-class EAesPasswordTooLong : public Exception
+class EAesPasswordTooLong : public EZipException
 {
 public:
     EAesPasswordTooLong();
@@ -74,3 +76,5 @@ private:
     std::array<std::uint32_t, 3> m_keys{};
     TAesFcrypt m_aes;
 };
+
+} // namespace zip

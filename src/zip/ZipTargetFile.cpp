@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zip {
+
 namespace {
 
 QString SystemError(const QString &what)
@@ -155,3 +157,5 @@ bool TTargetFile::Commit(bool flush)
     m_committed = true;
     return true;
 }
+
+} // namespace zip

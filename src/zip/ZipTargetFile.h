@@ -13,6 +13,8 @@
 #include <optional>
 #include <span>
 
+namespace zip {
+
 class TTargetFile
 {
 public:
@@ -61,3 +63,5 @@ private:
     QString m_path;
     bool m_committed = false;
 };
+
+} // namespace zip

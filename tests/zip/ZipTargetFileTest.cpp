@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+using namespace zip;
+
 namespace {
 
 QByteArray Read(const QString &path)
