@@ -78,22 +78,18 @@ void TTargetFile::TDescriptor::Close()
     m_fd = -1;
 }
 
-std::optional<TTargetFile> TTargetFile::Create(const QString &rootFolder,
-                                               const QStringList &components, QString &error)
+std::optional<TTargetFile::TDescriptor> TTargetFile::OpenFolders(const QString &rootFolder,
+                                                                 const QStringList &components,
+                                                                 QString &path, QString &error)
 {
-    if (components.isEmpty()) {
-        error = QStringLiteral("No file name");
-        return std::nullopt;
-    }
-    std::optional<TTargetFile> target(TTargetFile{});
     TDescriptor folder(
         ::open(QFile::encodeName(rootFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.IsOpen()) {
         error = SystemError(rootFolder);
         return std::nullopt;
     }
-    QString path = rootFolder;
-    for (const QString &component : components.first(components.size() - 1)) {
+    path = rootFolder;
+    for (const QString &component : components) {
         const QByteArray name = ExistingName(folder.Get(), component);
         if (mkdirat(folder.Get(), name.constData(), 0777) != 0 && errno != EEXIST) {
             error = SystemError(path + QLatin1Char('/') + component);
@@ -109,19 +105,42 @@ std::optional<TTargetFile> TTargetFile::Create(const QString &rootFolder,
         }
         folder = std::move(next);
     }
+    return folder;
+}
 
-    target->m_name = ExistingName(folder.Get(), components.last());
+bool TTargetFile::CreateFolders(const QString &rootFolder, const QStringList &components,
+                                QString &error)
+{
+    QString path;
+    return OpenFolders(rootFolder, components, path, error).has_value();
+}
+
+std::optional<TTargetFile> TTargetFile::Create(const QString &rootFolder,
+                                               const QStringList &components, QString &error)
+{
+    if (components.isEmpty()) {
+        error = QStringLiteral("No file name");
+        return std::nullopt;
+    }
+    QString path;
+    std::optional<TDescriptor> folder =
+        OpenFolders(rootFolder, components.first(components.size() - 1), path, error);
+    if (!folder)
+        return std::nullopt;
+
+    std::optional<TTargetFile> target(TTargetFile{});
+    target->m_name = ExistingName(folder->Get(), components.last());
     target->m_path = path + QLatin1Char('/') + QFile::decodeName(target->m_name);
     target->m_temporaryName =
         ".~" + target->m_name.left(64) + "." + RandomBytes(6).toHex() + ".part";
-    target->m_file = TDescriptor(openat(folder.Get(), target->m_temporaryName.constData(),
+    target->m_file = TDescriptor(openat(folder->Get(), target->m_temporaryName.constData(),
                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                         0666));
     if (!target->m_file.IsOpen()) {
         error = SystemError(target->m_path);
         return std::nullopt;
     }
-    target->m_folder = std::move(folder);
+    target->m_folder = std::move(*folder);
     return target;
 }
 
@@ -144,6 +163,23 @@ bool TTargetFile::Write(std::span<const std::uint8_t> data)
         data = data.subspan(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+void TTargetFile::SetModified(const QDateTime &time)
+{
+    const qint64 milliseconds = time.toMSecsSinceEpoch();
+    const timespec times[2] = {
+        {UTIME_OMIT, UTIME_OMIT},
+        {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000},
+    };
+    futimens(m_file.Get(), times);
+}
+
+void TTargetFile::SetReadOnly()
+{
+    struct stat info;
+    if (fstat(m_file.Get(), &info) == 0)
+        fchmod(m_file.Get(), info.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
 bool TTargetFile::Commit(bool flush)

@@ -6,6 +6,7 @@
 // when the entry passed its checks: a failed entry never leaves a damaged
 // file, and an older file of that name stays until the new one is complete.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -26,12 +27,19 @@ public:
     static std::optional<TTargetFile> Create(const QString &rootFolder,
                                              const QStringList &components, QString &error);
 
+    // Creates the folders of `components` below `rootFolder` on the same
+    // terms; false, with the reason in `error`, when that is not possible.
+    static bool CreateFolders(const QString &rootFolder, const QStringList &components,
+                              QString &error);
+
     ~TTargetFile();
     TTargetFile(TTargetFile &&) noexcept = default;
     TTargetFile &operator=(TTargetFile &&) = delete;
 
     // False when fewer bytes than given could be written.
     bool Write(std::span<const std::uint8_t> data);
+    void SetModified(const QDateTime &time);
+    void SetReadOnly();
     // Renames the file into place (replacing what is there, a link itself
     // rather than its target); with `flush` it reaches the disk first.
     bool Commit(bool flush);
@@ -55,6 +63,11 @@ private:
     private:
         int m_fd;
     };
+
+    // The folder that `components` (all folders) lead to below the root.
+    static std::optional<TDescriptor> OpenFolders(const QString &rootFolder,
+                                                  const QStringList &components, QString &path,
+                                                  QString &error);
 
     TDescriptor m_folder;
     TDescriptor m_file;
