@@ -1,7 +1,5 @@
 #include "zip/ZipCrypto.h"
 
-#include "zip/ZipRecords.h"
-
 #include <QStringEncoder>
 
 #include <openssl/crypto.h>
@@ -115,6 +113,15 @@ bool TZipCrypto::CheckAesMac(const TAesMac &stored)
     ZqAssert(m_cipher == TCipher::Aes, QStringLiteral("No AES entry in progress"));
     const TAesMac computed = m_aes.End();
     return CRYPTO_memcmp(computed.data(), stored.data(), computed.size()) == 0;
+}
+
+QByteArray TZipCrypto::MakeEncryptionHeader(TEncryptStrength strength, const QByteArray &password,
+                                            std::uint32_t crc)
+{
+    if (strength != esPKStandard)
+        return MakeAesHeader(strength, password);
+    const TZipCryptoHeader header = MakeZip20Header(password, crc);
+    return QByteArray(reinterpret_cast<const char *>(header.data()), header.size());
 }
 
 TZipCryptoHeader TZipCrypto::MakeZip20Header(const QByteArray &password, std::uint32_t crc)

@@ -7,6 +7,7 @@
 
 #include "zip/ZipAES.h"
 #include "zip/ZipExceptions.h"
+#include "zip/ZipRecords.h"
 
 #include <QByteArray>
 #include <QString>
@@ -59,7 +60,10 @@ public:
     bool CheckAesMac(const TAesMac &stored);
 
     // Writing. The header goes right after the local header; its bytes count
-    // in the compressed size.
+    // in the compressed size. The CRC-32 of the plain data is needed by the
+    // ZIP 2.0 header only.
+    QByteArray MakeEncryptionHeader(TEncryptStrength strength, const QByteArray &password,
+                                    std::uint32_t crc);
     TZipCryptoHeader MakeZip20Header(const QByteArray &password, std::uint32_t crc);
     // Fresh random salt followed by the password verifier.
     QByteArray MakeAesHeader(int strength, const QByteArray &password);

@@ -62,13 +62,8 @@ QByteArray StoredData(const TTestEntry &entry, std::uint32_t crc)
     if (entry.cipher == kNoCipher)
         return data;
     TZipCrypto crypto;
-    QByteArray stored;
-    if (entry.cipher == esPKStandard) {
-        const TZipCryptoHeader header = crypto.MakeZip20Header(entry.password, crc);
-        stored = QByteArray(reinterpret_cast<const char *>(header.data()), header.size());
-    } else {
-        stored = crypto.MakeAesHeader(entry.cipher, entry.password);
-    }
+    QByteArray stored =
+        crypto.MakeEncryptionHeader(static_cast<TEncryptStrength>(entry.cipher), entry.password, crc);
     crypto.EncryptBlock({reinterpret_cast<std::uint8_t *>(data.data()),
                          static_cast<std::size_t>(data.size())});
     stored += data;

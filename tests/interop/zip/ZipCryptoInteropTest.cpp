@@ -60,13 +60,7 @@ QByteArray OneEntryArchive(const QByteArray &plain, TEncryptStrength strength,
     record.CRC32 = Crc32(plain);
 
     TZipCrypto crypto;
-    QByteArray stored;
-    if (strength == esPKStandard) {
-        const TZipCryptoHeader header = crypto.MakeZip20Header(password, record.CRC32);
-        stored = QByteArray(reinterpret_cast<const char *>(header.data()), header.size());
-    } else {
-        stored = crypto.MakeAesHeader(strength, password);
-    }
+    QByteArray stored = crypto.MakeEncryptionHeader(strength, password, record.CRC32);
     QByteArray data = plain;
     EncryptInBlocks(crypto, data);
     stored += data;
