@@ -552,7 +552,8 @@ void TZipHeaderInfo::ApplyExtraBlocks(const QByteArray &extra)
     while (blocks.Remaining() >= 4) {
         const std::uint16_t tag = blocks.U16();
         const std::uint16_t size = blocks.U16();
-        TLittleEndianReader data(blocks.Bytes(size));
+        const QByteArray block = blocks.Bytes(size);
+        TLittleEndianReader data(block);
         if (blocks.Overrun())
             break;
         switch (tag) {
