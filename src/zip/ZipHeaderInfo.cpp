@@ -229,12 +229,14 @@ bool TZipHeaderInfo::ChooseNameEncoding(QString &fullName)
 
 void TZipHeaderInfo::RestoreOemName(QString &name) const
 {
-    if ((Flag & kFlagUtf8) != 0 || OEMConvert != oemFlexible || ((VersionMadeBy >> 8) & 0x0B) == 0x0B)
+    // Only names from DOS and Windows hosts (and local headers, which name no
+    // host) can be OEM-mapped; other hosts store their names as they are.
+    if ((Flag & kFlagUtf8) != 0 || OEMConvert != oemFlexible || (VersionMadeBy >> 8) != 0)
         return;
     const QByteArray ansi = StringToAnsi(name);
-    const QString converted = OemToString(ansi);
-    if (SameTextAscii(StringToOem(converted), ansi))
-        name = converted;
+    const QByteArray converted = StringToAnsi(OemToString(ansi));
+    if (SameTextAscii(StringToOem(AnsiToString(converted)), ansi))
+        name = AnsiToString(converted);
 }
 
 QByteArray TZipHeaderInfo::EncodedName()
