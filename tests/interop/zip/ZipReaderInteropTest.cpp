@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -246,6 +247,29 @@ TEST_F(ZipReaderInteropTest, RebuildsArchivesWithoutEndRecordFromTheirLocalHeade
             EXPECT_EQ(reader.EntryComment(i), seen.comment) << tool.label;
         }
     }
+}
+
+TEST_F(ZipReaderInteropTest, ReadsTheDirectoryOfABlockSplitArchive)
+{
+    std::mt19937 random(7);
+    QByteArray noise(200000, '\0');
+    for (char &byte : noise)
+        byte = static_cast<char>(random());
+    WriteSource(QStringLiteral("noise.bin"), noise);
+    const QString archive = Archive(QStringLiteral("split.zip"));
+    RunTool(Source(), QStringLiteral("zip"), Args({"-q", "-r", "-s", "64k", "-z"}) << archive << QStringLiteral("."),
+            "split comment\n");
+    ASSERT_TRUE(QFile::exists(Archive(QStringLiteral("split.z01"))));
+
+    TZipReader reader;
+    reader.SetZipName(archive);
+    reader.LoadArchiveDirectory();
+    EXPECT_EQ(reader.GetMultiMode(), zip::mmBlocks);
+    const QStringList names = Names(reader);
+    EXPECT_EQ(names.size(), 5) << names.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("noise.bin")));
+    EXPECT_EQ(reader.EntryUncompressedSize(static_cast<int>(names.indexOf(QStringLiteral("noise.bin")))), 200000);
+    EXPECT_EQ(reader.ArchiveComment(), QByteArray("split comment"));
 }
 
 TEST_F(ZipReaderInteropTest, TruncatedArchiveGivesTheOutcomeOfEachMode)
