@@ -16,7 +16,7 @@ constexpr std::uint16_t kAeBlockSize = 11;
 TEncryptStrength StrengthOf(std::uint8_t keyStrength)
 {
     return keyStrength >= esAES128 && keyStrength <= esAES256 ? static_cast<TEncryptStrength>(keyStrength)
-                                                                : esPKStandard;
+                                                              : esPKStandard;
 }
 
 } // namespace
@@ -346,8 +346,8 @@ void TZipHeaderInfo::WriteLocalHeader(TStream &stream)
     out.U32(UncompressedSize == kAllOnes32 ? kAllOnes32 : CompressedSize);
     out.U32(UncompressedSize);
     out.U16(FileNameLength);
-    const int extraLength = LocalExtraFieldLength + (zip64Size > 0 ? 4 + zip64Size : 0)
-                            + (CompressionMethod == kMethodAes ? kAeBlockSize : 0);
+    const int extraLength = LocalExtraFieldLength + (zip64Size > 0 ? 4 + zip64Size : 0) +
+                            (CompressionMethod == kMethodAes ? kAeBlockSize : 0);
     out.U16(static_cast<std::uint16_t>(extraLength));
     out.Bytes(name);
     stream.WriteBytes(out.Data());
@@ -372,8 +372,8 @@ void TZipHeaderInfo::WriteCentralHeader(TStream &stream)
     if (CompressionMethod == kMethodAes)
         VersionNeeded = 51;
     SwitchToAesMethod();
-    ExtraFieldLength = static_cast<std::uint16_t>((zip64Size > 0 ? 4 + zip64Size : 0)
-                                                  + (CompressionMethod == kMethodAes ? kAeBlockSize : 0));
+    ExtraFieldLength = static_cast<std::uint16_t>((zip64Size > 0 ? 4 + zip64Size : 0) +
+                                                  (CompressionMethod == kMethodAes ? kAeBlockSize : 0));
 
     TLittleEndianWriter out;
     out.U32(ZipSignatures().CentralFileHeader);
@@ -485,8 +485,8 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream &stream)
 {
     const qint64 start = stream.Position();
     char fixed[kLocalHeaderFixedSize];
-    if (stream.Read(fixed, sizeof fixed) != kLocalHeaderFixedSize
-        || TLittleEndianReader(fixed, 4).U32() != ZipSignatures().LocalFileHeader) {
+    if (stream.Read(fixed, sizeof fixed) != kLocalHeaderFixedSize ||
+        TLittleEndianReader(fixed, 4).U32() != ZipSignatures().LocalFileHeader) {
         stream.Seek(start, soBeginning);
         return false;
     }

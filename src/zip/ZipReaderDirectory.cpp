@@ -206,9 +206,8 @@ bool TZipReader::RebuildFromLocalHeaders(TStream &stream)
     FreeDirectory();
 
     const qint64 size = stream.Size();
-    qint64 position = ExtractFileExt(m_zipName).compare(QStringLiteral(".exe"), Qt::CaseInsensitive) == 0
-                          ? kSelfExtractorSize
-                          : 0;
+    qint64 position =
+        ExtractFileExt(m_zipName).compare(QStringLiteral(".exe"), Qt::CaseInsensitive) == 0 ? kSelfExtractorSize : 0;
     const std::uint8_t *signature = ZipSignatures().LocalSigBytes;
     qint64 headerStart = -1;
     // Scan in blocks that overlap by the six bytes of signature and version.
@@ -218,9 +217,11 @@ bool TZipReader::RebuildFromLocalHeaders(TStream &stream)
         stream.Seek(position, soBeginning);
         const qint64 got = stream.Read(block.data(), static_cast<qint64>(block.size()));
         for (qint64 i = 0; i + 6 <= got && headerStart < 0; ++i) {
-            const auto byte = [&](qint64 k) { return static_cast<std::uint8_t>(block[static_cast<std::size_t>(i + k)]); };
-            if (byte(0) == signature[0] && byte(1) == signature[1] && byte(2) == signature[2]
-                && byte(3) == signature[3] && byte(4) >= 10 && byte(5) < 11)
+            const auto byte = [&](qint64 k) {
+                return static_cast<std::uint8_t>(block[static_cast<std::size_t>(i + k)]);
+            };
+            if (byte(0) == signature[0] && byte(1) == signature[1] && byte(2) == signature[2] &&
+                byte(3) == signature[3] && byte(4) >= 10 && byte(5) < 11)
                 headerStart = position + i;
         }
         if (got < static_cast<qint64>(block.size()))

@@ -35,7 +35,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
          "method": i.compress_type, "time": list(i.date_time), "attr": i.external_attr,
          "flags": i.flag_bits, "comment": i.comment.hex()} for i in z.infolist()]}))
 )");
-    const QByteArray output = RunTool(QStringLiteral("."), QStringLiteral("python3"), {QStringLiteral("-c"), script, archive});
+    const QByteArray output =
+        RunTool(QStringLiteral("."), QStringLiteral("python3"), {QStringLiteral("-c"), script, archive});
     return QJsonDocument::fromJson(output).object();
 }
 

@@ -10,7 +10,7 @@ namespace interop {
 // Runs a peer tool in Folder and returns its standard output; a tool that
 // cannot start or fails makes the calling test fail.
 QByteArray RunTool(const QString &folder, const QString &program, const QStringList &arguments,
-               const QByteArray &input = {});
+                   const QByteArray &input = {});
 
 // Python's zipfile view of an archive, as a second opinion on every field:
 // {"comment": hex, "entries": [{"name", "size", "csize", "crc", "method",

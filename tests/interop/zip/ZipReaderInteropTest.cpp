@@ -38,8 +38,8 @@ protected:
             noise[i] = static_cast<char>((i * 7919) ^ (i >> 3));
         WriteSource(QStringLiteral("noise.bin"), noise);
         RunTool(Source(), QStringLiteral("touch"),
-            {QStringLiteral("-d"), QStringLiteral("2021-06-15 12:34:56"), QStringLiteral("a.txt"),
-             QStringLiteral("sub/numbers.txt"), kUmlautName, QStringLiteral("noise.bin")});
+                {QStringLiteral("-d"), QStringLiteral("2021-06-15 12:34:56"), QStringLiteral("a.txt"),
+                 QStringLiteral("sub/numbers.txt"), kUmlautName, QStringLiteral("noise.bin")});
     }
 
     QString Source() const { return m_folder.filePath(QStringLiteral("src")); }
@@ -58,7 +58,8 @@ protected:
         const QJsonObject listing = PythonListing(archive);
         const QJsonArray entries = listing[QStringLiteral("entries")].toArray();
         ASSERT_EQ(reader.EntryCount(), entries.size()) << label;
-        EXPECT_EQ(reader.ArchiveComment(), QByteArray::fromHex(listing[QStringLiteral("comment")].toString().toLatin1()))
+        EXPECT_EQ(reader.ArchiveComment(),
+                  QByteArray::fromHex(listing[QStringLiteral("comment")].toString().toLatin1()))
             << label;
         for (int i = 0; i < reader.EntryCount(); ++i) {
             const QJsonObject python = entries[i].toObject();
@@ -66,8 +67,7 @@ protected:
             const QString name = python[QStringLiteral("name")].toString();
             const std::string where = label + " entry " + name.toStdString();
             if ((python[QStringLiteral("flags")].toInt() & 0x800) || name == QString::fromLatin1(name.toLatin1())) {
-                EXPECT_EQ(reader.EntryFullPath(i), QString(name).replace(QLatin1Char('/'), QLatin1Char('\\')))
-                    << where;
+                EXPECT_EQ(reader.EntryFullPath(i), QString(name).replace(QLatin1Char('/'), QLatin1Char('\\'))) << where;
             }
             EXPECT_EQ(reader.EntryUncompressedSize(i), python[QStringLiteral("size")].toInteger()) << where;
             EXPECT_EQ(reader.EntryCompressedSize(i), python[QStringLiteral("csize")].toInteger()) << where;
@@ -87,7 +87,8 @@ protected:
             EXPECT_EQ(entry.ExternalFileAttributes,
                       static_cast<std::uint32_t>(python[QStringLiteral("attr")].toInteger()))
                 << where;
-            EXPECT_EQ(reader.EntryComment(i), QByteArray::fromHex(python[QStringLiteral("comment")].toString().toLatin1()))
+            EXPECT_EQ(reader.EntryComment(i),
+                      QByteArray::fromHex(python[QStringLiteral("comment")].toString().toLatin1()))
                 << where;
         }
     }
@@ -122,9 +123,18 @@ QStringList Args(std::initializer_list<const char *> parts)
 std::vector<ToolCase> Tools()
 {
     return {
-        {"zip", [](const QString &s, const QString &a) { RunTool(s, "zip", Args({"-q", "-r"}) << a << "."); }, false, {}},
-        {"zip -fz", [](const QString &s, const QString &a) { RunTool(s, "zip", Args({"-q", "-r", "-fz"}) << a << "."); },
-         false, {}},
+        {"zip",
+         [](const QString &s, const QString &a) {
+             RunTool(s, "zip", Args({"-q", "-r"}) << a << ".");
+         },
+         false,
+         {}},
+        {"zip -fz",
+         [](const QString &s, const QString &a) {
+             RunTool(s, "zip", Args({"-q", "-r", "-fz"}) << a << ".");
+         },
+         false,
+         {}},
         {"zip -z -c",
          [](const QString &s, const QString &a) {
              RunTool(s, "zip", Args({"-q", "-r"}) << a << ".");
@@ -132,16 +142,24 @@ std::vector<ToolCase> Tools()
              QByteArray comments;
              for (int i = 1; i <= 10; ++i)
                  comments += "comment " + QByteArray::number(i) + "\n";
-             RunTool(s, "zip", Args({"-q", "-c"}) << a << "a.txt" << "noise.bin", comments);
+             RunTool(s, "zip",
+                     Args({"-q", "-c"}) << a << "a.txt"
+                                        << "noise.bin",
+                     comments);
          },
          false, "first line\r\nsecond line"},
-        {"7z", [](const QString &s, const QString &a) { RunTool(s, "7z", Args({"a", "-tzip", "-bd"}) << a << "."); }, false,
+        {"7z",
+         [](const QString &s, const QString &a) {
+             RunTool(s, "7z", Args({"a", "-tzip", "-bd"}) << a << ".");
+         },
+         false,
          {}},
         {"7z AES-256",
          [](const QString &s, const QString &a) {
              RunTool(s, "7z", Args({"a", "-tzip", "-bd", "-psecret", "-mem=AES256"}) << a << ".");
          },
-         true, {}},
+         true,
+         {}},
         {"python zipfile",
          [](const QString &s, const QString &a) {
              RunTool(s, "python3", Args({"-c", R"(
@@ -160,8 +178,8 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 TEST_F(ZipReaderInteropTest, ReadsTheDirectoriesThatPeerToolsWrite)
 {
     for (const ToolCase &tool : Tools()) {
-        const QString archive = Archive(QString::fromUtf8(tool.label).replace(QLatin1Char(' '), QLatin1Char('_'))
-                                        + QStringLiteral(".zip"));
+        const QString archive =
+            Archive(QString::fromUtf8(tool.label).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".zip"));
         tool.make(Source(), archive);
         TZipReader reader;
         reader.SetZipName(archive);
@@ -303,7 +321,8 @@ TEST_F(ZipReaderInteropTest, ReadsZip64ArchivesOfPython)
 {
     const QString many = Archive(QStringLiteral("many.zip"));
     const QString forced = Archive(QStringLiteral("forced.zip"));
-    RunTool(m_folder.path(), QStringLiteral("python3"), Args({"-c", R"(
+    RunTool(m_folder.path(), QStringLiteral("python3"),
+            Args({"-c", R"(
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as z:
     for i in range(70000):
@@ -312,7 +331,8 @@ with zipfile.ZipFile(sys.argv[2], "w") as z:
     with z.open("big.txt", "w", force_zip64=True) as f:
         f.write(b"zip64 entry")
     z.writestr("small.txt", "s")
-)"}) << many << forced);
+)"}) << many
+     << forced);
 
     TZipReader reader;
     reader.SetZipName(many);

@@ -31,7 +31,8 @@ TEST(ZipRecordsInteropTest, PeerToolsReadTheHeadersThatTheEngineWrites)
         names.append(entry.toObject()[QStringLiteral("name")].toString());
     EXPECT_EQ(names, (QStringList{QStringLiteral("docs/readme.txt"), QStringLiteral("docs/gr\u00FC\u00DFe.txt"),
                                   QStringLiteral("\u03B1\u03B2.txt")}));
-    EXPECT_EQ(listing[QStringLiteral("comment")].toString(), QString::fromLatin1(QByteArray("archive comment").toHex()));
+    EXPECT_EQ(listing[QStringLiteral("comment")].toString(),
+              QString::fromLatin1(QByteArray("archive comment").toHex()));
     EXPECT_EQ(listing[QStringLiteral("entries")].toArray()[0].toObject()[QStringLiteral("comment")].toString(),
               QString::fromLatin1(QByteArray("entry comment").toHex()));
 }
