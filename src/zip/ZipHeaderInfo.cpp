@@ -467,13 +467,8 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream *&stream, const TNextVolumeCallba
     Selected = false;
     CentralHeaderPos = start;
 
-    if (ExtraFieldLength > 0) {
-        const qint64 extraStart = stream->Position();
-        QByteArray extra(ExtraFieldLength, Qt::Uninitialized);
-        extra.resize(std::max<qint64>(0, stream->Read(extra.data(), ExtraFieldLength)));
-        ApplyExtraBlocks(extra);
-        stream->Seek(extraStart, soBeginning);
-    }
+    if (ExtraFieldLength > 0)
+        ReadExtraFields(*stream, ExtraFieldLength);
     if (CompressionMethod == kMethodAes && m_ae) {
         AESStrength = StrengthOf(m_ae->KeyStrength);
         CompressionMethod = m_ae->ActualMethod;
@@ -529,13 +524,8 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream &stream)
     ProcessingMark = 0;
     Selected = false;
 
-    if (LocalExtraFieldLength > 0) {
-        const qint64 extraStart = stream.Position();
-        QByteArray extra(LocalExtraFieldLength, Qt::Uninitialized);
-        extra.resize(std::max<qint64>(0, stream.Read(extra.data(), LocalExtraFieldLength)));
-        ApplyExtraBlocks(extra);
-        stream.Seek(extraStart, soBeginning);
-    }
+    if (LocalExtraFieldLength > 0)
+        ReadExtraFields(stream, LocalExtraFieldLength);
     return true;
 }
 
@@ -545,7 +535,7 @@ void TZipHeaderInfo::ReadExtraFields(TStream &stream, std::uint16_t length)
     QByteArray extra(length, Qt::Uninitialized);
     extra.resize(std::max<qint64>(0, stream.Read(extra.data(), length)));
     ApplyExtraBlocks(extra);
-    stream.Seek(extraStart + extra.size(), soBeginning);
+    stream.Seek(extraStart, soBeginning);
 }
 
 void TZipHeaderInfo::ApplyExtraBlocks(const QByteArray &extra)

@@ -114,7 +114,9 @@ void TZipReader::ReadDirectory()
         ReadCentralHeaders(stream, fromDirectoryFile);
     }
 
-    if (m_multiMode != mmNone && m_endCentral.CommentLength > 0) {
+    // Comment positions in the directory file mean nothing in the archive, so
+    // its comments are read now, as those of a multi-volume archive are.
+    if ((m_multiMode != mmNone || fromDirectoryFile) && m_endCentral.CommentLength > 0) {
         if (fromDirectoryFile) {
             ReadArchiveCommentNow(*directoryFile);
         } else {
@@ -130,6 +132,7 @@ void TZipReader::ReadDirectory()
 void TZipReader::ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile)
 {
     const bool multiVolume = m_multiMode != mmNone && !fromDirectoryFile;
+    const bool commentsNow = m_multiMode != mmNone || fromDirectoryFile;
     const auto restartAfterRebuild = [&] {
         if (m_multiMode != mmNone || !RebuildFromLocalHeaders(*m_archive)) {
             ResetArchive();
@@ -186,7 +189,7 @@ void TZipReader::ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile)
             }
         }
         const TZipHeaderInfo &header = entry ? *entry : *record;
-        if (multiVolume && entry && header.FileCommentLength > 0) {
+        if (commentsNow && entry && header.FileCommentLength > 0) {
             const qint64 position = stream->Position();
             ReadEntryCommentNow(*stream, *entry);
             stream->Seek(position, soBeginning);

@@ -242,6 +242,22 @@ TEST_F(ZipReaderTest, DamagedArchivesAreRebuiltOrRefused)
     }
 }
 
+TEST_F(ZipReaderTest, ReadsTheDirectoryFromADirectoryFileWhenTheArchiveLacksIt)
+{
+    ArchiveBuilder builder = Sample();
+    const QByteArray bytes = builder.Build();
+    const auto directoryStart = static_cast<int>(builder.CentralDirectoryOffset());
+    Write(QStringLiteral("spanned.zfc"), bytes.mid(directoryStart));
+    TZipReader reader;
+    reader.SetZipName(Write(QStringLiteral("spanned.zip"), bytes.left(directoryStart)));
+    reader.LoadArchiveDirectory();
+    ASSERT_EQ(reader.EntryCount(), 3);
+    EXPECT_FALSE(reader.Repaired());
+    EXPECT_EQ(reader.EntryFullPath(1), QStringLiteral("b.bin"));
+    EXPECT_EQ(reader.EntryComment(1), QByteArray("second entry"));
+    EXPECT_EQ(reader.ArchiveComment(), QByteArray("archive comment"));
+}
+
 TEST_F(ZipReaderTest, ASelfExtractorIsRebuiltPastItsProgramPart)
 {
     // A stray local header inside the program part must not become an entry.
