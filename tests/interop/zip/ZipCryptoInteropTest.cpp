@@ -3,7 +3,7 @@
 // entries that zip and 7z encrypt must come out of the engine's reader and
 // data path as the original bytes.
 
-#include "TestArchive.h"
+#include "InteropHelpers.h"
 #include "zip/ZipBufferStream.h"
 #include "zip/ZipEntryDecoder.h"
 #include "zip/ZipReader.h"
@@ -16,7 +16,7 @@
 
 #include <iostream>
 
-using namespace testarchive;
+using namespace helpers;
 using namespace zip;
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Test-time helpers for the interop tests: files, CRC and the peer tools.
+// Test-time helpers of the cipher interop tests: files, CRC, and peer tools
+// run for their exit code (a failing tool is an expected outcome there).
 
 #include <QByteArray>
 #include <QString>
@@ -8,7 +9,7 @@
 
 #include <cstdint>
 
-namespace testarchive {
+namespace helpers {
 
 std::uint32_t Crc32(const QByteArray &data);
 
@@ -19,4 +20,4 @@ void WriteFile(const QString &path, const QByteArray &data);
 int RunTool(const QString &program, const QStringList &arguments, const QString &workingFolder,
             QString *output = nullptr);
 
-} // namespace testarchive
+} // namespace helpers

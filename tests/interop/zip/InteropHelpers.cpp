@@ -1,4 +1,4 @@
-#include "TestArchive.h"
+#include "InteropHelpers.h"
 
 #include <QFile>
 #include <QProcess>
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace testarchive {
+namespace helpers {
 
 std::uint32_t Crc32(const QByteArray &data)
 {
@@ -44,4 +44,4 @@ int RunTool(const QString &program, const QStringList &arguments, const QString 
     return process.exitCode();
 }
 
-} // namespace testarchive
+} // namespace helpers
