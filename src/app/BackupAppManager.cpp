@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -51,7 +52,7 @@ TBackupAppManager::TBackupAppManager(QStringList arguments) : m_arguments(std::m
     const QString programFile = m_arguments.value(0);
     m_programPath = platform::WindowsPath(programFile);
     m_programFolder = platform::WindowsPath(QFileInfo(programFile).absolutePath());
-    m_programVersion = TVersion(QStringLiteral(SERRAVEL_VERSION));
+    m_programVersion = TVersion::CreateFromText(QStringLiteral(SERRAVEL_VERSION));
     m_programDate = platform::FromQDateTime(QFileInfo(programFile).lastModified());
     m_windowsVersion = GetWindowsVersion();
 }
@@ -159,7 +160,7 @@ void TBackupAppManager::CreateSubManagers()
 
 bool TBackupAppManager::CheckWindowsVersion()
 {
-    if (m_windowsVersion >= TWindowsVersion::wv98)
+    if (m_windowsVersion >= wv98)
         return true;
     ShowInfoMessageFmt(WindowsNotSupported, FormatArgs{WindowsVersionText(m_windowsVersion, false)});
     return false;

@@ -106,7 +106,7 @@ private:
     TBackupAppMainForm *m_mainForm = nullptr;
     TVersion m_programVersion;
     TDateTime m_programDate = 0.0;
-    TWindowsVersion m_windowsVersion;
+    TWindowsVersion m_windowsVersion = wvOther;
     QString m_programPath;
     QString m_programFolder;
 };

@@ -30,8 +30,10 @@ QString MessageOf(const std::exception &error)
 
 QString FormatMessageText(const QString &text, const FormatArgs &arguments, const FormatArgs &furtherArguments)
 {
+    FormatArgs joined = arguments;
+    joined.insert(joined.end(), furtherArguments.begin(), furtherArguments.end());
     try {
-        return Format(text, arguments + furtherArguments);
+        return Format(text, joined);
     } catch (const std::exception &error) {
         ShowErrorMessageFmt(FormattingError, FormatArgs{text, MessageOf(error)});
         return QString();

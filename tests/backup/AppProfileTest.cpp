@@ -19,7 +19,7 @@ protected:
         const QString exe = m_folder.filePath("app.exe");
         QFile file(exe);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        return TBackupTargetApplication::Create<TestApplication>(Machine{exe, setUp}, m_log);
+        return TBackupTargetApplication::Create<TestApplication>(Machine{.exePath = exe, .setUp = setUp}, m_log);
     }
 
     QTemporaryDir m_folder;

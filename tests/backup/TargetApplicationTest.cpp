@@ -54,8 +54,10 @@ TEST_F(TargetApplication, ConstructionRunsTheStepsInOrderAndStopsAtTheFirstFailu
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         m_log.steps.clear();
-        const auto application = Make({c.installed ? m_exe : m_folder.filePath("missing.exe"), c.setUp,
-                                       c.supported, {"Work"}});
+        const auto application = Make({.exePath = c.installed ? m_exe : m_folder.filePath("missing.exe"),
+                                       .setUp = c.setUp,
+                                       .versionSupported = c.supported,
+                                       .profileNames = {"Work"}});
         QStringList applicationSteps;
         for (const QString &step : m_log.steps)
             if (!step.startsWith("profile."))
@@ -69,7 +71,7 @@ TEST_F(TargetApplication, ConstructionRunsTheStepsInOrderAndStopsAtTheFirstFailu
 
 TEST_F(TargetApplication, MissingExecutableGivesAnEmptyPathVersionZeroAndNoChecks)
 {
-    const auto application = Make({m_folder.filePath("missing.exe")});
+    const auto application = Make({.exePath = m_folder.filePath("missing.exe")});
     EXPECT_FALSE(application->IsInstalled());
     EXPECT_TRUE(application->ExePath().isEmpty());
     EXPECT_EQ(application->Version().GetText(), "0.0.0.0");
@@ -81,7 +83,7 @@ TEST_F(TargetApplication, MissingExecutableGivesAnEmptyPathVersionZeroAndNoCheck
 
 TEST_F(TargetApplication, InstalledApplicationKeepsItsPathAndVersion)
 {
-    const auto application = Make({m_exe});
+    const auto application = Make({.exePath = m_exe});
     EXPECT_EQ(application->ExePath(), m_exe);
     EXPECT_EQ(application->Version().GetText(), "12.0.6700.5000");
     EXPECT_EQ(application->GetCategoryCount(), 0); // no profiles found
@@ -98,7 +100,7 @@ TEST_F(TargetApplication, GenericApplicationCarriesThePlaceholders)
 
 TEST_F(TargetApplication, ProfileNamesListTheDefaultProfileFirst)
 {
-    const auto application = Make({m_exe, true, true, {"Home", "Work", "Old"}, 1});
+    const auto application = Make({.exePath = m_exe, .profileNames = {"Home", "Work", "Old"}, .defaultProfile = 1});
     const QList<TProfileName> names = application->GetProfileNames();
     ASSERT_EQ(names.size(), 3);
     QStringList order;
@@ -112,7 +114,7 @@ TEST_F(TargetApplication, ProfileNamesListTheDefaultProfileFirst)
 
 TEST_F(TargetApplication, ReloadProfilesFreesTheOldProfilesAndTheirCategories)
 {
-    const auto application = Make({m_exe, true, true, {"Home", "Work"}});
+    const auto application = Make({.exePath = m_exe, .profileNames = {"Home", "Work"}});
     for (int index = 0; index < application->Profiles().GetCount(); ++index)
         application->Profiles().GetProfile(index).RecreateCategories();
     EXPECT_EQ(m_log.liveCategories, 2 * TestProfile::Categories);
@@ -124,7 +126,7 @@ TEST_F(TargetApplication, ReloadProfilesFreesTheOldProfilesAndTheirCategories)
 
 TEST_F(TargetApplication, ProfileIndexOutsideTheListIsAnAssertion)
 {
-    const auto application = Make({m_exe, true, true, {"Home"}});
+    const auto application = Make({.exePath = m_exe, .profileNames = {"Home"}});
     for (int index : {-1, 1}) {
         try {
             application->Profiles().GetProfile(index);

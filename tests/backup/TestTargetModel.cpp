@@ -88,7 +88,7 @@ void TestApplication::CheckVersionSupported()
 TVersion TestApplication::GetVersion() const
 {
     m_log.steps << "GetVersion";
-    return TVersion("12.0.6700.5000");
+    return TVersion::CreateFromText("12.0.6700.5000");
 }
 
 void TestApplication::LoadProfiles()
@@ -105,7 +105,7 @@ TestReader::TestReader(const QString &name, const QString &id, bool isDefault, c
     m_name = name;
     m_id = id;
     m_isDefault = isDefault;
-    m_sourceAppVersion = TVersion(appVersion);
+    m_sourceAppVersion = TVersion::CreateFromText(appVersion);
 }
 
 } // namespace testmodel

@@ -53,10 +53,10 @@ private:
 // What the test application finds on "this computer".
 struct Machine
 {
-    QString exePath;
+    QString exePath = {};
     bool setUp = true;
     bool versionSupported = true;
-    QStringList profileNames;
+    QStringList profileNames = {};
     int defaultProfile = -1;
 };
 
