@@ -1,5 +1,6 @@
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
+#include "app/OLBackupAppManager.h"
 #include "app/StartApplication.h"
 
 #include "fixtures/RecordingInteraction.h"
@@ -167,6 +168,27 @@ TEST_F(AppManager, MenusOpenUnderTheirButtonsAndMissingFunctionsSaySo)
     ASSERT_EQ(m_user.boxes.size(), 3);
     EXPECT_TRUE(m_user.boxes[1].text.contains("\"Options menu\""));
     EXPECT_TRUE(m_user.boxes[2].text.contains("\"Update Assistant\""));
+}
+
+TEST_F(AppManager, ProductIdentityNamesSerravelAndReadsTheAddInsParameterFile)
+{
+    m_prefix.WithValue(RootKey::CurrentUser, AppKey + "\\Outlook AddIn", "paramFilePath",
+                       RegistryValue::FromString("C:\\Quick\\mails.kep"));
+    const auto manager = Start();
+    const TProductIdentity &identity = manager->Identity();
+    EXPECT_EQ(identity.AppName, "Serravel");
+    EXPECT_EQ(identity.ShortName, "Kel");
+    EXPECT_EQ(identity.RegistryKey, "\\Software\\Varnholt Software\\Serravel\\");
+    EXPECT_EQ(identity.BackupFileExtension, ".kel");
+    EXPECT_EQ(identity.ParameterFileExtension, ".kep");
+    EXPECT_EQ(identity.HelpFile, platform::WindowsPath(QFileInfo(m_program).absolutePath()) + "\\Help.chm");
+    EXPECT_TRUE(identity.KnowledgeBase.endsWith(
+        "/helpdesk/index.php?_m=knowledgebase&_a=view&parentcategoryid=2&pcid=0&nav=0"));
+
+    const auto *product = dynamic_cast<const TOLBackupAppManager *>(manager.get());
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->AddInValuesKey(), "\\Software\\Varnholt Software\\Serravel\\Outlook AddIn\\");
+    EXPECT_EQ(product->AddInParameterFile(), "C:\\Quick\\mails.kep");
 }
 
 TEST_F(AppManager, TemporaryFolderIsAFolderPath)
