@@ -80,6 +80,7 @@ QString HostPath(const QString &windowsPath)
         if (component == QLatin1String("..")) {
             if (host != root)
                 host = QFileInfo(host).path();
+            matching = QFileInfo(host).isDir();
             continue;
         }
         QString name = component;
