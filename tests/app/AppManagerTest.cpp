@@ -6,6 +6,7 @@
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "platform/Paths.h"
+#include "platform/Shell.h"
 #include "platform/RegistryStore.h"
 
 #include <QFileInfo>
@@ -189,6 +190,65 @@ TEST_F(AppManager, ProductIdentityNamesSerravelAndReadsTheAddInsParameterFile)
     ASSERT_NE(product, nullptr);
     EXPECT_EQ(product->AddInValuesKey(), "\\Software\\Varnholt Software\\Serravel\\Outlook AddIn\\");
     EXPECT_EQ(product->AddInParameterFile(), "C:\\Quick\\mails.kep");
+}
+
+TEST_F(AppManager, HelpMenuOpensTheMakersPagesAndMail)
+{
+    QStringList opened;
+    platform::ScopedShellOpener shell([&opened](const QString &target) {
+        opened << target;
+        return true;
+    });
+    const auto manager = Start();
+    m_form.HelpMenuWebpageBt->trigger();
+    m_form.HelpMenuFAQBt->trigger();
+    m_form.HelpMenuSendMailBt->trigger();
+    const TProductIdentity &identity = manager->Identity();
+    EXPECT_EQ(opened, (QStringList{identity.WebPage, identity.KnowledgeBase, "mailto:" + identity.SupportMail}));
+}
+
+TEST_F(AppManager, WindowsOlderThan98IsHintedButStartsNormally)
+{
+    const QString ntKey = "Software\\Microsoft\\Windows NT\\CurrentVersion";
+    const QString key9x = "Software\\Microsoft\\Windows\\CurrentVersion";
+    platform::RegistryStore &registry = platform::RegistryStore::Instance();
+    const auto setVersion = [&](const QString &nt, const QString &version9x) {
+        registry.DeleteValue(RootKey::LocalMachine, ntKey, "CurrentVersion");
+        registry.DeleteValue(RootKey::LocalMachine, ntKey, "CurrentMajorVersionNumber");
+        registry.DeleteValue(RootKey::LocalMachine, key9x, "VersionNumber");
+        if (!nt.isEmpty())
+            m_prefix.WithValue(RootKey::LocalMachine, ntKey, "CurrentVersion", RegistryValue::FromString(nt));
+        if (!version9x.isEmpty())
+            m_prefix.WithValue(RootKey::LocalMachine, key9x, "VersionNumber", RegistryValue::FromString(version9x));
+    };
+    struct Case
+    {
+        QString nt;
+        QString version9x;
+        QString hinted; // empty: no hint
+    };
+    const Case cases[] = {
+        {"", "4.00.950", "You are currently using Windows 95,"},
+        {"", "", "You are currently using Unknown,"},
+        {"", "4.10.1998", ""},
+        {"6.1", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.nt + c.version9x).toStdString());
+        setVersion(c.nt, c.version9x);
+        m_user.boxes.clear();
+        const auto manager = Start();
+        QStringList hints;
+        for (const platform::MessageBoxRequest &box : m_user.boxes)
+            if (box.messageId == 10253)
+                hints << box.text;
+        EXPECT_EQ(hints.size(), c.hinted.isEmpty() ? 0 : 1);
+        if (!hints.isEmpty()) {
+            EXPECT_TRUE(hints[0].startsWith(c.hinted)) << hints[0].toStdString();
+            EXPECT_TRUE(hints[0].endsWith("(Hint 10253)"));
+        }
+        EXPECT_TRUE(m_form.startViewerBt->isEnabled());
+    }
 }
 
 TEST_F(AppManager, TemporaryFolderIsAFolderPath)
