@@ -1,6 +1,7 @@
 #include "platform/Prefix.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/WineDefaults.h"
 #include "platform/WineRegistryFile.h"
 
 #include <QDir>
@@ -19,52 +20,29 @@ const QString kShellFolders = QStringLiteral("Software\\Microsoft\\Windows\\Curr
 const QString kUserShellFolders =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders");
 
-struct FolderEntry
+// The placeholders of Wine's shell folder defaults, as a new prefix has them.
+QString ExpandDefault(const char *placeholderPath)
 {
-    const char *name;
-    const char *below; // below the profile (user) or the placeholder (machine)
-};
+    QString path = QString::fromLatin1(placeholderPath);
+    path.replace(QLatin1String("%USERPROFILE%"), UserProfileWindowsPath());
+    path.replace(QLatin1String("%ProgramData%"), QLatin1String("C:\\ProgramData"));
+    path.replace(QLatin1String("%PUBLIC%"), QLatin1String("C:\\users\\Public"));
+    path.replace(QLatin1String("%SystemRoot%"), QLatin1String("C:\\windows"));
+    return path;
+}
 
-// The user's shell folders that Wine writes, relative to the profile folder.
-constexpr FolderEntry kUserFolders[] = {
-    {"AppData", "AppData\\Roaming"},
-    {"Cache", "AppData\\Local\\Microsoft\\Windows\\INetCache"},
-    {"Cookies", "AppData\\Local\\Microsoft\\Windows\\INetCookies"},
-    {"Desktop", "Desktop"},
-    {"Favorites", "Favorites"},
-    {"History", "AppData\\Local\\Microsoft\\Windows\\History"},
-    {"Local AppData", "AppData\\Local"},
-    {"My Music", "Music"},
-    {"My Pictures", "Pictures"},
-    {"My Videos", "Videos"},
-    {"NetHood", "AppData\\Roaming\\Microsoft\\Windows\\Network Shortcuts"},
-    {"Personal", "Documents"},
-    {"PrintHood", "AppData\\Roaming\\Microsoft\\Windows\\Printer Shortcuts"},
-    {"Programs", "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
-    {"Recent", "AppData\\Roaming\\Microsoft\\Windows\\Recent"},
-    {"SendTo", "AppData\\Roaming\\Microsoft\\Windows\\SendTo"},
-    {"Start Menu", "AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
-    {"StartUp", "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
-    {"Templates", "AppData\\Roaming\\Microsoft\\Windows\\Templates"},
-};
-
-struct CommonFolderEntry
+void AddShellFolders(RegistryHive &hive, bool common)
 {
-    const char *name;
-    const char *placeholder;
-    const char *folder;
-    const char *below;
-};
-
-constexpr CommonFolderEntry kCommonFolders[] = {
-    {"Common AppData", "%ProgramData%", "C:\\ProgramData", ""},
-    {"Common Desktop", "%PUBLIC%", "C:\\users\\Public", "\\Desktop"},
-    {"Common Documents", "%PUBLIC%", "C:\\users\\Public", "\\Documents"},
-    {"Common Programs", "%ProgramData%", "C:\\ProgramData", "\\Microsoft\\Windows\\Start Menu\\Programs"},
-    {"Common Start Menu", "%ProgramData%", "C:\\ProgramData", "\\Microsoft\\Windows\\Start Menu"},
-    {"Common StartUp", "%ProgramData%", "C:\\ProgramData", "\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
-    {"Common Templates", "%ProgramData%", "C:\\ProgramData", "\\Microsoft\\Windows\\Templates"},
-};
+    RegistryKey &shell = hive.root.Force(SplitKeyPath(kShellFolders));
+    RegistryKey &userShell = hive.root.Force(SplitKeyPath(kUserShellFolders));
+    for (const ShellFolderDefault &folder : WineShellFolders()) {
+        if (folder.common != common)
+            continue;
+        const QString name = QString::fromLatin1(folder.valueName);
+        shell.SetValue(name, RegistryValue::FromString(ExpandDefault(folder.placeholderPath)));
+        userShell.SetValue(name, RegistryValue::FromString(QString::fromLatin1(folder.placeholderPath), RegExpandSz));
+    }
+}
 
 void SetString(RegistryKey &key, const QString &name, const QString &text, RegistryType type = RegSz)
 {
@@ -75,13 +53,7 @@ RegistryHive NewUserHive()
 {
     RegistryHive hive = NewWineHive(QStringLiteral("REGISTRY\\User\\") + kUserSid);
     const QString profile = UserProfileWindowsPath();
-    RegistryKey &shell = hive.root.Force(SplitKeyPath(kShellFolders));
-    RegistryKey &userShell = hive.root.Force(SplitKeyPath(kUserShellFolders));
-    for (const FolderEntry &folder : kUserFolders) {
-        const QString below = QString::fromLatin1(folder.below);
-        SetString(shell, QString::fromLatin1(folder.name), profile + u'\\' + below);
-        SetString(userShell, QString::fromLatin1(folder.name), QStringLiteral("%USERPROFILE%\\") + below, RegExpandSz);
-    }
+    AddShellFolders(hive, false);
     RegistryKey &environment = hive.root.Force({QStringLiteral("Environment")});
     SetString(environment, QStringLiteral("TEMP"), profile + QLatin1String("\\Temp"));
     SetString(environment, QStringLiteral("TMP"), profile + QLatin1String("\\Temp"));
@@ -103,14 +75,7 @@ RegistryHive NewMachineHive()
     SetString(version, QStringLiteral("ProgramFilesDir"), QStringLiteral("C:\\Program Files"));
     SetString(version, QStringLiteral("ProgramFilesDir (x86)"), QStringLiteral("C:\\Program Files (x86)"));
 
-    RegistryKey &shell = hive.root.Force(SplitKeyPath(kShellFolders));
-    RegistryKey &userShell = hive.root.Force(SplitKeyPath(kUserShellFolders));
-    for (const CommonFolderEntry &folder : kCommonFolders) {
-        const QString name = QString::fromLatin1(folder.name);
-        const QString below = QString::fromLatin1(folder.below);
-        SetString(shell, name, QString::fromLatin1(folder.folder) + below);
-        SetString(userShell, name, QString::fromLatin1(folder.placeholder) + below, RegExpandSz);
-    }
+    AddShellFolders(hive, true);
 
     RegistryKey &nt = hive.root.Force(SplitKeyPath(QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion")));
     SetString(nt, QStringLiteral("CurrentBuild"), QStringLiteral("7601"));

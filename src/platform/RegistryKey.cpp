@@ -88,13 +88,14 @@ const RegistryValue *RegistryKey::Value(const QString &name) const
 
 void RegistryKey::SetValue(const QString &name, const RegistryValue &value)
 {
-    for (NamedValue &named : m_values) {
-        if (SameName(named.name, name)) {
-            named.value = value;
-            return;
-        }
-    }
-    m_values.push_back({name, value});
+    const auto found = std::lower_bound(m_values.begin(), m_values.end(), name,
+                                        [](const NamedValue &named, const QString &wanted) {
+                                            return named.name.compare(wanted, Qt::CaseInsensitive) < 0;
+                                        });
+    if (found != m_values.end() && SameName(found->name, name))
+        found->value = value;
+    else
+        m_values.insert(found, {name, value});
 }
 
 bool RegistryKey::RemoveValue(const QString &name)

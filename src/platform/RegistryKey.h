@@ -14,8 +14,8 @@ namespace platform {
 // doubled backslashes) are left out.
 QStringList SplitKeyPath(const QString &path);
 
-// One registry key: its typed values in the order they were set and its
-// subkeys sorted without regard to case, as Wine keeps them. Names compare
+// One registry key: its typed values and its subkeys, each sorted without
+// regard to case, as Wine keeps them. Names compare
 // without regard to case; the empty value name is the default value.
 class RegistryKey
 {

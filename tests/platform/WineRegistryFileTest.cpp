@@ -22,15 +22,15 @@ const QByteArray kWineFile = R"(WINE REGISTRY Version 2
 #time=1dd8bd3d1538922
 #class="Shell"
 @="default"
-"Text"="C:\\Temp \"quoted\"\nline\x00e9t\x00e9"
-"Expand"=str(2):"%SystemRoot%\\temp"
-"Multi"=str(7):"one\0two\0"
-"Number"=dword:0000002a
 "Big"=hex(b):01,00,00,00,00,00,00,00
 "Blob"=hex:02,00,00,00,00,00,60,00,02,00,00,00,00,00,00,00,30,70,69,33,00,00,\
   00,00,00,00,00,00,01,00,00,00,00,00,00,00,00
 "Empty"=hex:
+"Expand"=str(2):"%SystemRoot%\\temp"
+"Multi"=str(7):"one\0two\0"
+"Number"=dword:0000002a
 "Odd"=weird:stuff
+"Text"="C:\\Temp \"quoted\"\nline\xe9t\x00e9"
 
 [Software\\Test\\Empty Subkey] 1797256975
 #time=1dd8bd3d1538922
@@ -69,11 +69,12 @@ TEST(WineRegistryFile, WritesBackWhatItReadUnchanged)
 {
     const std::optional<platform::RegistryHive> hive = platform::ParseWineRegistry(kWineFile);
     ASSERT_TRUE(hive);
-    // The unmodelled lines move in front of the values; everything else stays in place.
+    // The unmodelled line moves in front of the values and Wine's short
+    // escape becomes the four-digit one; everything else stays in place.
     QByteArray expected = kWineFile;
-    expected.replace("@=\"default\"\n", "");
     expected.replace("\"Odd\"=weird:stuff\n", "");
-    expected.replace("#class=\"Shell\"\n", "#class=\"Shell\"\n\"Odd\"=weird:stuff\n@=\"default\"\n");
+    expected.replace("#class=\"Shell\"\n", "#class=\"Shell\"\n\"Odd\"=weird:stuff\n");
+    expected.replace("\\xe9t", "\\x00e9t");
     EXPECT_EQ(platform::FormatWineRegistry(*hive).toStdString(), expected.toStdString());
 }
 
