@@ -7,7 +7,6 @@
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
-#include "functions/ZqSystemFunctions.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/ZqMessageForm.h"
 
-#include "functions/ZqSystemFunctions.h"
+#include "functions/ZqCommonFunctions.h"
 
 #include <QApplication>
 #include <QCheckBox>
