@@ -212,11 +212,7 @@ void TBackupAppManager::SetupMainForm()
     LayoutForms();
 }
 
-void TBackupAppManager::LayoutForms()
-{
-    if (m_mainForm)
-        m_mainForm->setFixedSize(640, 480);
-}
+void TBackupAppManager::LayoutForms() {}
 
 void TBackupAppManager::MainMenuClick()
 {
@@ -268,6 +264,7 @@ void TBackupAppManager::ProgramMenuClick()
 
 QString TBackupAppManager::GetTempFolder() const
 {
+    // The environment's temporary folder, which is also the default of the option "TempFolder".
     return ::GetTempFolder();
 }
 

@@ -82,6 +82,7 @@ protected:
     virtual void CreateSubManagers();
     virtual void SetIdentity();
     virtual void SetupMainForm();
+    // Places the panels of the main form; ends SetupMainForm.
     virtual void LayoutForms();
     virtual bool CheckWindowsVersion();
     // 0 usable, 1 not installed, 2 not set up, 3 no profiles, 4 version not supported.

@@ -1,5 +1,6 @@
 #include "app/OLBackupAppManager.h"
 
+#include "app/BackupAppMainForm.h"
 #include "functions/ZqRegistryFunctions.h"
 
 void TOLBackupAppManager::SetIdentity()
@@ -15,4 +16,10 @@ void TOLBackupAppManager::SetIdentity()
     m_addInValuesKey = QStringLiteral("\\Software\\Varnholt Software\\Serravel\\Outlook AddIn\\");
     m_addInParameterFile =
         RegReadString(HKEY_CURRENT_USER, m_addInValuesKey, QStringLiteral("paramFilePath"), QString(), false);
+}
+
+void TOLBackupAppManager::LayoutForms()
+{
+    if (MainForm())
+        MainForm()->setFixedSize(640, 480);
 }

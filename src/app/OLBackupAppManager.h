@@ -16,6 +16,7 @@ public:
 
 protected:
     void SetIdentity() override;
+    void LayoutForms() override;
 
 private:
     QString m_addInValuesKey;
