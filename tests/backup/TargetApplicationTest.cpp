@@ -1,5 +1,7 @@
 #include "TestTargetModel.h"
 
+#include "fixtures/TemporaryPrefix.h"
+#include "platform/Environment.h"
 #include "platform/Exception.h"
 
 #include <QFile>
@@ -87,6 +89,23 @@ TEST_F(TargetApplication, InstalledApplicationKeepsItsPathAndVersion)
     EXPECT_EQ(application->ExePath(), m_exe);
     EXPECT_EQ(application->Version().GetText(), "12.0.6700.5000");
     EXPECT_EQ(application->GetCategoryCount(), 0); // no profiles found
+}
+
+TEST(TargetApplicationInPrefix, LeadingPlaceholderOfTheExecutableIsExpanded)
+{
+    fixtures::TemporaryPrefix prefix;
+    prefix.WithFile("drive_c/Program Files/Microsoft Office/Office14/OUTLOOK.EXE");
+    Log log;
+    const auto found = TBackupTargetApplication::Create<TestApplication>(
+        Machine{.exePath = "%programfiles%\\Microsoft Office\\Office14\\OUTLOOK.EXE"}, log);
+    EXPECT_TRUE(found->IsInstalled());
+    EXPECT_EQ(found->ExePath(),
+              platform::EnvironmentVariable("PROGRAMFILES") + "\\Microsoft Office\\Office14\\OUTLOOK.EXE");
+
+    const auto missing = TBackupTargetApplication::Create<TestApplication>(
+        Machine{.exePath = "%PROGRAMFILES%\\Microsoft Office\\Office12\\OUTLOOK.EXE"}, log);
+    EXPECT_FALSE(missing->IsInstalled());
+    EXPECT_TRUE(missing->ExePath().isEmpty());
 }
 
 TEST_F(TargetApplication, GenericApplicationCarriesThePlaceholders)
