@@ -194,18 +194,17 @@ std::optional<ParsedValue> ParseValueLine(QStringView line)
     return parsed;
 }
 
-// Joins a line with its continuation lines (a trailing backslash continues).
-QString TakeLogicalLine(const QStringList &lines, qsizetype &index, QStringList *rawLines)
+// Joins a line with its continuation lines (a trailing backslash continues;
+// a blank line never does).
+QString TakeLogicalLine(const QStringList &lines, qsizetype &index, QStringList &rawLines)
 {
     QString logical = lines[index];
-    if (rawLines)
-        *rawLines << lines[index];
+    rawLines << lines[index];
     ++index;
-    while (logical.endsWith(u'\\') && index < lines.size()) {
+    while (logical.endsWith(u'\\') && index < lines.size() && !lines[index].trimmed().isEmpty()) {
         logical.chop(1);
         logical += lines[index].trimmed();
-        if (rawLines)
-            *rawLines << lines[index];
+        rawLines << lines[index];
         ++index;
     }
     return logical;
@@ -311,7 +310,7 @@ std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString
             continue;
         }
         QStringList rawLines;
-        const QString logical = TakeLogicalLine(lines, index, &rawLines);
+        const QString logical = TakeLogicalLine(lines, index, rawLines);
         const std::optional<ParsedValue> parsed =
             logical.startsWith(u'"') || logical.startsWith(u'@') ? ParseValueLine(logical) : std::nullopt;
         if (parsed)

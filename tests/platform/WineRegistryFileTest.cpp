@@ -78,6 +78,15 @@ TEST(WineRegistryFile, WritesBackWhatItReadUnchanged)
     EXPECT_EQ(platform::FormatWineRegistry(*hive).toStdString(), expected.toStdString());
 }
 
+TEST(WineRegistryFile, ALineEndingInABackslashTakesNoBlankLineAlong)
+{
+    const QByteArray text = "WINE REGISTRY Version 2\n\n[K] 1\n\"odd\"=\"C:\\\n\n[L] 2\n\"bin\"=hex:01,\\\n\n";
+    const std::optional<platform::RegistryHive> hive = platform::ParseWineRegistry(text);
+    ASSERT_TRUE(hive);
+    EXPECT_EQ(platform::FormatWineRegistry(*hive).toStdString(),
+              "WINE REGISTRY Version 2\n\n[K] 1\n\"odd\"=\"C:\\\n\n[L] 2\n\"bin\"=hex:01,\\\n");
+}
+
 TEST(WineRegistryFile, RejectsTextsThatAreNoWineRegistry)
 {
     for (const QByteArray &text : {QByteArray(), QByteArray("REGEDIT4\n[HKEY_CURRENT_USER]\n"),
