@@ -1,6 +1,7 @@
 #include "functions/ZqFileFunctions.h"
 
 #include "functions/AnsiCodePage.h"
+#include "platform/DateTime.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/RecycleBin.h"
@@ -230,6 +231,19 @@ qint64 GetFileSize64(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return file.size();
+}
+
+void GetFileInfo(const QString &path, TFileInfo &info)
+{
+    const QFileInfo entry(Host(path));
+    if (path.isEmpty() || !entry.isFile())
+        return;
+    info.FilePath = path;
+    info.Folder = ExtractFilePath(path);
+    info.FileName = ExtractFileName(path);
+    info.Extension = ExtractExtension(path);
+    info.Size = entry.size();
+    info.FileDate = platform::FromQDateTime(entry.lastModified());
 }
 
 bool IsFolderEmpty(const QString &folder)

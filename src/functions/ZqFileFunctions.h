@@ -1,5 +1,7 @@
 #pragma once
 
+#include "functions/ZqCommonTypes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +39,8 @@ QString MakeUniqueFileName(const QString &path, const QStringList *avoid = nullp
 
 bool FileExistsQuiet(const QString &path);
 qint64 GetFileSize64(const QString &path);
+// Fills the record when the file exists; leaves it unchanged otherwise.
+void GetFileInfo(const QString &path, TFileInfo &info);
 bool IsFolderEmpty(const QString &folder);
 
 // Creates every missing level of the folder path; true when it exists at the

@@ -1,6 +1,8 @@
+#include "fixtures/RecordingInteraction.h"
 #include "functions/QtPrinters.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/md5.h"
+#include "platform/Shell.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -109,6 +111,37 @@ TEST(WaitSeconds, BlocksForTheWholeSeconds)
 TEST(LoadJpegResource, MissingResourceGivesNothing)
 {
     EXPECT_TRUE(LoadJpegResource(QStringLiteral("NoSuchSkin")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(IsValidFileName, RejectsEmptyNamesAndPathCharactersAndSaysSo)
+{
+    fixtures::ScopedRecording recording;
+    for (const char *name : {"Backup 2011-05-01.kel", "what?.kel", "  x  "})
+        EXPECT_TRUE(IsValidFileName(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(recording.messages().isEmpty());
+
+    const char *const invalid[] = {"", "   ", "a\\b", "a/b", "c:", "*.kel", "\"q\"", "<", ">", "a|b"};
+    for (const char *name : invalid)
+        EXPECT_FALSE(IsValidFileName(QString::fromUtf8(name))) << name;
+    ASSERT_EQ(recording.messages().size(), qsizetype(std::size(invalid)));
+    EXPECT_TRUE(recording.messages().first().endsWith(QStringLiteral("(Error 2000)")));
+}
+
+TEST(Shell, OpensThroughTheInstalledOpener)
+{
+    QStringList opened;
+    platform::ScopedShellOpener opener([&](const QString &target) {
+        opened << target;
+        return true;
+    });
+    ShellOpen(QStringLiteral("https://example.com/"));
+    SendMailTo(QStringLiteral("support@example.com"));
+    EXPECT_EQ(opened, QStringList({QStringLiteral("https://example.com/"), QStringLiteral("mailto:support@example.com")}));
+    EXPECT_FALSE(ShowHtmlHelp(QStringLiteral("/nonexistent/Help.chm"), QStringLiteral("topic.htm")));
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
+#include "platform/Prefix.h"
 #include "platform/RegistryStore.h"
+#include "platform/Services.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +213,65 @@ TEST(BrowseForFolder, UsesTheInstalledBrowserAndGivesEmptyWithoutOne)
     SetBrowseForFolderFunction([](const QString &, const QString &) { return QString(); });
     EXPECT_EQ(BrowseForFolder(QStringLiteral("Pick"), QString()), QString());
     SetBrowseForFolderFunction({});
+}
+
+} // namespace
+
+namespace {
+
+class RunningService final : public platform::ServiceManager
+{
+public:
+    std::optional<platform::ServiceStatus> Query(const QString &name, const QString &) override
+    {
+        if (name != QLatin1String("MSSQL$MSSMLBIZ"))
+            return std::nullopt;
+        return platform::ServiceStatus{platform::service::Running, 0};
+    }
+    bool RequestStart(const QString &, const QString &) override { return true; }
+    bool RequestStop(const QString &, const QString &) override { return false; }
+};
+
+TEST(Services, WithoutServicesNothingRunsAndNothingStarts)
+{
+    EXPECT_EQ(GetServiceState(QStringLiteral("MSSQL$MSSMLBIZ"), QString()), 0);
+    EXPECT_FALSE(IsServiceRunning(QStringLiteral("MSSQL$MSSMLBIZ"), QString()));
+    EXPECT_FALSE(StartServiceAndWait(QStringLiteral("MSSQL$MSSMLBIZ"), QString()));
+    EXPECT_FALSE(StopServiceAndWait(QStringLiteral("MSSQL$MSSMLBIZ"), QString()));
+
+    auto previous = platform::SetServices(std::make_unique<RunningService>());
+    EXPECT_TRUE(IsServiceRunning(QStringLiteral("MSSQL$MSSMLBIZ"), QString()));
+    EXPECT_TRUE(StartServiceAndWait(QStringLiteral("MSSQL$MSSMLBIZ"), QString()));
+    EXPECT_FALSE(IsServiceRunning(QStringLiteral("Other"), QString()));
+    platform::SetServices(std::move(previous));
+}
+
+TEST(FileTypes, RegisteredTypeIsFoundForItsExecutableInAnyCase)
+{
+    fixtures::TemporaryPrefix prefix;
+    const QString executable = QStringLiteral("/opt/Serravel/bin/serravel");
+    EXPECT_FALSE(IsFileTypeRegistered(QStringLiteral("Serravel.Backup"), executable));
+    ASSERT_TRUE(RegisterFileType(QStringLiteral(".kel"), QStringLiteral("Serravel.Backup"),
+                                 QStringLiteral("Serravel backup"), executable, QStringLiteral("%1"), 1));
+    EXPECT_TRUE(IsFileTypeRegistered(QStringLiteral("Serravel.Backup"), executable.toUpper()));
+    EXPECT_FALSE(IsFileTypeRegistered(QStringLiteral("Serravel.Backup"), QStringLiteral("/usr/bin/other")));
+    EXPECT_FALSE(IsFileTypeRegistered(QStringLiteral("Serravel.Params"), executable));
+}
+
+TEST(Folders, SpecialFoldersEndInABackslashAndAppDataFollowsShellFolders)
+{
+    fixtures::TemporaryPrefix prefix;
+    const QString profile = platform::UserProfileWindowsPath() + QLatin1Char('\\');
+    EXPECT_TRUE(GetMyDocumentsFolder().startsWith(profile, Qt::CaseInsensitive)) << GetMyDocumentsFolder().toStdString();
+    for (const QString &folder : {GetDesktopFolder(), GetFavoritesFolder(), GetMyDocumentsFolder(), GetTempFolder(),
+                                  GetAppDataFolder(), GetLocalAppDataFolder()})
+        EXPECT_TRUE(folder.endsWith(QLatin1Char('\\')) && folder.size() > 3) << folder.toStdString();
+    EXPECT_EQ(GetSpecialFolder(0x7777), QString());
+
+    prefix.WithFile(QStringLiteral("drive_c/Roaming/.keep"));
+    RegWriteString(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"),
+                   QStringLiteral("AppData"), QStringLiteral("C:\\Roaming"));
+    EXPECT_EQ(GetAppDataFolder(), QStringLiteral("C:\\Roaming\\"));
 }
 
 } // namespace

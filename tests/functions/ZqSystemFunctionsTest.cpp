@@ -162,3 +162,18 @@ TEST(FileVersionOfWine, ReadsTheVersionResourceOfARealExecutable)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IsApplicationRunning, FalseForMissingAndForIdleExecutables)
+{
+    QTemporaryDir dir;
+    const QString idle = dir.filePath(QStringLiteral("OUTLOOK.EXE"));
+    QFile file(idle);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(IsApplicationRunning(dir.filePath(QStringLiteral("missing.exe"))));
+    EXPECT_FALSE(IsApplicationRunning(idle));
+}
+
+} // namespace
