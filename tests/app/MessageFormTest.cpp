@@ -99,7 +99,8 @@ TEST(MessageForm, CtrlCCopiesCaptionTextAndButtonsBetweenDashedLines)
                                                  {});
     form->show();
     QApplication::clipboard()->clear();
-    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    // Pressed on the focused default button, the keys reach the dialog's handler.
+    QTest::keyClick(Button(*form, "OK"), Qt::Key_C, Qt::ControlModifier);
 
     const QString dashes(27, u'-');
     const QString expected = dashes + "\r\n" + "Bestätigen\r\n" + dashes + "\r\n" + "Delete the backup?\r\n" + dashes +
