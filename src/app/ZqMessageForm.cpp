@@ -164,16 +164,16 @@ TZqMessageForm::TZqMessageForm(const platform::MessageDialogRequest &request, QW
 
     int left = clientWidth - horizontalMargin - groupWidth;
     for (int index = 0; index < buttonCount; ++index) {
-        const platform::DialogButton &spec = request.buttons[index];
-        auto *button = new QPushButton(spec.caption, panel);
-        button->setObjectName(spec.name);
+        const platform::DialogButton &described = request.buttons[index];
+        auto *button = new QPushButton(described.caption, panel);
+        button->setObjectName(described.name);
         button->setGeometry(left, (panelHeight - buttonHeight) / 2, buttonWidth, buttonHeight);
         left += buttonWidth + buttonSpacing;
-        m_buttonCaptions << spec.caption;
-        if (spec.modalResult == mrNone) {
+        m_buttonCaptions << described.caption;
+        if (described.modalResult == mrNone) {
             connect(button, &QPushButton::clicked, this, &TZqMessageForm::HelpButtonClick);
         } else {
-            const int result = spec.modalResult;
+            const int result = described.modalResult;
             connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
         }
         if (index == request.defaultButton) {
@@ -181,7 +181,7 @@ TZqMessageForm::TZqMessageForm(const platform::MessageDialogRequest &request, QW
             button->setFocus();
         }
         if (index == request.cancelButton)
-            m_cancelResult = spec.modalResult;
+            m_cancelResult = described.modalResult;
     }
 }
 
