@@ -180,8 +180,10 @@ TZqMessageForm::TZqMessageForm(const platform::MessageDialogRequest &request, QW
             button->setDefault(true);
             button->setFocus();
         }
-        if (index == request.cancelButton)
+        if (index == request.cancelButton) {
+            m_hasCancelButton = true;
             m_cancelResult = described.modalResult;
+        }
     }
 }
 
@@ -221,6 +223,11 @@ void TZqMessageForm::CustomKeyDown(QKeyEvent *event)
     if (event->matches(QKeySequence::Copy)) {
         QApplication::beep();
         WriteToClipboard();
+        event->accept();
+        return;
+    }
+    // Escape stands for the cancel button; a dialog without one stays open.
+    if (event->key() == Qt::Key_Escape && !m_hasCancelButton) {
         event->accept();
         return;
     }

@@ -62,7 +62,8 @@ private:
 
     QString m_helpTopic;
     QStringList m_buttonCaptions;
-    int m_cancelResult = mrCancel;
+    bool m_hasCancelButton = false;
+    int m_cancelResult = mrCancel; // closing the window without a cancel button also cancels
 };
 
 // A new message dialog, not yet shown.

@@ -90,6 +90,16 @@ TEST(MessageForm, KeysChooseTheDefaultAndTheCancelButton)
                   c.result);
         EXPECT_EQ(user.shown, 1);
     }
+
+    // Without a cancel button Escape leaves the dialog open.
+    DialogDriver user([](TZqMessageForm &form) {
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible());
+        QTest::mouseClick(Button(form, "Ignore"), Qt::LeftButton);
+    });
+    EXPECT_EQ(MessageDlgRememberable("Text", 0, TMsgDlgType::mtWarning, {TZqMsgDlgBtn::Retry, TZqMsgDlgBtn::Ignore},
+                                     false, {}, TZqMsgDlgBtn::OK, false, {}, {}),
+              mrIgnore);
 }
 
 TEST(MessageForm, CtrlCCopiesCaptionTextAndButtonsBetweenDashedLines)
