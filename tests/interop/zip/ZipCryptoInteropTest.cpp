@@ -6,15 +6,19 @@
 #include "InteropHelpers.h"
 #include "zip/ZipBufferStream.h"
 #include "zip/ZipEntryDecoder.h"
+#include "zip/ZipEntryExtractor.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <iostream>
+#include <map>
 
 using namespace helpers;
 using namespace zip;
@@ -272,6 +276,73 @@ INSTANTIATE_TEST_SUITE_P(
         TForeignArchive{"SevenZipAes192", "7z",
                         {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES192"},
                         true},
+        TForeignArchive{"SevenZipAes256", "7z",
+                        {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES256"},
+                        true}),
+    [](const testing::TestParamInfo<TForeignArchive> &info) { return std::string(info.param.name); });
+
+// Whole foreign archives with folders, extracted into files by the engine.
+class ForeignArchiveExtractionTest : public ZipCryptoInteropTest,
+                                     public testing::WithParamInterface<TForeignArchive>
+{
+protected:
+    // Relative path -> contents of every file below a folder.
+    static std::map<QString, QByteArray> Tree(const QString &folder)
+    {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files[QDir(folder).relativeFilePath(path)] = ReadFile(path);
+        }
+        return files;
+    }
+};
+
+TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTree)
+{
+    const TForeignArchive &tool = GetParam();
+    const QString source = Path("source");
+    QDir().mkpath(source + "/Mail/Archive");
+    QDir().mkpath(source + "/Signatures");
+    WriteFile(source + "/Mail/outlook.pst", m_plain);
+    WriteFile(source + "/Mail/Archive/empty.pst", {});
+    WriteFile(source + "/Signatures/Gr\u00fc\u00dfe.htm", "<p>Viele Gr\xc3\xbc\xc3\x9f""e</p>");
+    const QString archive = Path("tree.zip");
+    ASSERT_EQ(RunTool(tool.program,
+                      tool.arguments + QStringList{archive, "Mail", "Signatures"}
+                          + (QByteArray(tool.program) == "zip" ? QStringList{"-r"} : QStringList{}),
+                      source),
+              0);
+
+    TZipReader reader;
+    reader.SetZipName(archive);
+    reader.LoadArchiveDirectory();
+    reader.SetDestDir(Path("dest"));
+    QDir().mkpath(Path("dest"));
+    reader.RecreateDirs = true;
+    reader.OverwriteMode = Always;
+    reader.Password = kPassword;
+    int problems = 0;
+    reader.OnSkippingFile = [&](TZipReader &, TSkipReason, const QString &, int, bool &) { ++problems; };
+    reader.OnBadCRC = [&](TZipReader &, std::uint32_t, std::uint32_t, int) { ++problems; };
+
+    TLFNFileStream stream(archive, 8192, false, fmOpenRead);
+    TZipEntryExtractor extractor(reader, stream, [] {});
+    TExtractRun run;
+    run.chosenCount = reader.EntryCount();
+    for (int i = 0; i < reader.EntryCount(); ++i)
+        extractor.Extract(i, reader.EntryInfo(i), run);
+
+    EXPECT_EQ(problems, 0);
+    EXPECT_EQ(run.doneCount, reader.EntryCount());
+    EXPECT_EQ(Tree(Path("dest")), Tree(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ForeignArchiveExtractionTest,
+    testing::Values(
+        TForeignArchive{"InfoZip", "zip", {"-q", "-e", "-P", QString::fromLatin1(kPassword)}, false},
         TForeignArchive{"SevenZipAes256", "7z",
                         {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES256"},
                         true}),
