@@ -102,12 +102,13 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         }
 
         QString error;
-        std::optional<TTargetFile> file =
+        TEntryOutput output{
             !toFiles                  ? std::nullopt
             : fileName == defaultName ? TTargetFile::Create(HostFileName(m_reader.DestDir()),
                                                             *defaultTarget, error)
-                                      : CreateNamedTarget(fileName, error);
-        if (toFiles && !file) {
+                                      : CreateNamedTarget(fileName, error),
+            entry.GetUncompressedSize()};
+        if (toFiles && !output.file) {
             Skip(srCreateError, fileName, fileIndex, entry, run);
             return;
         }
@@ -118,52 +119,19 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         if (!encrypted)
             m_archive.Seek(dataStart, soBeginning);
 
-        const qint64 size = entry.GetUncompressedSize();
-        qint64 written = 0;
-        const auto read = [&](std::span<std::uint8_t> target) {
-            m_checkCancel();
-            return static_cast<std::size_t>(
-                m_archive.Read(target.data(), static_cast<qint64>(target.size())));
-        };
-        const auto write = [&](std::span<const std::uint8_t> block) {
-            const auto length = static_cast<qint64>(block.size());
-            switch (run.target) {
-            case TExtractTarget::Files:
-                if (!file->Write(block))
-                    throw ECantWriteUCF(ZipText(ZS_CantWriteUcf));
-                break;
-            case TExtractTarget::Stream:
-                if (run.stream->Write(block.data(), length) != length)
-                    throw ECantWriteUCF(ZipText(ZS_CantWriteUcf));
-                break;
-            case TExtractTarget::Memory:
-                if (run.memoryLimit >= 0 && run.memory->size() + length > run.memoryLimit)
-                    throw EBiggerThanUncompressed(ZipText(ZS_LargerThanUncompressed));
-                run.memory->append(reinterpret_cast<const char *>(block.data()), length);
-                break;
-            case TExtractTarget::Test:
-                break;
-            }
-            written += length;
-            run.bytesDone += length;
-            if (m_reader.OnFilePercentDone)
-                m_reader.OnFilePercentDone(m_reader, PercentOf(written, size));
-            if (m_reader.OnTotalPercentDone)
-                m_reader.OnTotalPercentDone(m_reader, PercentOf(run.bytesDone, run.totalBytes));
-        };
-        const TEntryResult result = decoder.Decode(read, write);
+        const TEntryResult result = decoder.Decode(
+            [this](std::span<std::uint8_t> target) {
+                m_checkCancel();
+                return static_cast<std::size_t>(
+                    m_archive.Read(target.data(), static_cast<qint64>(target.size())));
+            },
+            [&](std::span<const std::uint8_t> block) { Write(block, output, run); });
 
         switch (result.outcome) {
         case TEntryOutcome::Ok:
-            if (file) {
-                file->SetModified(
-                    platform::ToQDateTime(DosDateTimeToDateTime(FixDosDateTime(entry.ModifDateTime))));
-                if (m_reader.RetainAttributes && (entry.ExternalFileAttributes & faReadOnly))
-                    file->SetReadOnly();
-                if (!file->Commit(m_reader.FlushFilesOnClose)) {
-                    Skip(srCreateError, fileName, fileIndex, entry, run);
-                    return;
-                }
+            if (output.file && !Complete(entry, *output.file)) {
+                Skip(srCreateError, fileName, fileIndex, entry, run);
+                return;
             }
             if (m_reader.OnEndUnZip)
                 m_reader.OnEndUnZip(m_reader, fileIndex, fileName);
@@ -186,7 +154,7 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         }
         // Encrypted data that fails any check: the password was wrong, even
         // when it passed the one- or two-byte check.
-        file.reset();
+        output.file.reset();
         if (!AskForNewPassword(fileIndex)) {
             if (m_reader.OnSkippingFile) {
                 bool retry = false;
@@ -196,6 +164,44 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
             return;
         }
     }
+}
+
+void TZipEntryExtractor::Write(std::span<const std::uint8_t> block, TEntryOutput &output,
+                               TExtractRun &run)
+{
+    const auto length = static_cast<qint64>(block.size());
+    switch (run.target) {
+    case TExtractTarget::Files:
+        if (!output.file->Write(block))
+            throw ECantWriteUCF(ZipText(ZS_CantWriteUcf));
+        break;
+    case TExtractTarget::Stream:
+        if (run.stream->Write(block.data(), length) != length)
+            throw ECantWriteUCF(ZipText(ZS_CantWriteUcf));
+        break;
+    case TExtractTarget::Memory:
+        if (run.memoryLimit >= 0 && run.memory->size() + length > run.memoryLimit)
+            throw EBiggerThanUncompressed(ZipText(ZS_LargerThanUncompressed));
+        run.memory->append(reinterpret_cast<const char *>(block.data()), length);
+        break;
+    case TExtractTarget::Test:
+        break;
+    }
+    output.written += length;
+    run.bytesDone += length;
+    if (m_reader.OnFilePercentDone)
+        m_reader.OnFilePercentDone(m_reader, PercentOf(output.written, output.size));
+    if (m_reader.OnTotalPercentDone)
+        m_reader.OnTotalPercentDone(m_reader, PercentOf(run.bytesDone, run.totalBytes));
+}
+
+bool TZipEntryExtractor::Complete(const TZipHeaderInfo &entry, TTargetFile &file)
+{
+    file.SetModified(
+        platform::ToQDateTime(DosDateTimeToDateTime(FixDosDateTime(entry.ModifDateTime))));
+    if (m_reader.RetainAttributes && (entry.ExternalFileAttributes & faReadOnly))
+        file.SetReadOnly();
+    return file.Commit(m_reader.FlushFilesOnClose);
 }
 
 void TZipEntryExtractor::ExtractFolder(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run)

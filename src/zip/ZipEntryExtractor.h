@@ -11,12 +11,14 @@
 #include "zip/ZipReader.h"
 #include "zip/ZipRecords.h"
 #include "zip/ZipStream.h"
+#include "zip/ZipTargetFile.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace zip {
 
@@ -48,6 +50,17 @@ public:
     void Extract(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run);
 
 private:
+    // Where one attempt at an entry writes, and how far it got.
+    struct TEntryOutput
+    {
+        std::optional<TTargetFile> file; // the Files target
+        qint64 size = 0;                 // the entry's uncompressed size
+        qint64 written = 0;
+    };
+
+    void Write(std::span<const std::uint8_t> block, TEntryOutput &output, TExtractRun &run);
+    // Dates the finished file, gives it its attributes and puts it in place.
+    bool Complete(const TZipHeaderInfo &entry, TTargetFile &file);
     void ExtractFolder(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run);
     qint64 DataStart(const TZipHeaderInfo &entry);
     // Checks the password, asking OnBadPassword for others while it fails.
