@@ -281,6 +281,41 @@ TEST_F(ZipReaderTest, ASelfExtractorIsRebuiltPastItsProgramPart)
     }
 }
 
+TEST_F(ZipReaderTest, BlockPartsAreNamedAfterTheArchiveWithoutItsExtension)
+{
+    struct Probe : TZipReader
+    {
+        QString Open(int disk)
+        {
+            GetNextDisk(disk);
+            return zip::ExtractFileName(ZipName());
+        }
+    };
+    for (const char *part : {"backup.z01", "backup.z02", "backup.001", "custom.part"})
+        Write(QLatin1String(part), "part");
+    Probe reader;
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    reader.SetMultiMode(zip::mmBlocks);
+    EXPECT_EQ(reader.Open(1), QStringLiteral("backup.z01"));
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    EXPECT_EQ(reader.Open(2), QStringLiteral("backup.z02"));
+    reader.BlockMode = zip::bmClassic;
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    EXPECT_EQ(reader.Open(1), QStringLiteral("backup.001"));
+
+    zip::TSplitPartType seen = zip::spLast;
+    reader.OnFileNameForSplitPart = [&](TZipReader &, QString &name, int, zip::TSplitPartType type) {
+        seen = type;
+        name = Path(QStringLiteral("custom.part"));
+    };
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    EXPECT_EQ(reader.Open(2), QStringLiteral("custom.part"));
+    EXPECT_EQ(seen, zip::spMiddle);
+    reader.OnFileNameForSplitPart = nullptr;
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    EXPECT_THROW(reader.Open(9), zip::EFOpenError) << "a missing part";
+}
+
 TEST_F(ZipReaderTest, IncompleteArchiveHandlerIsAskedUntilItChoosesAMode)
 {
     ArchiveBuilder builder = Sample();
