@@ -39,6 +39,7 @@ enum TMessageBox : std::uint32_t { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 
 enum TMessageAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 class TZipReader;
+struct TExtractRun;
 
 // Events are std::function members: an unassigned one is empty and skipped.
 // Every handler receives the component first; "var" parameters are
@@ -158,6 +159,19 @@ public:
     void SetEntrySelected(int index, bool selected);
     int SelectedCount() const { return m_selectedCount; }
 
+    // Extraction and tests (ZipReaderExtract.cpp); each gives the number of
+    // entries done. ExtractFiles writes the entries that FilesList names (all
+    // with DoAll) below DestDir; the stream and buffer forms put each entry at
+    // the start of the target; a test extracts into nowhere.
+    int ExtractFiles();
+    int ExtractToStream(const QString &name, TStream *stream);
+    int ExtractIndexToStream(int index, TStream *stream);
+    // An empty Buffer gets each entry's data; a given one is the room there is.
+    int ExtractToBuffer(QByteArray &buffer, int index);
+    // Index -1 tests the run's choice; a single entry keeps its result.
+    bool TestEntry(int index);
+    bool TestAllEntries();
+
     // Asks the running loop to stop with EUserCanceled at its next check.
     void RequestCancel() { m_cancel = true; }
     // Forgets the archive: closes it, frees the directory and empties ZipName.
@@ -215,6 +229,8 @@ protected:
     TDateTime ArchiveFileDate() const;
     TZipHeaderInfo &ViewEntry(int index) const;
     void FreeDirectory();
+    // One extraction run over the entries it chooses, in archive order.
+    int ExtractSelected(TExtractRun &run);
 
     std::unique_ptr<TSortedZip> m_entries; // archive order, owns the records
     std::unique_ptr<TSortedZip> m_sortedView;
