@@ -88,10 +88,15 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         return;
     }
 
-    const qint64 dataStart = DataStart(entry);
+    const TLocalHeader local = ReadLocalHeader(entry);
+    const qint64 dataStart = local.dataStart;
+    // The ZIP 2.0 check byte comes from the time as written: the directory's
+    // copy has invalid parts corrected.
+    TEntryData data = EntryDataOf(entry);
+    data.dosDateTime = local.dosDateTime;
     const bool encrypted = entry.IsEncrypted();
     for (;;) {
-        TEntryDecoder decoder(EntryDataOf(entry));
+        TEntryDecoder decoder(data);
         if (encrypted && !PasswordAccepted(fileIndex, dataStart, decoder)) {
             Skip(srBadPassword, entry.FullName(), fileIndex, entry, run);
             return;
@@ -119,13 +124,20 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         if (!encrypted)
             m_archive.Seek(dataStart, soBeginning);
 
-        const TEntryResult result = decoder.Decode(
-            [this](std::span<std::uint8_t> target) {
-                m_checkCancel();
-                return static_cast<std::size_t>(
-                    m_archive.Read(target.data(), static_cast<qint64>(target.size())));
-            },
-            [&](std::span<const std::uint8_t> block) { Write(block, output, run); });
+        TEntryResult result;
+        try {
+            result = decoder.Decode(
+                [this](std::span<std::uint8_t> target) {
+                    m_checkCancel();
+                    return static_cast<std::size_t>(
+                        m_archive.Read(target.data(), static_cast<qint64>(target.size())));
+                },
+                [&](std::span<const std::uint8_t> block) { Write(block, output, run); });
+        } catch (const EBiggerThanUncompressed &) {
+            // The caller's block is too small: the entry stays unfinished and
+            // fails its checks, the run goes on.
+            result.outcome = TEntryOutcome::TooLarge;
+        }
 
         switch (result.outcome) {
         case TEntryOutcome::Ok:
@@ -218,7 +230,7 @@ void TZipEntryExtractor::ExtractFolder(int fileIndex, const TZipHeaderInfo &entr
     ++run.doneCount;
 }
 
-qint64 TZipEntryExtractor::DataStart(const TZipHeaderInfo &entry)
+TZipEntryExtractor::TLocalHeader TZipEntryExtractor::ReadLocalHeader(const TZipHeaderInfo &entry)
 {
     constexpr qint64 kFixed = 30;
     const qint64 offset = entry.GetLocalHeaderOffset();
@@ -226,10 +238,11 @@ qint64 TZipEntryExtractor::DataStart(const TZipHeaderInfo &entry)
     char fixed[kFixed];
     if (m_archive.Read(fixed, kFixed) != kFixed)
         PrematureEnd();
+    const std::uint32_t dosDateTime = TLittleEndianReader(fixed + 10, 4).U32();
     TLittleEndianReader lengths(fixed + 26, 4);
     const std::uint16_t nameLength = lengths.U16();
     const std::uint16_t extraLength = lengths.U16();
-    return offset + kFixed + nameLength + extraLength;
+    return {offset + kFixed + nameLength + extraLength, dosDateTime};
 }
 
 bool TZipEntryExtractor::PasswordAccepted(int fileIndex, qint64 dataStart, TEntryDecoder &decoder)

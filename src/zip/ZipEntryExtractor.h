@@ -31,6 +31,7 @@ struct TExtractRun
     TStream *stream = nullptr;     // the Stream target; each entry starts at its beginning
     QByteArray *memory = nullptr;  // the Memory target; each entry replaces its contents
     qsizetype memoryLimit = -1;    // room the caller has for one entry; -1: grows as needed
+    bool selectionMode = false;    // the run takes the selected entries, not FilesList
     qint64 totalBytes = 0;         // uncompressed sizes of the chosen entries
     qint64 bytesDone = 0;
     int chosenCount = 0;
@@ -62,7 +63,14 @@ private:
     // Dates the finished file, gives it its attributes and puts it in place.
     bool Complete(const TZipHeaderInfo &entry, TTargetFile &file);
     void ExtractFolder(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run);
-    qint64 DataStart(const TZipHeaderInfo &entry);
+    // What the entry's local header says about where and how its data is stored.
+    struct TLocalHeader
+    {
+        qint64 dataStart = 0;
+        std::uint32_t dosDateTime = 0; // as stored, not corrected
+    };
+
+    TLocalHeader ReadLocalHeader(const TZipHeaderInfo &entry);
     // Checks the password, asking OnBadPassword for others while it fails.
     bool PasswordAccepted(int fileIndex, qint64 dataStart, TEntryDecoder &decoder);
     // True when OnBadPassword gave a different password, which becomes the

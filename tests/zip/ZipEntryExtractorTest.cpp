@@ -436,11 +436,17 @@ TEST_F(EntryExtractorTest, StreamMemoryAndTestTargets)
     m_reader.LoadArchiveDirectory();
     TLFNFileStream archive(path, 8192, false, fmOpenRead);
     TZipEntryExtractor extractor(m_reader, archive, [] {});
+    // A block too small for the entry fails that entry only.
+    m_badCrc.clear();
     TExtractRun tooSmall;
     tooSmall.target = TExtractTarget::Memory;
     tooSmall.memory = &m_memory;
     tooSmall.memoryLimit = 3;
-    EXPECT_THROW(extractor.Extract(0, m_reader.EntryInfo(0), tooSmall), EBiggerThanUncompressed);
+    tooSmall.chosenCount = 1;
+    extractor.Extract(0, m_reader.EntryInfo(0), tooSmall);
+    EXPECT_EQ(tooSmall.doneCount, 0);
+    EXPECT_EQ(tooSmall.chosenCount, 0);
+    EXPECT_EQ(m_badCrc, std::vector<int>{0});
 }
 
 TEST_F(EntryExtractorTest, ArchiveEndingInsideAnEntryEndsTheRun)

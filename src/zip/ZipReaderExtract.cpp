@@ -1,0 +1,229 @@
+// The extraction runs of the reader component: choosing the entries, keeping
+// the view in archive order and the archive open while they are extracted one
+// by one (TZipEntryExtractor), and the stream, memory and test forms on top.
+
+#include "zip/ZipEntryExtractor.h"
+#include "zip/ZipLib.h"
+#include "zip/ZipMatch.h"
+#include "zip/ZipReader.h"
+
+#include <vector>
+
+namespace zip {
+
+namespace {
+
+bool MatchesAnyLine(const QStringList &patterns, const QString &fullName)
+{
+    const QString name = fullName.toLower();
+    for (const QString &pattern : patterns)
+        if (IsMatch(pattern.toLower(), name))
+            return true;
+    return false;
+}
+
+// Sets a flag for the lifetime of an operation.
+class FlagScope
+{
+public:
+    FlagScope(bool &flag, bool value) : m_flag(flag), m_previous(flag) { flag = value; }
+    ~FlagScope() { m_flag = m_previous; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_previous;
+};
+
+} // namespace
+
+int TZipReader::ExtractSelected(TExtractRun &run)
+{
+    const BusyScope busy(*this);
+    m_cancel = false;
+    const FlagScope keepOpen(KeepZipOpen, true);
+    const TZipSortMode sortMode = SortMode;
+
+    const auto finish = [&] {
+        FilesList.clear();
+        if (sortMode != ByNone && m_entries)
+            ApplySortMode(sortMode);
+        if (OnUnZipComplete)
+            OnUnZipComplete(*this, run.doneCount);
+    };
+    try {
+        if (!m_destDir.isEmpty() && !DirExists(m_destDir))
+            ForceDirectories(m_destDir);
+        if (EntryCount() > 0 && SortMode != ByNone)
+            ApplySortMode(ByNone);
+
+        run.totalBytes = 0;
+        run.bytesDone = 0;
+        run.doneCount = 0;
+        run.chosenCount = EntryCount();
+        std::vector<bool> chosen(static_cast<std::size_t>(EntryCount()), false);
+        for (int index = 0; index < EntryCount(); ++index) {
+            CheckCancel();
+            TZipHeaderInfo &entry = ViewEntry(index);
+            bool choose = DoAll;
+            if (run.selectionMode) {
+                choose = choose || entry.Selected;
+                // The selection is used up; the test that asked for it has
+                // counted it already.
+                if (entry.Selected) {
+                    entry.Selected = false;
+                    --m_selectedCount;
+                }
+            } else if (!choose) {
+                choose = MatchesAnyLine(FilesList, entry.FullName());
+            }
+            if (entry.EntryName().isEmpty() && !RecreateDirs)
+                choose = false;
+            chosen[static_cast<std::size_t>(index)] = choose;
+            if (choose)
+                run.totalBytes += entry.GetUncompressedSize();
+            else
+                --run.chosenCount;
+        }
+
+        bool stopNow = false;
+        if (OnStartUnZipInfo)
+            OnStartUnZipInfo(*this, run.chosenCount, run.totalBytes, stopNow);
+        if (run.chosenCount > 0 && !stopNow) {
+            TZipEntryExtractor extractor(*this, *m_archive, [this] { CheckCancel(); });
+            const bool engineBlock = run.memory && run.memoryLimit < 0;
+            for (int index = 0; index < EntryCount(); ++index) {
+                if (!DoAll && !chosen[static_cast<std::size_t>(index)])
+                    continue;
+                const int doneBefore = run.doneCount;
+                extractor.Extract(index, ViewEntry(index), run);
+                // A block the engine allocated holds only finished entries.
+                if (engineBlock && run.doneCount == doneBefore)
+                    run.memory->clear();
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return run.doneCount;
+}
+
+int TZipReader::ExtractFiles()
+{
+    if (m_destDir == QLatin1String("?"))
+        return 0;
+    LoadArchiveDirectory();
+    const ArchiveUse use(*this);
+    OpenArchiveStream();
+    TExtractRun run;
+    run.target = TExtractTarget::Files;
+    const int done = ExtractSelected(run);
+    m_cancel = false;
+    return done;
+}
+
+int TZipReader::ExtractToStream(const QString &name, TStream *stream)
+{
+    if (name.trimmed().isEmpty() || !stream)
+        return 0;
+    const BusyScope busy(*this);
+    m_cancel = false;
+    m_toStream = true;
+    const ArchiveUse use(*this);
+    OpenArchiveStream();
+    FilesList = QStringList{name};
+    TExtractRun run;
+    run.target = TExtractTarget::Stream;
+    run.stream = stream;
+    const int done = ExtractSelected(run);
+    m_toStream = false;
+    m_cancel = false;
+    return done;
+}
+
+int TZipReader::ExtractIndexToStream(int index, TStream *stream)
+{
+    if (!stream)
+        return 0;
+    const BusyScope busy(*this);
+    m_cancel = false;
+    m_toStream = true;
+    const ArchiveUse use(*this);
+    OpenArchiveStream();
+    SetEntrySelected(index, true);
+    TExtractRun run;
+    run.target = TExtractTarget::Stream;
+    run.stream = stream;
+    run.selectionMode = true;
+    const int done = ExtractSelected(run);
+    m_toStream = false;
+    m_cancel = false;
+    return done;
+}
+
+int TZipReader::ExtractToBuffer(QByteArray &buffer, int index)
+{
+    m_toBuffer = true;
+    const ArchiveUse use(*this);
+    OpenArchiveStream();
+    FilesList.clear();
+    if (index != -1)
+        SetEntrySelected(index, true);
+    TExtractRun run;
+    run.target = m_testing ? TExtractTarget::Test : TExtractTarget::Memory;
+    run.memory = &buffer;
+    run.memoryLimit = buffer.isEmpty() ? -1 : buffer.size();
+    run.selectionMode = !DoAll;
+    const int done = ExtractSelected(run);
+    m_toBuffer = false;
+    m_cancel = false;
+    return done;
+}
+
+bool TZipReader::TestEntry(int index)
+{
+    if (index != -1) {
+        const TZipHeaderInfo &entry = ViewEntry(index);
+        if (entry.TestState == 1)
+            return true;
+        if (entry.TestState == 2)
+            return false;
+    }
+    const FlagScope testing(m_testing, true);
+    const FlagScope recreateDirs(RecreateDirs, true);
+    const QString destDir = m_destDir;
+    m_destDir.clear();
+    const auto restore = [&] { m_destDir = destDir; };
+
+    bool passed = false;
+    try {
+        const ArchiveUse use(*this);
+        OpenArchiveStream();
+        if (index != -1)
+            ViewEntry(index).TestState = 2;
+        // Compared after the run, which uses the selection up. A single entry
+        // passes only when nothing else that the run took failed.
+        const int selected = SelectedCount() + (index != -1 && !EntrySelected(index) ? 1 : 0);
+        QByteArray nowhere;
+        const int done = ExtractToBuffer(nowhere, index);
+        passed = done > 0 && (DoAll ? done >= EntryCount() : done == selected);
+        if (passed && index != -1)
+            ViewEntry(index).TestState = 1;
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return passed;
+}
+
+bool TZipReader::TestAllEntries()
+{
+    const FlagScope doAll(DoAll, true);
+    return TestEntry(-1);
+}
+
+} // namespace zip
