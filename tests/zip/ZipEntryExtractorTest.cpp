@@ -1,5 +1,6 @@
 #include "zip/ZipEntryExtractor.h"
 
+#include "zip/EntryArchive.h"
 #include "zip/ZipBufferStream.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipLib.h"
@@ -11,105 +12,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <zlib.h>
-
 #include <memory>
 #include <vector>
 
+using namespace fixtures;
 using namespace zip;
 
 namespace {
-
-constexpr std::uint32_t kDosTime = 0x5A219C37; // 1 Jan 2025, 19:33:46
-constexpr int kNoCipher = -1;
-
-struct TTestEntry
-{
-    QString name; // backslashes; a folder ends in one
-    QByteArray data;
-    std::uint16_t method = kMethodDeflated;
-    int cipher = kNoCipher; // else the TEncryptStrength ordinal
-    QByteArray password = "geheim";
-    std::uint16_t declaredMethod = 0xFFFF; // another method for the header
-};
-
-QByteArray RawDeflate(const QByteArray &plain)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, plain.size())), '\0');
-    QByteArray in = plain;
-    stream.next_in = reinterpret_cast<Bytef *>(in.data());
-    stream.avail_in = static_cast<uInt>(in.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-std::uint32_t Crc(const QByteArray &data)
-{
-    return static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef *>(data.constData()), static_cast<uInt>(data.size())));
-}
-
-// Entry data as the writer stores it: compressed, then encrypted.
-QByteArray StoredData(const TTestEntry &entry, std::uint32_t crc)
-{
-    QByteArray data = entry.method == kMethodDeflated ? RawDeflate(entry.data) : entry.data;
-    if (entry.cipher == kNoCipher)
-        return data;
-    TZipCrypto crypto;
-    QByteArray stored =
-        crypto.MakeEncryptionHeader(static_cast<TEncryptStrength>(entry.cipher), entry.password, crc);
-    crypto.EncryptBlock({reinterpret_cast<std::uint8_t *>(data.data()),
-                         static_cast<std::size_t>(data.size())});
-    stored += data;
-    if (entry.cipher != esPKStandard) {
-        const TAesMac mac = crypto.AesMac();
-        stored.append(reinterpret_cast<const char *>(mac.data()), mac.size());
-    }
-    return stored;
-}
-
-QByteArray BuildArchive(const std::vector<TTestEntry> &entries)
-{
-    TMemoryStream archive;
-    std::vector<std::unique_ptr<TZipHeaderInfo>> records;
-    for (const TTestEntry &entry : entries) {
-        auto record = std::make_unique<TZipHeaderInfo>();
-        record->OEMConvert = oemNever;
-        const qsizetype split = entry.name.lastIndexOf(QLatin1Char('\\')) + 1;
-        record->SetEntryDirectory(entry.name.left(split));
-        record->SetEntryName(entry.name.mid(split));
-        record->CompressionMethod = entry.declaredMethod != 0xFFFF ? entry.declaredMethod : entry.method;
-        record->ModifDateTime = kDosTime;
-        record->InternalFileAttributes = 0;
-        record->CRC32 = Crc(entry.data);
-        if (entry.cipher != kNoCipher) {
-            record->Flag = kFlagEncrypted;
-            record->AESStrength = static_cast<TEncryptStrength>(entry.cipher);
-        }
-        const QByteArray stored = StoredData(entry, record->CRC32);
-        record->SetCompressedSize(stored.size());
-        record->SetUncompressedSize(entry.data.size());
-        record->WriteLocalHeader(archive);
-        archive.WriteBytes(stored);
-        records.push_back(std::move(record));
-    }
-    const qint64 centralOffset = archive.Position();
-    for (auto &record : records)
-        record->WriteCentralHeader(archive);
-    TEndCentral end;
-    end.SetCentralDirOffset(centralOffset);
-    end.SetCentralDirSize(archive.Position() - centralOffset);
-    end.SetTotalEntries(static_cast<qint64>(records.size()));
-    end.SetEntriesThisDisk(static_cast<qint64>(records.size()));
-    end.Write(archive);
-    return archive.Bytes();
-}
 
 void WriteFile(const QString &path, const QByteArray &data)
 {
@@ -157,7 +66,7 @@ protected:
                     TExtractTarget target = TExtractTarget::Files)
     {
         const QString path = m_temp.filePath("archive.zip");
-        WriteFile(path, BuildArchive(entries));
+        WriteFile(path, BuildEntryArchive(entries));
         return RunArchive(path, target);
     }
 
@@ -226,7 +135,7 @@ TEST_F(EntryExtractorTest, EntriesLandBelowTheDestinationAndNowhereElse)
     EXPECT_EQ(ReadFile(m_dest + "/abs/c.txt"), "absolute") << "a drive letter never picks the target";
     EXPECT_TRUE(QFileInfo(m_dest + "/docs/sub").isDir());
     EXPECT_EQ(QFileInfo(m_dest + "/docs/a.txt").lastModified(),
-              platform::ToQDateTime(DosDateTimeToDateTime(kDosTime)));
+              platform::ToQDateTime(DosDateTimeToDateTime(kEntryDosTime)));
     EXPECT_EQ(FilesBelow(m_temp.path()),
               QStringList({"archive.zip", "dest/", "dest/abs/", "dest/abs/c.txt", "dest/docs/",
                            "dest/docs/a.txt", "dest/docs/sub/", "dest/link", "outside/"}));
@@ -295,7 +204,7 @@ TEST_F(EntryExtractorTest, WrongPasswordPassingTheCheckByteSkipsTheEntryNotTheRu
 {
     const QByteArray text = QByteArray("Kalender;").repeated(5000);
     const QString path = m_temp.filePath("archive.zip");
-    WriteFile(path, BuildArchive({{"a.txt", text, kMethodDeflated, esPKStandard}, {"b.txt", "plain"}}));
+    WriteFile(path, BuildEntryArchive({{"a.txt", text, kMethodDeflated, esPKStandard}, {"b.txt", "plain"}}));
 
     // Find a wrong password that the one-byte check lets through.
     m_reader.SetZipName(path);
@@ -347,7 +256,7 @@ TEST_F(EntryExtractorTest, OlderMethodsAreReportedAndNeverWritten)
 TEST_F(EntryExtractorTest, ExistingFilesFollowTheOverwriteMode)
 {
     // The entry's date is 1 Jan 2025; the existing file is older or newer.
-    const QDateTime entryTime = platform::ToQDateTime(DosDateTimeToDateTime(kDosTime));
+    const QDateTime entryTime = platform::ToQDateTime(DosDateTimeToDateTime(kEntryDosTime));
     struct Case
     {
         const char *what;
@@ -399,7 +308,7 @@ TEST_F(EntryExtractorTest, ExistingFilesFollowTheOverwriteMode)
 TEST_F(EntryExtractorTest, DamagedEntryKeepsTheOldFileAndLeavesNothingBehind)
 {
     WriteFile(m_dest + "/a.txt", "old");
-    QByteArray archive = BuildArchive({{"a.txt", "new content", kMethodStored}});
+    QByteArray archive = BuildEntryArchive({{"a.txt", "new content", kMethodStored}});
     archive[30 + 5 + 2] = 'X'; // inside the stored data
     const QString path = m_temp.filePath("archive.zip");
     WriteFile(path, archive);
@@ -451,7 +360,7 @@ TEST_F(EntryExtractorTest, StreamMemoryAndTestTargets)
 
 TEST_F(EntryExtractorTest, ArchiveEndingInsideAnEntryEndsTheRun)
 {
-    QByteArray archive = BuildArchive({{"a.txt", QByteArray(5000, 'a'), kMethodStored}});
+    QByteArray archive = BuildEntryArchive({{"a.txt", QByteArray(5000, 'a'), kMethodStored}});
     const QString path = m_temp.filePath("archive.zip");
     WriteFile(path, archive);
     m_reader.SetZipName(path);
