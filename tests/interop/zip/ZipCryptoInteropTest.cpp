@@ -1,12 +1,11 @@
 // The ciphers against the peer tools: entries we encrypt (in archives made
 // with the engine's record writers) must pass `7z t` and `unzip -t`, and
 // entries that zip and 7z encrypt must come out of the engine's reader and
-// data path as the original bytes.
+// data path, and of its extraction runs, as the original bytes.
 
 #include "InteropHelpers.h"
 #include "zip/ZipBufferStream.h"
 #include "zip/ZipEntryDecoder.h"
-#include "zip/ZipEntryExtractor.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipRecords.h"
 
@@ -14,6 +13,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -281,9 +281,27 @@ INSTANTIATE_TEST_SUITE_P(
                         true}),
     [](const testing::TestParamInfo<TForeignArchive> &info) { return std::string(info.param.name); });
 
-// Whole foreign archives with folders, extracted into files by the engine.
+// Whole foreign archives with folders, extracted into files and tested through
+// the reader's runs: with the right password byte for byte, with a wrong one
+// every encrypted entry fails on its own.
+struct TForeignTree
+{
+    const char *name;
+    const char *program; // "python3" runs kPythonZip with the method as argument
+    QStringList arguments; // the archive and the top folders follow
+};
+
+const QString kPythonZip = "import os, sys, zipfile\n"
+                           "method = zipfile.ZIP_STORED if sys.argv[1] == 'stored' else zipfile.ZIP_DEFLATED\n"
+                           "with zipfile.ZipFile(sys.argv[2], 'w', method) as z:\n"
+                           "    for top in sys.argv[3:]:\n"
+                           "        for folder, _, files in os.walk(top):\n"
+                           "            z.write(folder)\n"
+                           "            for name in files:\n"
+                           "                z.write(os.path.join(folder, name))\n";
+
 class ForeignArchiveExtractionTest : public ZipCryptoInteropTest,
-                                     public testing::WithParamInterface<TForeignArchive>
+                                     public testing::WithParamInterface<TForeignTree>
 {
 protected:
     // Relative path -> contents of every file below a folder.
@@ -297,53 +315,103 @@ protected:
         }
         return files;
     }
+
+    // Sizes around the cipher and block edges: nothing, one byte, the ZIP 2.0
+    // header's 12 and AES's salt and code, 64 KiB and 32 KiB blocks, some MiB.
+    static QByteArray Sized(qsizetype size, quint32 seed)
+    {
+        QByteArray data;
+        for (int line = 0; data.size() < size / 2; ++line)
+            data += "Zeile " + QByteArray::number(line) + " des Postfachs\r\n";
+        QRandomGenerator generator(seed);
+        while (data.size() < size)
+            data += static_cast<char>(generator.bounded(256));
+        data.truncate(size);
+        return data;
+    }
 };
 
-TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTree)
+TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTreeAndFailsEachEncryptedEntryWithAWrongPassword)
 {
-    const TForeignArchive &tool = GetParam();
+    const TForeignTree &tool = GetParam();
     const QString source = Path("source");
     QDir().mkpath(source + "/Mail/Archive");
     QDir().mkpath(source + "/Signatures");
+    QDir().mkpath(source + "/Sizes");
     WriteFile(source + "/Mail/outlook.pst", m_plain);
     WriteFile(source + "/Mail/Archive/empty.pst", {});
     WriteFile(source + "/Signatures/Gr\u00fc\u00dfe.htm", "<p>Viele Gr\xc3\xbc\xc3\x9f""e</p>");
+    for (const qsizetype size : {1, 19, 20, 65537, 3 * 1024 * 1024 + 7})
+        WriteFile(source + QString("/Sizes/%1.bin").arg(size), Sized(size, static_cast<quint32>(size)));
     const QString archive = Path("tree.zip");
-    ASSERT_EQ(RunTool(tool.program,
-                      tool.arguments + QStringList{archive, "Mail", "Signatures"}
-                          + (QByteArray(tool.program) == "zip" ? QStringList{"-r"} : QStringList{}),
-                      source),
-              0);
+    const QString program = tool.program;
+    QStringList arguments = tool.arguments;
+    if (program == "python3")
+        arguments = QStringList{"-c", kPythonZip} + arguments;
+    ASSERT_EQ(RunTool(program, arguments + QStringList{archive, "Mail", "Signatures", "Sizes"}, source), 0);
 
     TZipReader reader;
     reader.SetZipName(archive);
-    reader.LoadArchiveDirectory();
     reader.SetDestDir(Path("dest"));
-    QDir().mkpath(Path("dest"));
     reader.RecreateDirs = true;
     reader.OverwriteMode = Always;
+    reader.DoAll = true;
     reader.Password = kPassword;
-    int problems = 0;
-    reader.OnSkippingFile = [&](TZipReader &, TSkipReason, const QString &, int, bool &) { ++problems; };
-    reader.OnBadCRC = [&](TZipReader &, std::uint32_t, std::uint32_t, int) { ++problems; };
+    QStringList skipped;
+    int badCrc = 0;
+    reader.OnSkippingFile = [&](TZipReader &, TSkipReason reason, const QString &name, int, bool &) {
+        EXPECT_EQ(reason, srBadPassword);
+        skipped.append(name);
+    };
+    reader.OnBadCRC = [&](TZipReader &, std::uint32_t, std::uint32_t, int) { ++badCrc; };
 
-    TLFNFileStream stream(archive, 8192, false, fmOpenRead);
-    TZipEntryExtractor extractor(reader, stream, [] {});
-    TExtractRun run;
-    run.chosenCount = reader.EntryCount();
-    for (int i = 0; i < reader.EntryCount(); ++i)
-        extractor.Extract(i, reader.EntryInfo(i), run);
-
-    EXPECT_EQ(problems, 0);
-    EXPECT_EQ(run.doneCount, reader.EntryCount());
+    const int done = reader.ExtractFiles();
+    EXPECT_EQ(done, reader.EntryCount());
+    EXPECT_TRUE(skipped.isEmpty()) << skipped.join(", ").toStdString();
+    EXPECT_EQ(badCrc, 0);
     EXPECT_EQ(Tree(Path("dest")), Tree(source));
+    EXPECT_TRUE(reader.TestAllEntries());
+
+    QStringList encrypted;
+    bool timeChecked = false;
+    for (int i = 0; i < reader.EntryCount(); ++i) {
+        if (reader.EntryEncrypted(i)) {
+            encrypted.append(reader.EntryFullPath(i));
+            timeChecked = timeChecked || reader.EntryInfo(i).HasDataDescriptor();
+        }
+    }
+    if (program == "zip") {
+        EXPECT_TRUE(timeChecked) << "zip -e checks the password against the time byte";
+    }
+    EXPECT_EQ(encrypted.isEmpty(), program == "python3");
+
+    QDir(Path("dest")).removeRecursively();
+    reader.Password = "kennwort-2025";
+    reader.DoAll = true;
+    EXPECT_EQ(reader.ExtractFiles(), reader.EntryCount() - encrypted.size());
+    EXPECT_EQ(skipped, encrypted);
+    EXPECT_EQ(badCrc, 0);
+    for (const QString &name : encrypted)
+        EXPECT_FALSE(QFile::exists(Path("dest/") + QString(name).replace('\\', '/'))) << name.toStdString();
+    EXPECT_EQ(reader.TestAllEntries(), encrypted.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, ForeignArchiveExtractionTest,
     testing::Values(
-        TForeignArchive{"InfoZip", "zip", {"-q", "-e", "-P", QString::fromLatin1(kPassword)}, false},
-        TForeignArchive{"SevenZipAes256", "7z",
-                        {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES256"},
-                        true}),
-    [](const testing::TestParamInfo<TForeignArchive> &info) { return std::string(info.param.name); });
+        TForeignTree{"InfoZip", "zip", {"-q", "-r", "-e", "-P", QString::fromLatin1(kPassword)}},
+        TForeignTree{"SevenZipZipCrypto", "7z",
+                     {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=ZipCrypto"}},
+        TForeignTree{"SevenZipAes128", "7z",
+                     {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES128"}},
+        TForeignTree{"SevenZipAes192", "7z",
+                     {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES192"}},
+        TForeignTree{"SevenZipAes256", "7z",
+                     {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES256"}},
+        TForeignTree{"SevenZipAes128Stored", "7z",
+                     {"a", "-tzip", "-bd", "-mx0", "-p" + QString::fromLatin1(kPassword), "-mem=AES128"}},
+        TForeignTree{"SevenZipAes256Stored", "7z",
+                     {"a", "-tzip", "-bd", "-mx0", "-p" + QString::fromLatin1(kPassword), "-mem=AES256"}},
+        TForeignTree{"PythonStored", "python3", {"stored"}},
+        TForeignTree{"PythonDeflated", "python3", {"deflated"}}),
+    [](const testing::TestParamInfo<TForeignTree> &info) { return std::string(info.param.name); });
