@@ -8,6 +8,10 @@
 #include "zip/ZipTargetPath.h"
 #include "zip/ZipTexts.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace zip {
 
 namespace {
@@ -29,8 +33,9 @@ std::optional<TTargetFile> CreateNamedTarget(const QString &fileName, QString &e
 } // namespace
 
 TZipEntryExtractor::TZipEntryExtractor(TZipReader &reader, TStream &archive,
-                                       std::function<void()> checkCancel)
-    : m_reader(reader), m_archive(archive), m_checkCancel(std::move(checkCancel))
+                                       std::function<void()> checkCancel, TVolumes volumes)
+    : m_reader(reader), m_archive(&archive), m_checkCancel(std::move(checkCancel)),
+      m_volumes(std::move(volumes))
 {
 }
 
@@ -89,7 +94,6 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
     }
 
     const TLocalHeader local = ReadLocalHeader(entry);
-    const qint64 dataStart = local.dataStart;
     // The ZIP 2.0 check byte comes from the time as written: the directory's
     // copy has invalid parts corrected.
     TEntryData data = EntryDataOf(entry);
@@ -97,7 +101,7 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
     const bool encrypted = entry.IsEncrypted();
     for (;;) {
         TEntryDecoder decoder(data);
-        if (encrypted && !PasswordAccepted(fileIndex, dataStart, decoder)) {
+        if (encrypted && !PasswordAccepted(fileIndex, local, decoder)) {
             Skip(srBadPassword, entry.FullName(), fileIndex, entry, run);
             return;
         }
@@ -122,15 +126,14 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         else if (run.target == TExtractTarget::Memory)
             run.memory->clear();
         if (!encrypted)
-            m_archive.Seek(dataStart, soBeginning);
+            SeekArchive(local.disk, local.dataStart);
 
         TEntryResult result;
         try {
             result = decoder.Decode(
                 [this](std::span<std::uint8_t> target) {
                     m_checkCancel();
-                    return static_cast<std::size_t>(
-                        m_archive.Read(target.data(), static_cast<qint64>(target.size())));
+                    return ReadArchive(target);
                 },
                 [&](std::span<const std::uint8_t> block) { Write(block, output, run); });
         } catch (const EBiggerThanUncompressed &) {
@@ -232,28 +235,56 @@ void TZipEntryExtractor::ExtractFolder(int fileIndex, const TZipHeaderInfo &entr
 
 TZipEntryExtractor::TLocalHeader TZipEntryExtractor::ReadLocalHeader(const TZipHeaderInfo &entry)
 {
-    constexpr qint64 kFixed = 30;
-    const qint64 offset = entry.GetLocalHeaderOffset();
-    m_archive.Seek(offset, soBeginning);
-    char fixed[kFixed];
-    if (m_archive.Read(fixed, kFixed) != kFixed)
+    constexpr std::size_t kFixed = 30;
+    SeekArchive(entry.DiskNumberStart, entry.GetLocalHeaderOffset());
+    std::array<std::uint8_t, kFixed> fixed{};
+    if (ReadArchive(fixed) != kFixed)
         PrematureEnd();
-    const std::uint32_t dosDateTime = TLittleEndianReader(fixed + 10, 4).U32();
-    TLittleEndianReader lengths(fixed + 26, 4);
+    const auto *bytes = reinterpret_cast<const char *>(fixed.data());
+    const std::uint32_t dosDateTime = TLittleEndianReader(bytes + 10, 4).U32();
+    TLittleEndianReader lengths(bytes + 26, 4);
     const std::uint16_t nameLength = lengths.U16();
     const std::uint16_t extraLength = lengths.U16();
-    return {offset + kFixed + nameLength + extraLength, dosDateTime};
+    // Read past rather than seek: the header may end on the next volume.
+    std::vector<std::uint8_t> nameAndExtra(std::size_t{nameLength} + extraLength);
+    if (ReadArchive(nameAndExtra) != nameAndExtra.size())
+        PrematureEnd();
+    return {m_disk, m_archive->Position(), dosDateTime};
 }
 
-bool TZipEntryExtractor::PasswordAccepted(int fileIndex, qint64 dataStart, TEntryDecoder &decoder)
+void TZipEntryExtractor::SeekArchive(int disk, qint64 offset)
 {
-    const auto read = [this](std::span<std::uint8_t> target) {
+    if (m_volumes) {
+        m_archive = &m_volumes(disk);
+        m_disk = disk;
+    }
+    m_archive->Seek(offset, soBeginning);
+}
+
+std::size_t TZipEntryExtractor::ReadArchive(std::span<std::uint8_t> target)
+{
+    const auto readFrom = [](TStream &stream, std::span<std::uint8_t> part) {
         return static_cast<std::size_t>(
-            m_archive.Read(target.data(), static_cast<qint64>(target.size())));
+            std::max<qint64>(0, stream.Read(part.data(), static_cast<qint64>(part.size()))));
     };
+    std::size_t done = readFrom(*m_archive, target);
+    while (done < target.size() && m_volumes) {
+        SeekArchive(m_disk + 1, 0);
+        const std::size_t more = readFrom(*m_archive, target.subspan(done));
+        if (more == 0)
+            break;
+        done += more;
+    }
+    return done;
+}
+
+bool TZipEntryExtractor::PasswordAccepted(int fileIndex, const TLocalHeader &local,
+                                          TEntryDecoder &decoder)
+{
+    const auto read = [this](std::span<std::uint8_t> target) { return ReadArchive(target); };
     for (;;) {
         // Every try reads the cipher header afresh.
-        m_archive.Seek(dataStart, soBeginning);
+        SeekArchive(local.disk, local.dataStart);
         switch (decoder.CheckPassword(m_reader.Password, read)) {
         case TPasswordCheck::Passed:
             return true;

@@ -41,9 +41,15 @@ struct TExtractRun
 class TZipEntryExtractor
 {
 public:
+    // The stream of volume Disk (zero-based) of a multi-volume archive; the
+    // component switches volumes and ends the run when one cannot be had.
+    using TVolumes = std::function<TStream &(int disk)>;
+
     // `checkCancel` runs before every block read from the archive (the
-    // component pumps messages there and raises EUserCanceled).
-    TZipEntryExtractor(TZipReader &reader, TStream &archive, std::function<void()> checkCancel);
+    // component pumps messages there and raises EUserCanceled). Without
+    // `volumes` the archive is the one stream.
+    TZipEntryExtractor(TZipReader &reader, TStream &archive, std::function<void()> checkCancel,
+                       TVolumes volumes = {});
 
     // Extracts the entry at FileIndex (archive order). Per-entry problems
     // become events and leave the entry uncounted; failures that end the run
@@ -66,13 +72,18 @@ private:
     // What the entry's local header says about where and how its data is stored.
     struct TLocalHeader
     {
+        int disk = 0; // the volume the data starts on
         qint64 dataStart = 0;
         std::uint32_t dosDateTime = 0; // as stored, not corrected
     };
 
     TLocalHeader ReadLocalHeader(const TZipHeaderInfo &entry);
+    void SeekArchive(int disk, qint64 offset);
+    // Reads on into the following volumes where one ends; fewer bytes than
+    // asked mean the archive ends there.
+    std::size_t ReadArchive(std::span<std::uint8_t> target);
     // Checks the password, asking OnBadPassword for others while it fails.
-    bool PasswordAccepted(int fileIndex, qint64 dataStart, TEntryDecoder &decoder);
+    bool PasswordAccepted(int fileIndex, const TLocalHeader &local, TEntryDecoder &decoder);
     // True when OnBadPassword gave a different password, which becomes the
     // component's password.
     bool AskForNewPassword(int fileIndex);
@@ -84,8 +95,10 @@ private:
     std::optional<QStringList> DefaultTarget(const TZipHeaderInfo &entry) const;
 
     TZipReader &m_reader;
-    TStream &m_archive;
+    TStream *m_archive;
+    int m_disk = 0;
     std::function<void()> m_checkCancel;
+    TVolumes m_volumes;
 };
 
 } // namespace zip

@@ -91,7 +91,14 @@ int TZipReader::ExtractSelected(TExtractRun &run)
         if (OnStartUnZipInfo)
             OnStartUnZipInfo(*this, run.chosenCount, run.totalBytes, stopNow);
         if (run.chosenCount > 0 && !stopNow) {
-            TZipEntryExtractor extractor(*this, *m_archive, [this] { CheckCancel(); });
+            TZipEntryExtractor::TVolumes volumes;
+            if (m_multiMode != mmNone)
+                volumes = [this](int disk) -> TStream & {
+                    if (disk != m_currentVolume || !m_archive)
+                        GetNextDisk(disk + 1);
+                    return *m_archive;
+                };
+            TZipEntryExtractor extractor(*this, *m_archive, [this] { CheckCancel(); }, volumes);
             const bool engineBlock = run.memory && run.memoryLimit < 0;
             for (int index = 0; index < EntryCount(); ++index) {
                 if (!DoAll && !chosen[static_cast<std::size_t>(index)])
@@ -113,9 +120,8 @@ int TZipReader::ExtractSelected(TExtractRun &run)
 
 int TZipReader::ExtractFiles()
 {
-    if (m_destDir == QLatin1String("?"))
-        return 0;
     LoadArchiveDirectory();
+    const BusyScope busy(*this);
     const ArchiveUse use(*this);
     OpenArchiveStream();
     TExtractRun run;
@@ -166,6 +172,7 @@ int TZipReader::ExtractIndexToStream(int index, TStream *stream)
 
 int TZipReader::ExtractToBuffer(QByteArray &buffer, int index)
 {
+    const BusyScope busy(*this);
     m_toBuffer = true;
     const ArchiveUse use(*this);
     OpenArchiveStream();

@@ -1,6 +1,7 @@
 // Damaged and hostile archives from the peer tools through the reader's
 // extraction runs: one changed byte fails its own entry only, and no stored
-// name reaches outside the destination folder.
+// name reaches outside the destination folder; entries of a split archive
+// are read across its parts.
 
 #include "InteropHelpers.h"
 #include "zip/ZipBytes.h"
@@ -11,7 +12,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <map>
 
 using namespace helpers;
 using namespace zip;
@@ -176,5 +180,48 @@ TEST_F(ExtractInteropTest, HostileNamesExtractNothingOutsideTheDestination)
                 << path.toStdString() << (recreateDirs ? " with folders" : " flat");
         EXPECT_FALSE(QFile::exists("/abs-serravel-test"));
         EXPECT_EQ(ReadFile(dest + (recreateDirs ? "/safe/kept.txt" : "/kept.txt")), "payload");
+    }
+}
+
+TEST_F(ExtractInteropTest, BlockSplitArchiveExtractsAcrossItsParts)
+{
+    // Entries that begin on one part and end on another; one header too,
+    // most likely, with this many entries over 64 KiB parts.
+    QDir().mkpath(Path("source"));
+    std::map<QString, QByteArray> files;
+    QRandomGenerator generator(5);
+    for (int i = 0; i < 12; ++i) {
+        QByteArray data(30000 + i * 7001, '\0');
+        for (char &byte : data)
+            byte = static_cast<char>(generator.bounded(256));
+        files[QString("part%1.bin").arg(i)] = data;
+        WriteFile(Path("source/") + QString("part%1.bin").arg(i), data);
+    }
+    for (const bool encrypted : {false, true}) {
+        const QString archivePath = Path(encrypted ? "secret.zip" : "split.zip");
+        QStringList arguments = {"-q", "-s", "64k"};
+        if (encrypted)
+            arguments += QStringList{"-e", "-P", QString::fromLatin1(kPassword)};
+        QStringList names;
+        for (const auto &[name, data] : files)
+            names.append(name);
+        ASSERT_EQ(RunTool("zip", arguments + QStringList{archivePath} + names, Path("source")), 0);
+        ASSERT_TRUE(QFile::exists(Path(encrypted ? "secret.z03" : "split.z03")));
+
+        TZipReader reader;
+        reader.SetZipName(archivePath);
+        reader.Password = kPassword;
+        const QString dest = Path(encrypted ? "dest-secret" : "dest");
+        reader.SetDestDir(dest);
+        reader.DoAll = true;
+        int problems = 0;
+        reader.OnSkippingFile = [&](TZipReader &, TSkipReason, const QString &, int, bool &) { ++problems; };
+        reader.OnBadCRC = [&](TZipReader &, std::uint32_t, std::uint32_t, int) { ++problems; };
+
+        EXPECT_EQ(reader.ExtractFiles(), static_cast<int>(files.size()));
+        EXPECT_EQ(problems, 0);
+        for (const auto &[name, data] : files)
+            EXPECT_EQ(ReadFile(dest + "/" + name), data) << name.toStdString();
+        EXPECT_TRUE(reader.TestAllEntries());
     }
 }
