@@ -7,6 +7,7 @@
 #include "zip/ZipMatch.h"
 #include "zip/ZipReader.h"
 
+#include <utility>
 #include <vector>
 
 namespace zip {
@@ -22,18 +23,22 @@ bool MatchesAnyLine(const QStringList &patterns, const QString &fullName)
     return false;
 }
 
-// Sets a flag for the lifetime of an operation.
-class FlagScope
+// Gives a setting another value for the lifetime of an operation.
+template <typename T>
+class ValueScope
 {
 public:
-    FlagScope(bool &flag, bool value) : m_flag(flag), m_previous(flag) { flag = value; }
-    ~FlagScope() { m_flag = m_previous; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
+    ValueScope(T &setting, T value) : m_setting(setting), m_previous(std::move(setting))
+    {
+        setting = std::move(value);
+    }
+    ~ValueScope() { m_setting = std::move(m_previous); }
+    ValueScope(const ValueScope &) = delete;
+    ValueScope &operator=(const ValueScope &) = delete;
 
 private:
-    bool &m_flag;
-    bool m_previous;
+    T &m_setting;
+    T m_previous;
 };
 
 } // namespace
@@ -42,7 +47,7 @@ int TZipReader::ExtractSelected(TExtractRun &run)
 {
     const BusyScope busy(*this);
     m_cancel = false;
-    const FlagScope keepOpen(KeepZipOpen, true);
+    const ValueScope keepOpen(KeepZipOpen, true);
     const TZipSortMode sortMode = SortMode;
 
     const auto finish = [&] {
@@ -199,37 +204,28 @@ bool TZipReader::TestEntry(int index)
         if (entry.TestState == 2)
             return false;
     }
-    const FlagScope testing(m_testing, true);
-    const FlagScope recreateDirs(RecreateDirs, true);
-    const QString destDir = m_destDir;
-    m_destDir.clear();
-    const auto restore = [&] { m_destDir = destDir; };
+    const ValueScope testing(m_testing, true);
+    const ValueScope recreateDirs(RecreateDirs, true);
+    const ValueScope destDir(m_destDir, QString());
 
-    bool passed = false;
-    try {
-        const ArchiveUse use(*this);
-        OpenArchiveStream();
-        if (index != -1)
-            ViewEntry(index).TestState = 2;
-        // Compared after the run, which uses the selection up. A single entry
-        // passes only when nothing else that the run took failed.
-        const int selected = SelectedCount() + (index != -1 && !EntrySelected(index) ? 1 : 0);
-        QByteArray nowhere;
-        const int done = ExtractToBuffer(nowhere, index);
-        passed = done > 0 && (DoAll ? done >= EntryCount() : done == selected);
-        if (passed && index != -1)
-            ViewEntry(index).TestState = 1;
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    const ArchiveUse use(*this);
+    OpenArchiveStream();
+    if (index != -1)
+        ViewEntry(index).TestState = 2;
+    // Compared after the run, which uses the selection up. A single entry
+    // passes only when nothing else that the run took failed.
+    const int selected = SelectedCount() + (index != -1 && !EntrySelected(index) ? 1 : 0);
+    QByteArray nowhere;
+    const int done = ExtractToBuffer(nowhere, index);
+    const bool passed = done > 0 && (DoAll ? done >= EntryCount() : done == selected);
+    if (passed && index != -1)
+        ViewEntry(index).TestState = 1;
     return passed;
 }
 
 bool TZipReader::TestAllEntries()
 {
-    const FlagScope doAll(DoAll, true);
+    const ValueScope doAll(DoAll, true);
     return TestEntry(-1);
 }
 

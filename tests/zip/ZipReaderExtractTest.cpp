@@ -144,11 +144,15 @@ TEST_F(ReaderExtractTest, EventsComeInOrderAndSkippedEntriesLeaveTheCount)
                             {"d.txt", "fourth"}}));
     m_reader.DoAll = true;
     m_skipInStart = "c.txt";
+    int totalPercent = -1;
+    m_reader.OnTotalPercentDone = [&](TZipReader &, int percent) { totalPercent = percent; };
 
     EXPECT_EQ(m_reader.ExtractFiles(), 2);
     EXPECT_EQ(m_log, QStringList({"info 4 22", "start a.txt", "end 0", "start b.txt",
                                   "skip 0 b.txt", "start c.txt", "start d.txt", "end 3",
                                   "complete 2"}));
+    // The skipped b.txt leaves the total; c.txt, passed over by the handler, stays.
+    EXPECT_EQ(totalPercent, 69);
 
     m_log.clear();
     m_reader.OnStartUnZipInfo = [](TZipReader &, int, qint64, bool &stopNow) { stopNow = true; };
