@@ -194,10 +194,24 @@ private:
                 return Fail(QStringLiteral("bad hex byte"));
             value.data += char(byte);
         }
-        // Version 4 files hold the bytes of string types in the ANSI code page.
-        if (m_ansi && (value.type == RegSz || value.type == RegExpandSz || value.type == RegMultiSz))
+        // Version 4 files hold the bytes of string types in the ANSI code page,
+        // unless they were carried over from a version 5 export (a merged file).
+        if (m_ansi && (value.type == RegSz || value.type == RegExpandSz || value.type == RegMultiSz)
+            && !IsUtf16String(value))
             value.data = Utf16LeBytes(QString(QStringDecoder("windows-1252")(value.data)));
         return true;
+    }
+
+    // UTF-16 string data: read as ANSI it would end before its last byte (a NUL
+    // inside a string, an empty string inside a list), which ANSI data never does.
+    static bool IsUtf16String(const RegistryValue &value)
+    {
+        const QByteArray &bytes = value.data;
+        if (bytes.size() < 2 || bytes.size() % 2 != 0 || !bytes.endsWith(QByteArray(2, '\0')))
+            return false;
+        if (value.type == RegMultiSz)
+            return bytes.indexOf(QByteArray(2, '\0')) < bytes.size() - 2;
+        return bytes.indexOf('\0') < bytes.size() - 1;
     }
 
     QStringList m_lines;

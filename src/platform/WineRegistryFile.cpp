@@ -194,18 +194,17 @@ std::optional<ParsedValue> ParseValueLine(QStringView line)
     return parsed;
 }
 
-// Joins a line with its continuation lines (a trailing backslash continues).
-QString TakeLogicalLine(const QStringList &lines, qsizetype &index, QStringList *rawLines)
+// Joins a line with its continuation lines (a trailing backslash continues;
+// a blank line never does).
+QString TakeLogicalLine(const QStringList &lines, qsizetype &index, QStringList &rawLines)
 {
     QString logical = lines[index];
-    if (rawLines)
-        *rawLines << lines[index];
+    rawLines << lines[index];
     ++index;
-    while (logical.endsWith(u'\\') && index < lines.size()) {
+    while (logical.endsWith(u'\\') && index < lines.size() && !lines[index].trimmed().isEmpty()) {
         logical.chop(1);
         logical += lines[index].trimmed();
-        if (rawLines)
-            *rawLines << lines[index];
+        rawLines << lines[index];
         ++index;
     }
     return logical;
@@ -255,8 +254,12 @@ void FormatKey(const RegistryKey &key, const QString &path, QString &out)
                               || key.Subkeys().empty();
     if (writeSection && !path.isEmpty()) {
         out += QLatin1String("\n[") + path + u']' + key.lineSuffix + u'\n';
-        for (const QString &line : key.otherLines)
-            out += line + u'\n';
+        for (const QString &lines : key.otherLines) {
+            out += lines + u'\n';
+            // A blank line keeps a trailing backslash from joining what follows.
+            if (lines.endsWith(u'\\'))
+                out += u'\n';
+        }
         for (const RegistryKey::NamedValue &named : key.Values()) {
             const QString start = FormatName(named.name) + u'=';
             out += start + FormatData(named.value, start.size()) + u'\n';
@@ -311,13 +314,13 @@ std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString
             continue;
         }
         QStringList rawLines;
-        const QString logical = TakeLogicalLine(lines, index, &rawLines);
+        const QString logical = TakeLogicalLine(lines, index, rawLines);
         const std::optional<ParsedValue> parsed =
             logical.startsWith(u'"') || logical.startsWith(u'@') ? ParseValueLine(logical) : std::nullopt;
         if (parsed)
             key->SetValue(parsed->name, parsed->value);
         else
-            key->otherLines << rawLines;
+            key->otherLines << rawLines.join(u'\n');
     }
     return hive;
 }

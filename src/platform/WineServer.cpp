@@ -1,6 +1,5 @@
 #include "platform/WineServer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

@@ -114,6 +114,20 @@ TEST(RegFileImport, ReadsVersion4WithDeletions)
     EXPECT_EQ(Store().ReadValue(RootKey::CurrentUser, "Software\\Keep", "bin")->data, QByteArray::fromHex("010203"));
 }
 
+TEST(RegFileImport, KeepsUtf16StringDataCarriedIntoVersion4Files)
+{
+    // Merging exports puts the lines of version 5 files under a "REGEDIT4" header.
+    const auto changes = platform::ParseRegFile("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\Merged]\r\n"
+                                                "\"exp\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,fc,00,00,00\r\n"
+                                                "\"multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+                                                "\"ansi\"=hex(7):61,62,00,63,00,00\r\n");
+    ASSERT_TRUE(changes);
+    ASSERT_EQ(changes->size(), 4u);
+    EXPECT_EQ(changes->at(1).value, RegistryValue::FromString(QString::fromUtf8("%TEMP%ü"), platform::RegExpandSz));
+    EXPECT_EQ(changes->at(2).value, RegistryValue::FromMultiString({"a", "b"}));
+    EXPECT_EQ(changes->at(3).value, RegistryValue::FromMultiString({"ab", "c"}));
+}
+
 TEST(RegFileImport, ReadsVersion5InUtf8AndUtf16)
 {
     const QString text = QString::fromUtf8("Windows Registry Editor Version 5.00\r\n\r\n"

@@ -78,6 +78,18 @@ TEST(WineRegistryFile, WritesBackWhatItReadUnchanged)
     EXPECT_EQ(platform::FormatWineRegistry(*hive).toStdString(), expected.toStdString());
 }
 
+TEST(WineRegistryFile, AnUnknownLineEndingInABackslashJoinsNothingWhenWritten)
+{
+    const QByteArray text = "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"C:\\\n\n\"b\"=dword:00000001\n";
+    const std::optional<platform::RegistryHive> hive = platform::ParseWineRegistry(text);
+    ASSERT_TRUE(hive);
+    const std::optional<platform::RegistryHive> again = platform::ParseWineRegistry(platform::FormatWineRegistry(*hive));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->root.Find({"K"})->Value("b")->ToDword(), 1u);
+    EXPECT_TRUE(platform::FormatWineRegistry(*again).contains("\n\"a\"=\"C:\\\n")) << "kept as written";
+    EXPECT_EQ(platform::FormatWineRegistry(*again), platform::FormatWineRegistry(*hive));
+}
+
 TEST(WineRegistryFile, RejectsTextsThatAreNoWineRegistry)
 {
     for (const QByteArray &text : {QByteArray(), QByteArray("REGEDIT4\n[HKEY_CURRENT_USER]\n"),

@@ -1,12 +1,16 @@
 #include "fixtures/TemporaryPrefix.h"
 #include "fixtures/WineRunner.h"
 #include "platform/Prefix.h"
+#include "platform/Processes.h"
 #include "platform/RegFileExport.h"
 #include "platform/RegFileImport.h"
 #include "platform/RegistryStore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +185,29 @@ TEST_F(WinePrefix, WritesWaitForTheRunningWineserver)
     EXPECT_TRUE(store.KeyExists(RootKey::CurrentUser, "Environment")) << "reads go on";
     WineRunner::StopServer();
     EXPECT_TRUE(store.WriteValue(RootKey::CurrentUser, kKey, "x", RegistryValue::FromDword(1))) << store.LastError().toStdString();
+}
+
+TEST_F(WinePrefix, FindsARunningWindowsProgram)
+{
+    const QString cmd = "C:\\windows\\system32\\cmd.exe";
+    EXPECT_FALSE(platform::IsWindowsProgramRunning(cmd));
+    QProcess wine;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WINEDEBUG", "-all");
+    wine.setProcessEnvironment(environment);
+    wine.start("wine", {"cmd", "/c", "ping -n 30 127.0.0.1 > nul"});
+    ASSERT_TRUE(wine.waitForStarted());
+    QElapsedTimer timer;
+    timer.start();
+    bool found = false;
+    while (!found && timer.elapsed() < 30000) {
+        QThread::msleep(200);
+        found = platform::IsWindowsProgramRunning("c:\\WINDOWS\\system32\\CMD.EXE");
+    }
+    EXPECT_TRUE(found);
+    WineRunner::StopServer();
+    wine.waitForFinished();
+    EXPECT_FALSE(platform::IsWindowsProgramRunning(cmd));
 }
 
 TEST(MinimalPrefix, WineAcceptsThePrefixWeCreate)
