@@ -1,3 +1,4 @@
+#include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "functions/QtPrinters.h"
 #include "functions/ZqFileFunctions.h"
@@ -247,6 +248,26 @@ TEST_F(FilesTest, RecycleBinEitherTakesTheFileOrLeavesIt)
         EXPECT_FALSE(QFileInfo::exists(prefix.HostPath(QStringLiteral("drive_c/work/Gone"))));
     }
     EXPECT_FALSE(DeleteToRecycleBin(Win("Old\\never.pst")));
+}
+
+TEST_F(FilesTest, ConfirmedDeletionAsksFirstAndKeepsTheFileOnCancel)
+{
+    MakeFile(QStringLiteral("a.kel"));
+    const QString host = prefix.HostPath(QStringLiteral("drive_c/work/a.kel"));
+    fixtures::ScopedRecording recording;
+    recording.recorder().answers = {platform::MessageDialogAnswer{2, false}};
+    EXPECT_FALSE(ConfirmDeleteToRecycleBin(Win("a.kel"), true));
+    EXPECT_TRUE(QFile::exists(host));
+    ASSERT_EQ(recording.recorder().boxes.size(), 1);
+    EXPECT_TRUE(recording.recorder().boxes.first().text.contains(Win("a.kel")));
+
+    const bool deleted = ConfirmDeleteToRecycleBin(Win("a.kel"), true);
+    EXPECT_EQ(deleted, !QFile::exists(host));
+    EXPECT_EQ(recording.recorder().shownIds, QList<int>({2008, 2008}));
+    MakeFile(QStringLiteral("b.kel"));
+    const bool unasked = ConfirmDeleteToRecycleBin(Win("b.kel"), false);
+    EXPECT_EQ(unasked, !QFile::exists(prefix.HostPath(QStringLiteral("drive_c/work/b.kel"))));
+    EXPECT_EQ(recording.recorder().shownIds.size(), 2);
 }
 
 } // namespace
