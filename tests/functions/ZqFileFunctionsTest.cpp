@@ -229,8 +229,9 @@ TEST_F(FilesTest, TextFilesAreReadByTheirByteOrderMark)
 TEST_F(FilesTest, SavedTextEndsEveryLineWithCrLfInTheChosenEncoding)
 {
     MakeFolder(QString());
-    ASSERT_TRUE(SaveStringListToFile({QStringLiteral("a\u00e4"), QString()}, Win("ansi.txt"), TTextEncoding::Ansi));
-    EXPECT_EQ(prefix.ReadFile(QStringLiteral("drive_c/work/ansi.txt")), QByteArray("a\xe4\r\n\r\n"));
+    // A character the ANSI code page cannot hold becomes a question mark, as on Windows.
+    ASSERT_TRUE(SaveStringListToFile({QStringLiteral("a\u00e4\u65e5"), QString()}, Win("ansi.txt"), TTextEncoding::Ansi));
+    EXPECT_EQ(prefix.ReadFile(QStringLiteral("drive_c/work/ansi.txt")), QByteArray("a\xe4?\r\n\r\n"));
     ASSERT_TRUE(SaveStringListToFile({QStringLiteral("\u65e5")}, Win("wide.txt"), TTextEncoding::Utf16));
     EXPECT_EQ(prefix.ReadFile(QStringLiteral("drive_c/work/wide.txt")), QByteArray("\xFF\xFE\xE5\x65\r\0\n\0", 8));
     EXPECT_FALSE(SaveStringListToFile({QStringLiteral("x")}, Win("Missing\\Folder\\x.txt"), TTextEncoding::Ansi));
