@@ -1,5 +1,4 @@
 #include "fixtures/TemporaryPrefix.h"
-#include "functions/QtPrinters.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqRegistryFile.h"
 #include "functions/ZqRegistryFunctions.h"

@@ -1,5 +1,4 @@
 #include "fixtures/RecordingInteraction.h"
-#include "functions/QtPrinters.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/md5.h"
 #include "platform/Shell.h"

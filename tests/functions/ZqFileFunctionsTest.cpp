@@ -1,6 +1,5 @@
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"
-#include "functions/QtPrinters.h"
 #include "functions/ZqFileFunctions.h"
 #include "platform/Paths.h"
 #include "platform/Prefix.h"

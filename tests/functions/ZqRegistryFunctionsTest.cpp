@@ -1,5 +1,4 @@
 #include "fixtures/TemporaryPrefix.h"
-#include "functions/QtPrinters.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
