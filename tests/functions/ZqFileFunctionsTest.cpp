@@ -1,7 +1,6 @@
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "functions/ZqFileFunctions.h"
-#include "platform/Paths.h"
 #include "platform/Prefix.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 #include "functions/ZqRegistryFile.h"
 
-
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>

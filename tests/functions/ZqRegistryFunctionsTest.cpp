@@ -6,9 +6,6 @@
 #include "platform/RegistryStore.h"
 #include "platform/Services.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 
