@@ -2,11 +2,7 @@
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqCommonTypes.h"
 #include "functions/ZqInterfacedObject.h"
-#include "platform/Paths.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "fixtures/TemporaryPrefix.h"
 
 #include <gtest/gtest.h>
 
@@ -97,26 +93,21 @@ TEST(FileInfoList, SortByDateNewestFirst)
 
 TEST(FileInfoList, AddsFilesAndEmptyRecordsForMissingOnes)
 {
-    QTemporaryDir folder;
-    const QString root = folder.path() + u'/';
-    QDir().mkpath(root + "sub");
-    for (const char *name : {"a.kel", "b.txt", "sub/c.kel"}) {
-        QFile file(root + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("12345");
-    }
+    fixtures::TemporaryPrefix prefix;
+    for (const char *name : {"a.kel", "b.txt", "sub/c.kel"})
+        prefix.WithFile(QStringLiteral("drive_c/backups/") + name, "12345");
 
     TFileInfoList list;
-    const QString windowsRoot = platform::WindowsPath(folder.path()) + u'\\';
-    list.AddFiles(windowsRoot, "*.kel", true);
+    list.AddFiles("C:\\Backups\\", "*.kel", true);
     ASSERT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.GetItem(0).FileName, "a.kel");
+    EXPECT_EQ(list.GetItem(0).FilePath, "C:\\Backups\\a.kel");
+    EXPECT_EQ(list.GetItem(0).Folder, "C:\\Backups\\");
     EXPECT_EQ(list.GetItem(0).Extension, ".kel");
     EXPECT_EQ(list.GetItem(0).Size, 5);
     EXPECT_GT(list.GetItem(0).FileDate, 40000.0);
     EXPECT_EQ(list.GetItem(1).FileName, "c.kel");
 
-    list.AddFile(windowsRoot + "missing.kel");
+    list.AddFile("C:\\Backups\\missing.kel");
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.GetItem(2).FilePath, "");
     EXPECT_EQ(list.GetItem(2).Size, 0);
