@@ -49,12 +49,12 @@ TEST(PercentOfTest, RoundsAndCaps)
 TEST(PathPartsTest, EnginePathsOnTheHost)
 {
     fixtures::TemporaryPrefix prefix;
-    prefix.WithFile(QStringLiteral("drive_c/Users/Data/Outlook.pst"));
+    prefix.WithFile(QStringLiteral("drive_c/Mail/Data/Outlook.pst"));
     EXPECT_EQ(zip::HostFileName(QStringLiteral("/tmp/a\\b.txt")), QStringLiteral("/tmp/a/b.txt"));
     EXPECT_EQ(zip::HostFileName(QStringLiteral("relative\\b.txt")), QStringLiteral("relative/b.txt"));
     EXPECT_EQ(zip::HostFileName(QStringLiteral("Z:\\tmp\\a")), QStringLiteral("/tmp/a"));
-    EXPECT_EQ(QFileInfo(zip::HostFileName(QStringLiteral("c:\\users\\DATA\\outlook.pst"))).canonicalFilePath(),
-              QFileInfo(prefix.HostPath(QStringLiteral("drive_c/Users/Data/Outlook.pst"))).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(zip::HostFileName(QStringLiteral("c:\\MAIL\\data\\outlook.pst"))).canonicalFilePath(),
+              QFileInfo(prefix.HostPath(QStringLiteral("drive_c/Mail/Data/Outlook.pst"))).canonicalFilePath());
 }
 
 TEST(PathPartsTest, SplitEnginePaths)
