@@ -254,8 +254,12 @@ void FormatKey(const RegistryKey &key, const QString &path, QString &out)
                               || key.Subkeys().empty();
     if (writeSection && !path.isEmpty()) {
         out += QLatin1String("\n[") + path + u']' + key.lineSuffix + u'\n';
-        for (const QString &line : key.otherLines)
-            out += line + u'\n';
+        for (const QString &lines : key.otherLines) {
+            out += lines + u'\n';
+            // A blank line keeps a trailing backslash from joining what follows.
+            if (lines.endsWith(u'\\'))
+                out += u'\n';
+        }
         for (const RegistryKey::NamedValue &named : key.Values()) {
             const QString start = FormatName(named.name) + u'=';
             out += start + FormatData(named.value, start.size()) + u'\n';
@@ -271,11 +275,9 @@ void FormatKey(const RegistryKey &key, const QString &path, QString &out)
 
 std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString *error)
 {
-    QStringList lines = QString::fromUtf8(content).split(u'\n');
-    for (QString &line : lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    if (lines.isEmpty() || lines.first() != kSignature) {
+    // Wine ends lines with LF alone; a CR is kept as part of its line.
+    const QStringList lines = QString::fromUtf8(content).split(u'\n');
+    if (lines.isEmpty() || lines.first().trimmed() != kSignature) {
         if (error)
             *error = QStringLiteral("not a Wine registry file");
         return std::nullopt;
@@ -285,7 +287,7 @@ std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString
     qsizetype index = 0;
     while (index < lines.size() && !lines[index].startsWith(u'['))
         hive.headerLines << lines[index++];
-    while (!hive.headerLines.isEmpty() && hive.headerLines.last().isEmpty())
+    while (!hive.headerLines.isEmpty() && hive.headerLines.last().trimmed().isEmpty())
         hive.headerLines.removeLast();
 
     RegistryKey *key = nullptr;
@@ -316,7 +318,7 @@ std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString
         if (parsed)
             key->SetValue(parsed->name, parsed->value);
         else
-            key->otherLines << rawLines;
+            key->otherLines << rawLines.join(u'\n');
     }
     return hive;
 }
