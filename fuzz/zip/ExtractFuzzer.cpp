@@ -64,7 +64,9 @@ void TestAndExtract(const QByteArray &password, std::uint8_t settings)
         for (int i = 0; i < reader.EntryCount(); ++i) {
             QByteArray buffer;
             reader.ExtractToBuffer(buffer, i);
-            if (buffer.size() > reader.EntryUncompressedSize(i))
+            // Sizes are unsigned 64-bit values in the data path; a Zip64 field
+            // of 2^63 or more reads as a negative size here.
+            if (static_cast<quint64>(buffer.size()) > static_cast<quint64>(reader.EntryUncompressedSize(i)))
                 std::abort();
             zip::TMemoryStream stream;
             reader.ExtractIndexToStream(i, &stream);
