@@ -23,11 +23,12 @@ namespace {
 
 // A target that the component's user named (OnStartUnZip, OnPromptForOverwrite)
 // is the program's own choice: its folders are created as they are.
-std::optional<TTargetFile> CreateNamedTarget(const QString &fileName, QString &error)
+std::optional<TTargetFile> CreateNamedTarget(const QString &fileName, QString &error,
+                                             bool replaceReadOnly)
 {
     ForceDirectories(ExtractFileDir(fileName));
     return TTargetFile::Create(HostFileName(ExtractFileDir(fileName)),
-                               {ExtractFileName(fileName)}, error);
+                               {ExtractFileName(fileName)}, error, replaceReadOnly);
 }
 
 } // namespace
@@ -114,8 +115,9 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         TEntryOutput output{
             !toFiles                  ? std::nullopt
             : fileName == defaultName ? TTargetFile::Create(HostFileName(m_reader.DestDir()),
-                                                            *defaultTarget, error)
-                                      : CreateNamedTarget(fileName, error),
+                                                            *defaultTarget, error,
+                                                            m_reader.ReplaceReadOnly)
+                                      : CreateNamedTarget(fileName, error, m_reader.ReplaceReadOnly),
             entry.GetUncompressedSize()};
         if (toFiles && !output.file) {
             Skip(srCreateError, fileName, fileIndex, entry, run);

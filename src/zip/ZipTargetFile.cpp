@@ -116,7 +116,8 @@ bool TTargetFile::CreateFolders(const QString &rootFolder, const QStringList &co
 }
 
 std::optional<TTargetFile> TTargetFile::Create(const QString &rootFolder,
-                                               const QStringList &components, QString &error)
+                                               const QStringList &components, QString &error,
+                                               bool replaceReadOnly)
 {
     if (components.isEmpty()) {
         error = QStringLiteral("No file name");
@@ -131,6 +132,14 @@ std::optional<TTargetFile> TTargetFile::Create(const QString &rootFolder,
     std::optional<TTargetFile> target(TTargetFile{});
     target->m_name = ExistingName(folder->Get(), components.last());
     target->m_path = path + QLatin1Char('/') + QFile::decodeName(target->m_name);
+    // The rename would replace a read-only file as well; Windows refuses it.
+    struct stat existing;
+    if (!replaceReadOnly
+        && fstatat(folder->Get(), target->m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0) {
+        error = QStringLiteral("%1: read-only").arg(target->m_path);
+        return std::nullopt;
+    }
     target->m_temporaryName =
         ".~" + target->m_name.left(64) + "." + RandomBytes(6).toHex() + ".part";
     target->m_file = TDescriptor(openat(folder->Get(), target->m_temporaryName.constData(),

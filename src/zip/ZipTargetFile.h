@@ -23,9 +23,11 @@ public:
     // the file name; missing folders are created. A component that exists
     // with other letter case is reused, as the Windows side would. Gives no
     // file, and says why in `error`, when the way leads through a symbolic
-    // link or cannot be created.
+    // link or cannot be created, and when a read-only file of that name is in
+    // the way unless `replaceReadOnly`.
     static std::optional<TTargetFile> Create(const QString &rootFolder,
-                                             const QStringList &components, QString &error);
+                                             const QStringList &components, QString &error,
+                                             bool replaceReadOnly = false);
 
     // Creates the folders of `components` below `rootFolder` on the same
     // terms; false, with the reason in `error`, when that is not possible.

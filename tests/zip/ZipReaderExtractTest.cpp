@@ -316,3 +316,26 @@ TEST_F(ReaderExtractTest, TimeCheckedZip20EntryUsesTheTimeAsWritten)
         EXPECT_TRUE(m_log.contains("skip 0 a.txt")) << std::hex << dosTime;
     }
 }
+
+TEST_F(ReaderExtractTest, ReadOnlyTargetIsReplacedOnlyWhenAllowed)
+{
+    Open(BuildEntryArchive({{"mail.pst", "new"}}));
+    QDir().mkpath(m_dest);
+    const QString existing = m_dest + "/mail.pst";
+    for (const bool replaceReadOnly : {false, true}) {
+        QFile file(existing);
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("old");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup));
+        m_log.clear();
+        m_reader.ReplaceReadOnly = replaceReadOnly;
+        m_reader.DoAll = true;
+
+        EXPECT_EQ(m_reader.ExtractFiles(), replaceReadOnly ? 1 : 0);
+        EXPECT_EQ(ReadFile(existing), replaceReadOnly ? "new" : "old");
+        EXPECT_EQ(m_log.contains(QString("skip 3 ") + m_dest + "\\mail.pst"), !replaceReadOnly)
+            << m_log.join(" | ").toStdString();
+    }
+}
