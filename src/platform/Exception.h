@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <source_location>
 #include <stdexcept>
 
 // The program's general exception: carries a user-readable message as QString.
@@ -29,11 +28,10 @@ public:
 
 // Raises EAssertionFailed with the text followed by the source file and line
 // when the condition does not hold.
-inline void ZqAssert(bool condition, const QString &text,
-                     const std::source_location where = std::source_location::current())
+inline void ZqAssert(bool condition, const QString &text, const char *file = __builtin_FILE(),
+                     int line = __builtin_LINE())
 {
     if (!condition)
-        throw EAssertionFailed(QStringLiteral("%1 (%2, line %3)")
-                                   .arg(text, QString::fromUtf8(where.file_name()))
-                                   .arg(where.line()));
+        throw EAssertionFailed(
+            QStringLiteral("%1 (%2, line %3)").arg(text, QString::fromUtf8(file)).arg(line));
 }
