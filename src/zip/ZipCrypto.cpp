@@ -1,0 +1,164 @@
+#include "zip/ZipCrypto.h"
+
+#include <QStringEncoder>
+
+#include <openssl/crypto.h>
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t kZip20Multiplier = 134775813;
+
+std::uint32_t CrcStep(std::uint32_t crc, std::uint8_t byte)
+{
+    static const z_crc_t *const table = get_crc_table();
+    return table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+}
+
+} // namespace
+
+QByteArray ZipPassword(const QString &password)
+{
+    QStringEncoder toAnsi("windows-1252");
+    return toAnsi.encode(password);
+}
+
+std::uint8_t ZipCryptoCheckByte(std::uint16_t flags, std::uint32_t dosDateTime, std::uint32_t crc)
+{
+    constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
+    if (flags & kDataDescriptorFlag)
+        return static_cast<std::uint8_t>((dosDateTime >> 8) & 0xFF);
+    return static_cast<std::uint8_t>(crc >> 24);
+}
+
+EAesPasswordTooLong::EAesPasswordTooLong()
+    : Exception(QStringLiteral("The password is longer than %1 bytes and cannot be used for "
+                               "AES encryption")
+                    .arg(kAesMaxPasswordLength))
+{
+}
+
+void TZipCrypto::InitKeys(const QByteArray &password)
+{
+    m_keys = {0x12345678, 0x23456789, 0x34567890};
+    for (const char byte : password)
+        UpdateKeys(static_cast<std::uint8_t>(byte));
+}
+
+void TZipCrypto::UpdateKeys(std::uint8_t plain)
+{
+    m_keys[0] = CrcStep(m_keys[0], plain);
+    m_keys[1] = (m_keys[1] + (m_keys[0] & 0xFF)) * kZip20Multiplier + 1;
+    m_keys[2] = CrcStep(m_keys[2], static_cast<std::uint8_t>(m_keys[1] >> 24));
+}
+
+std::uint8_t TZipCrypto::DecryptByte() const
+{
+    const std::uint32_t temp = (m_keys[2] | 2) & 0xFFFF;
+    return static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+}
+
+std::uint8_t TZipCrypto::EncryptByte(std::uint8_t plain)
+{
+    const std::uint8_t key = DecryptByte();
+    UpdateKeys(plain);
+    return plain ^ key;
+}
+
+std::uint8_t TZipCrypto::CheckHeader(const QByteArray &password, const TZipCryptoHeader &header)
+{
+    Clear();
+    InitKeys(password);
+    m_cipher = TCipher::Zip20;
+    TZipCryptoHeader plain = header;
+    DecryptBlock(plain);
+    return plain.back();
+}
+
+bool TZipCrypto::CheckAesVerifier(int strength, const QByteArray &password,
+                                  const QByteArray &salt, const TAesVerifier &stored)
+{
+    Clear();
+    TAesVerifier verifier{};
+    if (m_aes.Init(strength, password, salt, verifier) != TAesInitResult::Ok)
+        return false;
+    if (verifier != stored) {
+        Clear();
+        return false;
+    }
+    m_cipher = TCipher::Aes;
+    return true;
+}
+
+void TZipCrypto::DecryptBlock(std::span<std::uint8_t> block)
+{
+    ZqAssert(m_cipher != TCipher::None, QStringLiteral("Decrypting without a passed password check"));
+    if (m_cipher == TCipher::Aes) {
+        m_aes.Decrypt(block);
+        return;
+    }
+    for (std::uint8_t &byte : block) {
+        byte ^= DecryptByte();
+        UpdateKeys(byte);
+    }
+}
+
+bool TZipCrypto::CheckAesMac(const TAesMac &stored)
+{
+    ZqAssert(m_cipher == TCipher::Aes, QStringLiteral("No AES entry in progress"));
+    const TAesMac computed = m_aes.End();
+    return CRYPTO_memcmp(computed.data(), stored.data(), computed.size()) == 0;
+}
+
+TZipCryptoHeader TZipCrypto::MakeZip20Header(const QByteArray &password, std::uint32_t crc)
+{
+    Clear();
+    InitKeys(password);
+    m_cipher = TCipher::Zip20;
+    TZipCryptoHeader header{};
+    const QByteArray random = RandomBytes(kZipCryptoHeaderLength - 2);
+    std::copy(random.begin(), random.end(), header.begin());
+    header[10] = static_cast<std::uint8_t>(crc >> 16);
+    header[11] = static_cast<std::uint8_t>(crc >> 24);
+    EncryptBlock(header);
+    return header;
+}
+
+QByteArray TZipCrypto::MakeAesHeader(int strength, const QByteArray &password)
+{
+    ZqAssert(IsAesStrength(strength), QStringLiteral("AES strength must be 1, 2 or 3"));
+    Clear();
+    QByteArray header = RandomBytes(AesSaltLength(strength));
+    TAesVerifier verifier{};
+    if (m_aes.Init(strength, password, header, verifier) != TAesInitResult::Ok)
+        throw EAesPasswordTooLong();
+    m_cipher = TCipher::Aes;
+    header.append(reinterpret_cast<const char *>(verifier.data()), kAesVerifierLength);
+    return header;
+}
+
+void TZipCrypto::EncryptBlock(std::span<std::uint8_t> block)
+{
+    ZqAssert(m_cipher != TCipher::None, QStringLiteral("Encrypting without a cipher header"));
+    if (m_cipher == TCipher::Aes) {
+        m_aes.Encrypt(block);
+        return;
+    }
+    for (std::uint8_t &byte : block)
+        byte = EncryptByte(byte);
+}
+
+TAesMac TZipCrypto::AesMac()
+{
+    ZqAssert(m_cipher == TCipher::Aes, QStringLiteral("No AES entry in progress"));
+    return m_aes.End();
+}
+
+void TZipCrypto::Clear() noexcept
+{
+    m_cipher = TCipher::None;
+    m_keys.fill(0);
+    m_aes.Clear();
+}

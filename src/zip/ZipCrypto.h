@@ -1,0 +1,76 @@
+#pragma once
+
+// The per-entry cipher state of the ZIP engine: the traditional PKWARE
+// (ZIP 2.0) stream cipher and the WinZip AE layer, in both directions. All
+// operations work in place on blocks of any length, so an entry streams
+// through without being held in memory.
+
+#include "platform/Exception.h"
+#include "zip/ZipAES.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+constexpr int kZipCryptoHeaderLength = 12;
+using TZipCryptoHeader = std::array<std::uint8_t, kZipCryptoHeaderLength>;
+
+// A user's password as the 8-bit string the ciphers use: Windows-1252.
+QByteArray ZipPassword(const QString &password);
+
+// The byte that the last plain byte of a ZIP 2.0 header must equal: the high
+// byte of the DOS time for entries written with a data descriptor (flag
+// bit 3), else the high byte of the CRC-32.
+std::uint8_t ZipCryptoCheckByte(std::uint16_t flags, std::uint32_t dosDateTime,
+                                std::uint32_t crc);
+
+// Raised when an AES entry is to be written with a password that WinZip AES
+// cannot take (more than 128 bytes); nothing of the entry has been produced.
+class EAesPasswordTooLong : public Exception
+{
+public:
+    EAesPasswordTooLong();
+};
+
+class TZipCrypto
+{
+public:
+    // ZIP 2.0 key schedule.
+    void InitKeys(const QByteArray &password);
+    void UpdateKeys(std::uint8_t plain);
+    std::uint8_t DecryptByte() const;
+    std::uint8_t EncryptByte(std::uint8_t plain);
+
+    // Reading. A ZIP 2.0 header is decrypted with keys made from the password
+    // and its last plain byte returned; compare it with ZipCryptoCheckByte.
+    std::uint8_t CheckHeader(const QByteArray &password, const TZipCryptoHeader &header);
+    // True when the password gives the stored verifier; a password or strength
+    // that AES cannot take counts as wrong.
+    bool CheckAesVerifier(int strength, const QByteArray &password, const QByteArray &salt,
+                          const TAesVerifier &stored);
+    void DecryptBlock(std::span<std::uint8_t> block);
+    // After the last block of an AES entry: whether all 10 bytes of the
+    // stored authentication code match.
+    bool CheckAesMac(const TAesMac &stored);
+
+    // Writing. The header goes right after the local header; its bytes count
+    // in the compressed size.
+    TZipCryptoHeader MakeZip20Header(const QByteArray &password, std::uint32_t crc);
+    // Fresh random salt followed by the password verifier.
+    QByteArray MakeAesHeader(int strength, const QByteArray &password);
+    void EncryptBlock(std::span<std::uint8_t> block);
+    // The authentication code that follows an AES entry's data.
+    TAesMac AesMac();
+
+    void Clear() noexcept;
+
+private:
+    enum class TCipher { None, Zip20, Aes };
+
+    TCipher m_cipher = TCipher::None;
+    std::array<std::uint32_t, 3> m_keys{};
+    TAesFcrypt m_aes;
+};

@@ -1,0 +1,146 @@
+#include "zip/ZipEntryDecoder.h"
+
+#include "zip/ZipInflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+
+// Thrown by the guarded writer to stop inflating; never leaves the decoder.
+struct TOutputTooLarge
+{
+};
+
+bool ReadExactly(const TEntryDecoder::TRead &read, std::span<std::uint8_t> target)
+{
+    return read(target) == target.size();
+}
+
+} // namespace
+
+TEntryDecoder::TEntryDecoder(const TEntryData &entry) : m_entry(entry) {}
+
+bool TEntryDecoder::IsSupportedMethod(std::uint16_t method)
+{
+    return method == kStored || method == kDeflated;
+}
+
+std::uint64_t TEntryDecoder::CipherOverhead() const
+{
+    if (!m_entry.IsEncrypted())
+        return 0;
+    if (m_entry.aesStrength != 0)
+        return AesSaltLength(m_entry.aesStrength) + kAesVerifierLength + kAesMacLength;
+    return kZipCryptoHeaderLength;
+}
+
+TPasswordCheck TEntryDecoder::CheckPassword(const QByteArray &password, const TRead &read)
+{
+    ZqAssert(m_entry.IsEncrypted(), QStringLiteral("Password check of an unencrypted entry"));
+    m_passwordPassed = false;
+    if (password.isEmpty())
+        return TPasswordCheck::Failed;
+    if (m_entry.compressedSize < CipherOverhead())
+        return TPasswordCheck::Truncated;
+
+    if (m_entry.aesStrength == 0) {
+        TZipCryptoHeader header{};
+        if (!ReadExactly(read, header))
+            return TPasswordCheck::Truncated;
+        m_passwordPassed = m_crypto.CheckHeader(password, header)
+                           == ZipCryptoCheckByte(m_entry.flags, m_entry.dosDateTime, m_entry.crc);
+    } else if (IsAesStrength(m_entry.aesStrength)) {
+        QByteArray salt(AesSaltLength(m_entry.aesStrength), '\0');
+        TAesVerifier stored{};
+        if (!ReadExactly(read, {reinterpret_cast<std::uint8_t *>(salt.data()),
+                                static_cast<std::size_t>(salt.size())})
+            || !ReadExactly(read, stored))
+            return TPasswordCheck::Truncated;
+        m_passwordPassed = m_crypto.CheckAesVerifier(m_entry.aesStrength, password, salt, stored);
+    }
+    return m_passwordPassed ? TPasswordCheck::Passed : TPasswordCheck::Failed;
+}
+
+TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
+{
+    TEntryResult result;
+    if (!IsSupportedMethod(m_entry.method)) {
+        result.outcome = TEntryOutcome::UnsupportedMethod;
+        return result;
+    }
+    const bool encrypted = m_entry.IsEncrypted();
+    ZqAssert(!encrypted || m_passwordPassed,
+             QStringLiteral("Decoding an encrypted entry without a passed password check"));
+
+    uLong crc = crc32(0, nullptr, 0);
+    const auto guardedWrite = [&](std::span<const std::uint8_t> block) {
+        if (block.size() > m_entry.uncompressedSize - result.written)
+            throw TOutputTooLarge{};
+        write(block);
+        crc = crc32(crc, block.data(), static_cast<uInt>(block.size()));
+        result.written += block.size();
+    };
+    const auto finish = [&](TEntryOutcome outcome) {
+        result.computedCrc = static_cast<std::uint32_t>(crc);
+        result.outcome = outcome;
+        return result;
+    };
+
+    TZipInflater inflater;
+    TZipInflater::TStatus inflation = TZipInflater::TStatus::NeedMore;
+    std::vector<std::uint8_t> block(kBlockLength);
+    std::uint64_t remaining = m_entry.compressedSize - CipherOverhead();
+    try {
+        while (remaining > 0) {
+            const std::span<std::uint8_t> piece(block.data(),
+                                                std::min<std::uint64_t>(kBlockLength, remaining));
+            if (!ReadExactly(read, piece))
+                return finish(TEntryOutcome::Truncated);
+            remaining -= piece.size();
+            if (encrypted)
+                m_crypto.DecryptBlock(piece);
+            if (m_entry.method == kStored)
+                guardedWrite(piece);
+            else if (inflation == TZipInflater::TStatus::NeedMore)
+                inflation = inflater.Feed(piece, guardedWrite);
+            // Bytes after the end of the deflate data are still read: an AES
+            // code covers every stored byte.
+            if (inflation == TZipInflater::TStatus::Error)
+                break;
+        }
+    } catch (const TOutputTooLarge &) {
+        return finish(encrypted ? TEntryOutcome::BadPassword : TEntryOutcome::TooLarge);
+    }
+
+    if (m_entry.method == kDeflated && inflation != TZipInflater::TStatus::End)
+        return finish(encrypted ? TEntryOutcome::BadPassword : TEntryOutcome::DamagedData);
+    bool macMatches = true;
+    if (m_entry.aesStrength != 0) {
+        TAesMac stored{};
+        if (!ReadExactly(read, stored))
+            return finish(TEntryOutcome::Truncated);
+        macMatches = m_crypto.CheckAesMac(stored);
+    }
+    return finish(Verify(static_cast<std::uint32_t>(crc), result.written, macMatches));
+}
+
+TEntryOutcome TEntryDecoder::Verify(std::uint32_t computedCrc, std::uint64_t written,
+                                    bool macMatches) const
+{
+    const bool encrypted = m_entry.IsEncrypted();
+    if (!macMatches)
+        return TEntryOutcome::BadPassword;
+    if (m_entry.crc != 0 && m_entry.crc != computedCrc)
+        return encrypted ? TEntryOutcome::BadPassword : TEntryOutcome::BadCrc;
+    // No CRC stored (AE-2, or a writer that left it out): only the AES code
+    // can vouch for the data.
+    if (m_entry.crc == 0 && written > 0 && m_entry.aesStrength == 0)
+        return TEntryOutcome::Unverifiable;
+    return TEntryOutcome::Ok;
+}
