@@ -1,0 +1,139 @@
+#include "zip/ZipOutputFile.h"
+
+#include "zip/ZipLib.h"
+#include "zip/ZipTexts.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace zip {
+
+namespace {
+
+// Makes the rename itself durable.
+void SyncFolder(const QString &hostFolder)
+{
+    const int folder = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+} // namespace
+
+TZipOutputFile::TZipOutputFile(const QString &target, int bufferSize)
+    : m_target(target), m_buffer(static_cast<std::size_t>(std::max(bufferSize, 4096)))
+{
+    const QString folder = ExtractFilePath(target);
+    m_temporaryName = MakeTempFileName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (m_temporaryName.isEmpty())
+        throw EFCreateError(QStringLiteral("Cannot create a temporary file beside \"%1\".").arg(target));
+    m_file.setFileName(m_temporaryName);
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        QFile::remove(m_temporaryName);
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_temporaryName, m_file.errorString()));
+    }
+}
+
+TZipOutputFile::~TZipOutputFile()
+{
+    if (m_committed)
+        return;
+    m_file.close();
+    QFile::remove(m_temporaryName);
+}
+
+qint64 TZipOutputFile::Read(void *, qint64)
+{
+    throw EStreamError(QStringLiteral("The archive output cannot be read"));
+}
+
+qint64 TZipOutputFile::Write(const void *buffer, qint64 count)
+{
+    const auto *source = static_cast<const char *>(buffer);
+    qint64 taken = 0;
+    while (taken < count) {
+        if (m_pending == m_buffer.size())
+            FlushBuffer();
+        const auto piece = static_cast<std::size_t>(
+            std::min<qint64>(count - taken, static_cast<qint64>(m_buffer.size() - m_pending)));
+        std::memcpy(m_buffer.data() + m_pending, source + taken, piece);
+        m_pending += piece;
+        taken += static_cast<qint64>(piece);
+    }
+    m_position += taken;
+    return taken;
+}
+
+void TZipOutputFile::FlushBuffer()
+{
+    std::size_t written = 0;
+    while (written < m_pending) {
+        const qint64 got = m_file.write(m_buffer.data() + written, static_cast<qint64>(m_pending - written));
+        if (got <= 0)
+            Fail(m_file.errorString());
+        written += static_cast<std::size_t>(got);
+    }
+    m_pending = 0;
+}
+
+qint64 TZipOutputFile::Seek(qint64 offset, int origin)
+{
+    qint64 target = 0;
+    switch (origin) {
+    case soBeginning: target = offset; break;
+    case soCurrent: target = m_position + offset; break;
+    case soEnd: target = Size() + offset; break;
+    default: throw EStreamError(ZipTextFmt(ZS_InvalidSeekOrigin, origin));
+    }
+    if (target == m_position)
+        return target;
+    FlushBuffer();
+    if (target < 0 || !m_file.seek(target))
+        Fail(m_file.errorString());
+    m_position = target;
+    return target;
+}
+
+qint64 TZipOutputFile::Size()
+{
+    return std::max(m_file.size(), m_position);
+}
+
+void TZipOutputFile::SetSize(qint64 size)
+{
+    FlushBuffer();
+    if (!m_file.resize(size))
+        Fail(m_file.errorString());
+    if (m_position > size) {
+        m_file.seek(size);
+        m_position = size;
+    }
+}
+
+void TZipOutputFile::Commit()
+{
+    FlushBuffer();
+    if (::fsync(m_file.handle()) != 0)
+        Fail(QString::fromLocal8Bit(std::strerror(errno)));
+    m_file.close();
+    const QString host = HostFileName(m_target);
+    if (std::rename(QFile::encodeName(m_temporaryName).constData(), QFile::encodeName(host).constData()) != 0)
+        Fail(QString::fromLocal8Bit(std::strerror(errno)));
+    m_committed = true;
+    SyncFolder(QFileInfo(host).absolutePath());
+}
+
+void TZipOutputFile::Fail(const QString &what)
+{
+    throw EOutputWriteError(ZipText(ZS_NotEnoughRoom) + QStringLiteral(" (") + m_temporaryName
+                            + QStringLiteral(": ") + what + QLatin1Char(')'));
+}
+
+} // namespace zip
