@@ -11,29 +11,43 @@ struct MatchCase
     int expected;
 };
 
-class MatchPatternTest : public testing::TestWithParam<MatchCase>
+TEST(MatchPatternTest, GivesTheCodeOfTheFirstDifference)
 {
-};
-
-TEST_P(MatchPatternTest, GivesTheCodeOfTheFirstDifference)
-{
-    const MatchCase &c = GetParam();
-    EXPECT_EQ(zip::MatchPattern(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.expected)
-        << c.pattern << " against " << c.text;
+    const MatchCase cases[] = {
+        {"*", "", 1},
+        {"*.*", "readme.", 1},
+        {"*.*", "readme", 5},
+        {"a?c", "abc", 1},
+        {"a?c", "ab", 3},
+        {"abc", "abcd", 2},
+        {"*.TXT", "notes.txt", 1},
+        {"<a-c>x", "bx", 1},
+        {"<a-c>x", "dx", 4},
+        {"<!a-c>x", "dx", 1},
+        {"<^a-c>x", "bx", 4},
+        {"<z-a>", "m", 4},
+        {"<a-c", "b", 6},
+        {"<>", "a", 6},
+        {"<a->", "a", 6},
+        {"*<0-9>", "2024", 1},
+        {"*<0-9>", "20a4", 3},
+        {"*<0-9>x", "12x", 1},
+        {"*<!0-9>", "ab", 1},
+        {"[x]", "[x]", 1},
+        {"[x]", "x", 5},
+        {"a*", "a", 1},
+        {"a*b*c", "aXXbYYc", 1},
+        {"*b", "ab", 1},
+        {"*x", "ab", 5},
+        {"a<xbc>d", "abd", 1},
+        {"<aeiou><a-z>", "EZ", 1},
+        {"*<>", "a", 3},
+    };
+    for (const MatchCase &c : cases) {
+        EXPECT_EQ(zip::MatchPattern(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.expected)
+            << c.pattern << " against " << c.text;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Language, MatchPatternTest,
-    testing::Values(MatchCase{"*", "", 1}, MatchCase{"*.*", "readme.", 1}, MatchCase{"*.*", "readme", 5},
-                    MatchCase{"a?c", "abc", 1}, MatchCase{"a?c", "ab", 3}, MatchCase{"abc", "abcd", 2},
-                    MatchCase{"*.TXT", "notes.txt", 1}, MatchCase{"<a-c>x", "bx", 1},
-                    MatchCase{"<a-c>x", "dx", 4}, MatchCase{"<!a-c>x", "dx", 1}, MatchCase{"<^a-c>x", "bx", 4},
-                    MatchCase{"<z-a>", "m", 4}, MatchCase{"<a-c", "b", 6}, MatchCase{"<>", "a", 6},
-                    MatchCase{"<a->", "a", 6}, MatchCase{"*<0-9>", "2024", 1}, MatchCase{"*<0-9>", "20a4", 3},
-                    MatchCase{"*<0-9>x", "12x", 1}, MatchCase{"*<!0-9>", "ab", 1}, MatchCase{"[x]", "[x]", 1},
-                    MatchCase{"[x]", "x", 5}, MatchCase{"a*", "a", 1}, MatchCase{"a*b*c", "aXXbYYc", 1},
-                    MatchCase{"*b", "ab", 1}, MatchCase{"*x", "ab", 5}, MatchCase{"a<xbc>d", "abd", 1},
-                    MatchCase{"<aeiou><a-z>", "EZ", 1}, MatchCase{"*<>", "a", 3}));
 
 TEST(MatchesFileSpecTest, NameSpecsMatchTheNameAndPathSpecsTheWholePath)
 {

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "platform/DateTime.h"
+#include "zip/ZipBufferStream.h"
+#include "zip/ZipExceptions.h"
+#include "zip/ZipRecords.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zip {
+
+enum TIncompleteZipMode : std::uint8_t { izAssumeMulti = 0, izAssumeBad = 1, izAssumeNotAZip = 2 };
+enum TUZOverwriteMode : std::uint8_t { Prompt = 0, Always = 1, Never = 2, ifNewer = 3, ifOlder = 4 };
+enum TMultiMode : std::uint8_t { mmNone = 0, mmSpan = 1, mmBlocks = 2 };
+enum TBlockMode : std::uint8_t { bmStandard = 0, bmClassic = 1 };
+enum TSplitPartType : std::uint8_t { spFirst = 0, spMiddle = 1, spLast = 2 };
+
+// Why an entry (reader) or a source file (writer) was passed over.
+enum TSkipReason : std::uint8_t {
+    srBadPassword = 0,
+    srNoOverwrite = 1,
+    srFileOpenError = 2,
+    srCreateError = 3,
+    srExcludeList = 4,
+    srArchiveBitNotSet = 5,
+    srNoFileToFreshen = 6,
+    srSkippedInStartZip = 7,
+};
+
+// Message-box flags and answers that HandleMessage passes on and returns.
+enum TMessageBox : std::uint32_t { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4 };
+enum TMessageAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+class TZipReader;
+
+// Events are std::function members: an unassigned one is empty and skipped.
+// Every handler receives the component first; "var" parameters are
+// references the handler may change, and veto flags enter as false.
+namespace events {
+using TStartUnZipInfo = std::function<void(TZipReader &, int numFiles, qint64 totalBytes, bool &stopNow)>;
+using TPercentDone = std::function<void(TZipReader &, int percent)>;
+using TStartUnZip = std::function<void(TZipReader &, int fileIndex, QString &fileName, bool &skip)>;
+using TEndUnZip = std::function<void(TZipReader &, int fileIndex, const QString &fileName)>;
+using TPromptForOverwrite = std::function<void(TZipReader &, bool &overwriteIt, int fileIndex, QString &fileName)>;
+using TSkippingFile =
+    std::function<void(TZipReader &, TSkipReason reason, const QString &fileName, int fileIndex, bool &retry)>;
+using TBadPassword = std::function<void(TZipReader &, int fileIndex, QByteArray &newPassword)>;
+using TBadCRC = std::function<void(TZipReader &, std::uint32_t calcCrc, std::uint32_t storedCrc, int fileIndex)>;
+using TInCompleteZip = std::function<void(TZipReader &, TIncompleteZipMode &mode)>;
+using TGetNextDisk = std::function<void(TZipReader &, int nextDisk, QString &fileName)>;
+using TUnZipComplete = std::function<void(TZipReader &, int fileCount)>;
+using TGetNextBuffer = std::function<void(TZipReader &, char *&buffer, const QString &fileName, int amountUsed,
+                                          int bufferNumber, bool &quit)>;
+using TCryptBlock = std::function<void(TZipReader &, char *buffer, int length, const QByteArray &password)>;
+using TFileNameForSplitPart =
+    std::function<void(TZipReader &, QString &fileName, int partNumber, TSplitPartType splitType)>;
+using THandleMessage = std::function<void(TZipReader &, int messageId, const QString &text, const QString &caption,
+                                          std::uint32_t flags, int &result)>;
+} // namespace events
+
+// The reader component of the ZIP engine: loads an archive's directory,
+// offers it by index in a chosen order, reads comments when first asked for
+// and keeps a selection of entries. The writer derives from it; extraction
+// and tests add their operations in their own source files.
+class TZipReader : public QObject
+{
+public:
+    explicit TZipReader(QObject *owner = nullptr);
+    ~TZipReader() override;
+
+    // Copies the settings and the handlers (but not OnDecrypt and
+    // OnHandleMessage); OEMConvert, FlushFilesOnClose, BlockMode and the
+    // password stay.
+    void Assign(const TZipReader &source);
+
+    static constexpr int ThisVersion() { return 450; }
+    static constexpr int ThisBuild() { return 1; }
+    static QString ThisReleaseLevel() { return QStringLiteral("Beta"); }
+
+    const QString &ZipName() const { return m_zipName; }
+    // A name equal to the current one (without regard to case) changes
+    // nothing; any other discards the loaded directory.
+    virtual void SetZipName(const QString &name);
+    const QString &DestDir() const { return m_destDir; }
+    void SetDestDir(const QString &folder);
+    const QString &RootDir() const { return m_rootDir; }
+    // Also makes RelativePathList hold exactly this folder.
+    void SetRootDir(const QString &folder);
+
+    // Settings without side effects, as the component publishes them.
+    QStringList RelativePathList;
+    TZipSortMode SortMode = ByNone; // takes effect when the directory is next loaded
+    bool RecreateDirs = false;
+    TUZOverwriteMode OverwriteMode = Prompt;
+    QStringList FilesList;
+    bool DoAll = false;
+    TIncompleteZipMode IncompleteZipMode = izAssumeMulti;
+    bool KeepZipOpen = false;
+    bool DoProcessMessages = true;
+    bool RetainAttributes = true;
+    bool ReplaceReadOnly = false;
+    bool FlushFilesOnClose = false;
+    TBlockMode BlockMode = bmStandard;
+    TOEMConvert OEMConvert = oemFlexible;
+    QByteArray Password; // 8-bit, converted from the user's text with the ANSI code page
+
+    events::TStartUnZipInfo OnStartUnZipInfo;
+    events::TPercentDone OnFilePercentDone;
+    events::TPercentDone OnTotalPercentDone;
+    events::TStartUnZip OnStartUnZip;
+    events::TEndUnZip OnEndUnZip;
+    events::TPromptForOverwrite OnPromptForOverwrite;
+    events::TSkippingFile OnSkippingFile;
+    events::TBadPassword OnBadPassword;
+    events::TBadCRC OnBadCRC;
+    events::TInCompleteZip OnInCompleteZip;
+    events::TGetNextDisk OnGetNextDisk;
+    events::TUnZipComplete OnUnZipComplete;
+    events::TGetNextBuffer OnGetNextBuffer;
+    events::TCryptBlock OnDecrypt;
+    events::TFileNameForSplitPart OnFileNameForSplitPart;
+    events::THandleMessage OnHandleMessage;
+
+    // Reads the directory of ZipName now. Without an end record and with
+    // izAssumeMulti the directory stays empty (an OnInCompleteZip handler is
+    // asked again until it chooses another mode); other failures reset the
+    // component and pass on.
+    void LoadArchiveDirectory();
+    // True when the last directory loading had to rebuild the directory from
+    // the local headers: the archive is damaged even though entries were found.
+    bool Repaired() const { return m_repaired; }
+
+    // Index-based access to the directory view; an index outside
+    // 0..EntryCount()-1 raises EListError ("Index %d is out of range").
+    int EntryCount() const;
+    const TZipHeaderInfo &EntryInfo(int index) const;
+    QString EntryFileName(int index) const;
+    QString EntryPath(int index) const;
+    QString EntryFullPath(int index) const;
+    // The current local time when the stored value is no valid date.
+    TDateTime EntryDateTime(int index) const;
+    std::uint32_t EntryCrc32(int index) const;
+    qint64 EntryCompressedSize(int index) const;
+    qint64 EntryUncompressedSize(int index) const;
+    bool EntryEncrypted(int index) const;
+    QByteArray EntryComment(int index);
+    void SetEntryComment(int index, const QByteArray &comment);
+    QByteArray ArchiveComment();
+    void SetArchiveComment(const QByteArray &comment);
+    bool EntrySelected(int index) const;
+    void SetEntrySelected(int index, bool selected);
+    int SelectedCount() const { return m_selectedCount; }
+
+    // Asks the running loop to stop with EUserCanceled at its next check.
+    void RequestCancel() { m_cancel = true; }
+    // Forgets the archive: closes it, frees the directory and empties ZipName.
+    void ResetArchive();
+
+    // Shows a message through OnHandleMessage, or else through the platform's
+    // interaction service, and returns the answer (IDYES, IDCANCEL, ...).
+    int HandleMessage(int messageId, const QString &text, const QString &caption, std::uint32_t flags);
+
+    virtual bool GetCheckDiskLabels() const { return m_checkDiskLabels; }
+    virtual void SetCheckDiskLabels(bool check) { m_checkDiskLabels = check; }
+    virtual TMultiMode GetMultiMode() const { return m_multiMode; }
+    virtual void SetMultiMode(TMultiMode mode) { m_multiMode = mode; }
+
+protected:
+    // Marks the component busy for its lifetime and restores the previous mark.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(TZipReader &reader) : m_reader(reader), m_previous(reader.m_busy) { reader.m_busy = true; }
+        ~BusyScope() { m_reader.m_busy = m_previous; }
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        TZipReader &m_reader;
+        bool m_previous;
+    };
+
+    // Opens ZipName when it is not open and reads the directory when none is
+    // loaded or the file changed since it was read.
+    void OpenArchiveStream();
+    // Closes the archive unless KeepZipOpen (or Force).
+    void CloseArchiveStream(bool force = false);
+    void ReadDirectory();
+    void ApplySortMode(TZipSortMode mode);
+    // Closes the current volume and opens volume NextDisk (one-based).
+    TStream *GetNextDisk(int nextDisk);
+    // Pumps messages and raises EUserCanceled when the cancel flag is set.
+    void CheckCancel();
+    // The modification time of ZipName as the directory's archive date.
+    TDateTime ArchiveFileDate() const;
+    TZipHeaderInfo &ViewEntry(int index) const;
+    void FreeDirectory();
+
+    std::unique_ptr<TSortedZip> m_entries; // archive order, owns the records
+    std::unique_ptr<TSortedZip> m_sortedView;
+    TSortedZip *m_view = nullptr; // m_entries or m_sortedView
+    TEndCentral m_endCentral;
+    TZipHeaderInfo m_currentEntry;
+    std::unique_ptr<TLFNFileStream> m_archive;
+    TDateTime m_archiveDate = 0;
+    int m_selectedCount = 0;
+    TMultiMode m_multiMode = mmNone;
+    bool m_checkDiskLabels = true;
+    int m_volumeCount = 1;
+    int m_currentVolume = 0;
+    int m_streamBufferSize = 8192;
+    bool m_cancel = false;
+    bool m_repaired = false;
+    bool m_rebuildMark = false;
+    bool m_busy = false;
+    bool m_toStream = false;
+    bool m_toBuffer = false;
+    bool m_testing = false;
+
+private:
+    bool RebuildFromLocalHeaders(TStream &stream);
+    void ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile);
+    void ReadEntryCommentNow(TStream &stream, TZipHeaderInfo &entry);
+    void ReadArchiveCommentNow(TStream &stream);
+    QString PartFileName(int nextDisk) const;
+
+    QString m_zipName;
+    QString m_baseName; // ZipName cut at the first dot of its file name
+    QString m_destDir;
+    QString m_rootDir;
+};
+
+} // namespace zip

@@ -1,0 +1,270 @@
+#include "zip/ZipReader.h"
+
+#include "zip/ZipLib.h"
+#include "zip/ZipTexts.h"
+
+#include <array>
+
+namespace zip {
+
+namespace {
+
+// A self-extracting archive's program part is passed over by the rebuild.
+constexpr qint64 kSelfExtractorSize = 14000;
+constexpr qint64 kRebuildScanBlock = 10240;
+constexpr qint64 kDataDescriptorSize = 16;
+
+} // namespace
+
+void TZipReader::OpenArchiveStream()
+{
+    if (!m_archive)
+        m_archive = std::make_unique<TLFNFileStream>(m_zipName, m_streamBufferSize, FlushFilesOnClose,
+                                                     fmOpenRead | fmShareDenyWrite);
+    if (!m_entries || ArchiveFileDate() != m_archiveDate)
+        ReadDirectory();
+}
+
+void TZipReader::CloseArchiveStream(bool force)
+{
+    if (force || !KeepZipOpen)
+        m_archive.reset();
+}
+
+void TZipReader::LoadArchiveDirectory()
+{
+    m_cancel = false;
+    m_repaired = false;
+    BusyScope busy(*this);
+    for (;;) {
+        try {
+            OpenArchiveStream();
+            break;
+        } catch (const EIncompleteZip &) {
+            CloseArchiveStream(true);
+            if (!OnInCompleteZip)
+                return;
+        } catch (...) {
+            ResetArchive();
+            throw;
+        }
+    }
+    CloseArchiveStream();
+}
+
+void TZipReader::ReadDirectory()
+{
+    BusyScope busy(*this);
+    m_archiveDate = ArchiveFileDate();
+    FreeDirectory();
+    m_endCentral.Reset();
+
+    const auto locate = [this](TStream &stream) {
+        return m_endCentral.LocateAndRead(stream) && m_endCentral.GetCentralDirDisk() <= m_endCentral.GetThisDisk();
+    };
+    bool found = locate(*m_archive);
+    std::unique_ptr<TLFNFileStream> directoryFile;
+    if (!found) {
+        const QString directoryName = ChangeFileExt(m_zipName, QStringLiteral(".zfc"));
+        if (FileExists(directoryName)) {
+            directoryFile = std::make_unique<TLFNFileStream>(directoryName, m_streamBufferSize, false,
+                                                             fmOpenRead | fmShareDenyWrite);
+            found = locate(*directoryFile);
+            if (!found)
+                directoryFile.reset();
+        }
+    }
+    if (!found) {
+        TIncompleteZipMode mode = IncompleteZipMode;
+        if (OnInCompleteZip)
+            OnInCompleteZip(*this, mode);
+        switch (mode) {
+        case izAssumeNotAZip: throw ENotAZipFile(ZipText(ZS_NotAValidZip));
+        case izAssumeMulti: throw EIncompleteZip(ZipText(ZS_IncompleteZip));
+        case izAssumeBad:
+            if (!RebuildFromLocalHeaders(*m_archive)) {
+                ResetArchive();
+                throw EBadZipFile(ZipText(ZS_NotAValidZip));
+            }
+            break;
+        }
+    }
+
+    const bool fromDirectoryFile = directoryFile != nullptr;
+    const std::uint32_t thisDisk = m_endCentral.GetThisDisk();
+    m_currentVolume = fromDirectoryFile ? 0 : static_cast<int>(thisDisk);
+    if (thisDisk == 0) {
+        m_multiMode = mmNone;
+    } else if (m_multiMode == mmNone) {
+        const bool driveRoot = m_zipName.size() > 1 && m_zipName[1] == QLatin1Char(':');
+        m_multiMode = driveRoot && IsRemovableDrive(m_zipName.left(3).toUpper()) ? mmSpan : mmBlocks;
+    }
+
+    TStream *stream = fromDirectoryFile ? static_cast<TStream *>(directoryFile.get()) : m_archive.get();
+    if (!m_entries) {
+        m_entries = std::make_unique<TSortedZip>(dupError);
+        m_view = m_entries.get();
+    }
+    m_volumeCount = static_cast<int>(thisDisk) + 1;
+    if (m_endCentral.GetTotalEntries() > 0) {
+        const auto directoryDisk = static_cast<int>(m_endCentral.GetCentralDirDisk());
+        if (!fromDirectoryFile && m_multiMode != mmNone && directoryDisk != m_currentVolume)
+            stream = GetNextDisk(directoryDisk + 1);
+        stream->Seek(fromDirectoryFile ? 0 : m_endCentral.GetCentralDirOffset(), soBeginning);
+        ReadCentralHeaders(stream, fromDirectoryFile);
+    }
+
+    if (m_multiMode != mmNone && m_endCentral.CommentLength > 0) {
+        if (fromDirectoryFile) {
+            ReadArchiveCommentNow(*directoryFile);
+        } else {
+            if (m_currentVolume != static_cast<int>(thisDisk))
+                stream = GetNextDisk(static_cast<int>(thisDisk) + 1);
+            ReadArchiveCommentNow(*stream);
+        }
+    }
+    m_currentVolume = fromDirectoryFile ? 0 : static_cast<int>(m_endCentral.GetThisDisk());
+    ApplySortMode(SortMode);
+}
+
+void TZipReader::ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile)
+{
+    const bool multiVolume = m_multiMode != mmNone && !fromDirectoryFile;
+    const auto restartAfterRebuild = [&] {
+        if (m_multiMode != mmNone || !RebuildFromLocalHeaders(*m_archive)) {
+            ResetArchive();
+            throw EBadZipFile(ZipText(ZS_NotAValidZip));
+        }
+        stream = m_archive.get();
+        stream->Seek(m_endCentral.GetCentralDirOffset(), soBeginning);
+    };
+
+    TZipHeaderInfo *previous = nullptr;
+    std::uint16_t previousExtraLength = 0;
+    for (qint64 i = 0; i < m_endCentral.GetTotalEntries(); ++i) {
+        CheckCancel();
+        auto record = std::make_unique<TZipHeaderInfo>();
+        record->OEMConvert = OEMConvert;
+        TNextVolumeCallback nextVolume;
+        if (multiVolume && !m_rebuildMark)
+            nextVolume = [this](TZipHeaderInfo &, TStream *&current) { current = GetNextDisk(m_currentVolume + 2); };
+        bool read = record->ReadCentralHeader(stream, nextVolume);
+        if (!read && previous && previousExtraLength > 0) {
+            previous->ExtraFieldLength = 0;
+            stream->Seek(-static_cast<qint64>(previousExtraLength), soCurrent);
+            read = record->ReadCentralHeader(stream, nextVolume);
+        }
+        if (!read) {
+            if (m_rebuildMark)
+                return;
+            restartAfterRebuild();
+            i = -1;
+            previous = nullptr;
+            previousExtraLength = 0;
+            continue;
+        }
+
+        TZipHeaderInfo *entry = nullptr;
+        if (m_rebuildMark) {
+            int index = 0;
+            if (m_entries->Search(record.get(), index)) {
+                entry = m_entries->Items(index);
+                const qint64 localOffset = entry->GetLocalHeaderOffset();
+                entry->Assign(*record);
+                entry->SetLocalHeaderOffset(localOffset);
+            }
+        } else {
+            entry = record.get();
+            try {
+                m_entries->Add(record.release());
+            } catch (const EListError &) {
+                restartAfterRebuild();
+                i = -1;
+                previous = nullptr;
+                previousExtraLength = 0;
+                continue;
+            }
+        }
+        const TZipHeaderInfo &header = entry ? *entry : *record;
+        if (multiVolume && entry && header.FileCommentLength > 0) {
+            const qint64 position = stream->Position();
+            ReadEntryCommentNow(*stream, *entry);
+            stream->Seek(position, soBeginning);
+        }
+        stream->Seek(header.ExtraFieldLength + header.FileCommentLength, soCurrent);
+        previous = entry;
+        previousExtraLength = header.ExtraFieldLength;
+    }
+}
+
+bool TZipReader::RebuildFromLocalHeaders(TStream &stream)
+{
+    if (m_rebuildMark)
+        return false;
+    m_rebuildMark = true;
+    m_repaired = true;
+    FreeDirectory();
+
+    const qint64 size = stream.Size();
+    qint64 position = ExtractFileExt(m_zipName).compare(QStringLiteral(".exe"), Qt::CaseInsensitive) == 0
+                          ? kSelfExtractorSize
+                          : 0;
+    const std::uint8_t *signature = ZipSignatures().LocalSigBytes;
+    qint64 headerStart = -1;
+    // Scan in blocks that overlap by the six bytes of signature and version.
+    std::array<char, kRebuildScanBlock + 6> block;
+    while (headerStart < 0 && position + 6 <= size) {
+        CheckCancel();
+        stream.Seek(position, soBeginning);
+        const qint64 got = stream.Read(block.data(), static_cast<qint64>(block.size()));
+        for (qint64 i = 0; i + 6 <= got && headerStart < 0; ++i) {
+            const auto byte = [&](qint64 k) { return static_cast<std::uint8_t>(block[static_cast<std::size_t>(i + k)]); };
+            if (byte(0) == signature[0] && byte(1) == signature[1] && byte(2) == signature[2]
+                && byte(3) == signature[3] && byte(4) >= 10 && byte(5) < 11)
+                headerStart = position + i;
+        }
+        if (got < static_cast<qint64>(block.size()))
+            break;
+        position += kRebuildScanBlock;
+    }
+    if (headerStart < 0)
+        return false;
+
+    stream.Seek(headerStart, soBeginning);
+    m_entries = std::make_unique<TSortedZip>(dupError);
+    m_view = m_entries.get();
+    for (;;) {
+        auto record = std::make_unique<TZipHeaderInfo>();
+        record->OEMConvert = OEMConvert;
+        if (!record->ReadLocalHeader(stream))
+            break;
+        const qint64 dataStart = stream.Position() + record->LocalExtraFieldLength;
+        const qint64 compressedSize = record->GetCompressedSize();
+        const qint64 descriptor = record->HasDataDescriptor() ? kDataDescriptorSize : 0;
+        try {
+            m_entries->Add(record.release());
+        } catch (const EListError &) {
+            break;
+        }
+        // Data that runs past the end of the file ends the scan; the entry
+        // stays so that extracting it reports the truncation.
+        if (compressedSize < 0 || compressedSize > size - dataStart || descriptor > size - dataStart - compressedSize) {
+            stream.Seek(size, soBeginning);
+            break;
+        }
+        stream.Seek(dataStart + compressedSize + descriptor, soBeginning);
+        CheckCancel();
+    }
+    if (m_entries->Count() == 0)
+        return false;
+
+    m_endCentral.Reset();
+    m_endCentral.SetCentralDirOffset(stream.Position());
+    m_endCentral.SetTotalEntries(m_entries->Count());
+    m_endCentral.SetEntriesThisDisk(m_entries->Count());
+    m_currentVolume = 0;
+    m_volumeCount = 1;
+    return true;
+}
+
+} // namespace zip
