@@ -69,8 +69,8 @@ QByteArray KeptExtraBlocks(const QByteArray &extra)
 
 } // namespace
 
-TZipEntryWriter::TZipEntryWriter(TStream &output, TEvents events)
-    : m_output(output), m_events(std::move(events)), m_block(static_cast<qsizetype>(kBlockLength), Qt::Uninitialized)
+TZipEntryWriter::TZipEntryWriter(TStream &output)
+    : m_output(output), m_block(static_cast<qsizetype>(kBlockLength), Qt::Uninitialized)
 {
 }
 
@@ -184,7 +184,7 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
         ok = deflater.Feed(Bytes(m_block, got), write);
     }
     if (!ok || !deflater.Finish(write))
-        throw EDeflateError(QStringLiteral("error"));
+        throw EZCompressionError(QStringLiteral("error"));
     return pass;
 }
 
@@ -220,7 +220,7 @@ void TZipEntryWriter::CopyEntry(TZipHeaderInfo &record, TStream &archive)
     archive.ReadBuffer(fixed, sizeof fixed);
     TLittleEndianReader header(fixed, sizeof fixed);
     if (header.U32() != ZipSignatures().LocalFileHeader)
-        throw EReadError(ZipText(ZS_NotAValidZip));
+        throw EBadZipFile(ZipText(ZS_NotAValidZip));
     header.Skip(22);
     const std::uint16_t nameLength = header.U16();
     const std::uint16_t extraLength = header.U16();

@@ -6,6 +6,7 @@
 // The events let the caller count progress, pump messages and cancel.
 
 #include "zip/ZipCrypto.h"
+#include "zip/ZipExceptions.h"
 #include "zip/ZipRecords.h"
 #include "zip/ZipStream.h"
 
@@ -35,13 +36,6 @@ enum class TEntryWriteResult {
     SourceUnstable,
 };
 
-// Raised when zlib refuses to compress (for example a level above 9).
-class EDeflateError : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
 class TZipEntryWriter
 {
 public:
@@ -62,8 +56,12 @@ public:
     static constexpr qint64 kZip64Reserve = 0xF0000000LL;
     static constexpr int kAttempts = 3;
 
-    TZipEntryWriter(TStream &output, TEvents events);
+    explicit TZipEntryWriter(TStream &output);
 
+    // The events of the entries written from now on.
+    void SetEvents(TEvents events) { m_events = std::move(events); }
+
+    // Raises EZCompressionError when zlib refuses (a level above 9).
     // The record holds name, folder, time, attributes and comment; the writer
     // fills offset, method, flags, CRC and sizes. The source is read from its
     // start up to its end, whatever its size was when it was opened.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,26 @@
 namespace zip {
 
 namespace {
+
+// The permissions the archive gets: those of the archive it replaces, else
+// what a newly created file would get.
+QFileDevice::Permissions TargetPermissions(const QString &hostTarget)
+{
+    const QFileInfo existing(hostTarget);
+    if (existing.exists())
+        return existing.permissions();
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QFileDevice::Permissions permissions;
+    const mode_t mode = 0666 & ~mask;
+    if (mode & S_IRUSR) permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR) permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IRGRP) permissions |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP) permissions |= QFileDevice::WriteGroup;
+    if (mode & S_IROTH) permissions |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH) permissions |= QFileDevice::WriteOther;
+    return permissions;
+}
 
 // Makes the rename itself durable.
 void SyncFolder(const QString &hostFolder)
@@ -39,6 +60,7 @@ TZipOutputFile::TZipOutputFile(const QString &target, int bufferSize)
         QFile::remove(m_temporaryName);
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_temporaryName, m_file.errorString()));
     }
+    m_file.setPermissions(TargetPermissions(HostFileName(target)));
 }
 
 TZipOutputFile::~TZipOutputFile()
@@ -132,7 +154,7 @@ void TZipOutputFile::Commit()
 
 void TZipOutputFile::Fail(const QString &what)
 {
-    throw EOutputWriteError(ZipText(ZS_NotEnoughRoom) + QStringLiteral(" (") + m_temporaryName
+    throw ENotEnoughRoom(ZipText(ZS_NotEnoughRoom) + QStringLiteral(" (") + m_temporaryName
                             + QStringLiteral(": ") + what + QLatin1Char(')'));
 }
 

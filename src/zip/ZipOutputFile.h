@@ -6,7 +6,7 @@
 // rename replaced the old target in one step. Until then the target stays as
 // it was; an output that is never committed is deleted.
 
-#include "platform/Exception.h"
+#include "zip/ZipExceptions.h"
 #include "zip/ZipStream.h"
 
 #include <QFile>
@@ -15,13 +15,6 @@
 #include <vector>
 
 namespace zip {
-
-// The output could not take the bytes written (a full disk, an I/O error).
-class EOutputWriteError : public Exception
-{
-public:
-    using Exception::Exception;
-};
 
 class TZipOutputFile : public TStream
 {
@@ -34,14 +27,14 @@ public:
     static constexpr int kDefaultBufferSize = 1024 * 1024;
 
     // Writing never takes fewer bytes silently: any shortfall raises
-    // EOutputWriteError. Reading is not offered.
+    // ENotEnoughRoom. Reading is not offered.
     qint64 Read(void *buffer, qint64 count) override;
     qint64 Write(const void *buffer, qint64 count) override;
     qint64 Seek(qint64 offset, int origin) override;
     qint64 Size() override;
     void SetSize(qint64 size) override;
 
-    // Flushes, syncs and renames over the target; raises EOutputWriteError
+    // Flushes, syncs and renames over the target; raises ENotEnoughRoom
     // and leaves the target untouched when any step fails.
     void Commit();
 
