@@ -214,8 +214,6 @@ int TZipWriter::ProcessArchive()
             m_sortedView.reset();
             m_view = m_entries.get();
         }
-        for (QString &item : FilesList)
-            item = SlashesToBackslashes(item);
         if (!FilesList.isEmpty())
             ExpandFilesList(run);
         if (!FilesList.isEmpty() && OnStartZipInfo) {
@@ -308,7 +306,7 @@ void TZipWriter::ExpandFilesList(TRun &run)
             continue;
         }
         const QString path = ExtractFilePath(item).isEmpty() ? RootDir() + item : item;
-        if (MatchesFileSpec(ExcludeList, path)) {
+        if (MatchesFileSpec(ExcludeList, SlashesToBackslashes(path))) {
             SkipFile(srExcludeList, path);
             continue;
         }
@@ -357,7 +355,6 @@ void TZipWriter::ExpandWildcardSpec(TRun &run, const QString &spec)
         search.Next(found, name);
         if (name.isEmpty())
             break;
-        name = SlashesToBackslashes(name);
         if (OnRecursingFile)
             OnRecursingFile(*this, name);
         if (name.endsWith(QLatin1Char('\\'))) {
@@ -365,7 +362,7 @@ void TZipWriter::ExpandWildcardSpec(TRun &run, const QString &spec)
                 FilesList.append(name);
             continue;
         }
-        if (MatchesFileSpec(ExcludeList, name)) {
+        if (MatchesFileSpec(ExcludeList, SlashesToBackslashes(name))) {
             SkipFile(srExcludeList, name);
             continue;
         }
