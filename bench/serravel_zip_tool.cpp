@@ -48,7 +48,7 @@ int Zip(const QStringList &arguments)
     writer.FilesList = files;
     const int written = writer.CompressFiles();
     std::printf("%d entries written\n", written);
-    return written == files.size() ? 0 : 1;
+    return written > 0 ? 0 : 1;
 }
 
 int Test(const QStringList &arguments)

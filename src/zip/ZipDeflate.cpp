@@ -40,6 +40,12 @@ bool TZipDeflater::IsReady() const
     return m_state->ready;
 }
 
+bool TZipDeflater::Reset()
+{
+    m_state->filled = 0;
+    return m_state->ready && deflateReset(&m_state->stream) == Z_OK;
+}
+
 bool TZipDeflater::Feed(std::span<const std::uint8_t> input, const TOutput &output)
 {
     // zlib does not write through next_in; the cast only satisfies its API.

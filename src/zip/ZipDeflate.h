@@ -23,6 +23,8 @@ public:
     TZipDeflater &operator=(const TZipDeflater &) = delete;
 
     bool IsReady() const;
+    // Starts a new deflate stream with the same level, keeping the memory.
+    bool Reset();
     // Compresses `input`; output comes whenever the output block is full.
     // False when zlib reports an error.
     bool Feed(std::span<const std::uint8_t> input, const TOutput &output);

@@ -74,6 +74,17 @@ TZipEntryWriter::TZipEntryWriter(TStream &output)
 {
 }
 
+TZipEntryWriter::~TZipEntryWriter() = default;
+
+TZipDeflater &TZipEntryWriter::Deflater(int level)
+{
+    if (!m_deflater || m_deflaterLevel != level || !m_deflater->Reset()) {
+        m_deflater = std::make_unique<TZipDeflater>(level);
+        m_deflaterLevel = level;
+    }
+    return *m_deflater;
+}
+
 TEntryWriteResult TZipEntryWriter::WriteFile(TZipHeaderInfo &record, TStream &source,
                                              const TEntryWriteOptions &options)
 {
@@ -83,9 +94,11 @@ TEntryWriteResult TZipEntryWriter::WriteFile(TZipHeaderInfo &record, TStream &so
     bool zip64Block = source.Size() >= kZip64Reserve;
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        source.Seek(0, soBeginning);
-        m_output.Seek(offset, soBeginning);
-        m_output.SetSize(offset);
+        if (attempt > 0) {
+            source.Seek(0, soBeginning);
+            m_output.Seek(offset, soBeginning);
+            m_output.SetSize(offset);
+        }
 
         record.CompressionMethod = store ? kMethodStored : kMethodDeflated;
         record.Flag = static_cast<std::uint16_t>((record.Flag & kFlagUtf8) | LevelFlags(options.packLevel));
@@ -175,7 +188,7 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
         }
         return pass;
     }
-    TZipDeflater deflater(options.packLevel);
+    TZipDeflater &deflater = Deflater(options.packLevel);
     const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, options, crypto); };
     bool ok = deflater.IsReady();
     for (qint64 got; ok && (got = ReadBlock(source, pass.read)) > 0;) {

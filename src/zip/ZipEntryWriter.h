@@ -14,7 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
+
+class TZipDeflater;
 
 namespace zip {
 
@@ -57,6 +60,9 @@ public:
     static constexpr int kAttempts = 3;
 
     explicit TZipEntryWriter(TStream &output);
+    ~TZipEntryWriter();
+    TZipEntryWriter(const TZipEntryWriter &) = delete;
+    TZipEntryWriter &operator=(const TZipEntryWriter &) = delete;
 
     // The events of the entries written from now on.
     void SetEvents(TEvents events) { m_events = std::move(events); }
@@ -89,9 +95,14 @@ private:
     void RewriteLocalHeader(TZipHeaderInfo &record, qint64 headerLength);
     void WriteDataDescriptor(TZipHeaderInfo &record);
 
+    TZipDeflater &Deflater(int level);
+
     TStream &m_output;
     TEvents m_events;
     QByteArray m_block;
+    // Kept from entry to entry: setting up zlib costs more than a small file.
+    std::unique_ptr<TZipDeflater> m_deflater;
+    int m_deflaterLevel = -1;
 };
 
 } // namespace zip

@@ -81,62 +81,71 @@ qint64 TZipOutputFile::Write(const void *buffer, qint64 count)
     const auto *source = static_cast<const char *>(buffer);
     qint64 taken = 0;
     while (taken < count) {
-        if (m_pending == m_buffer.size())
+        if (m_cursor == m_buffer.size())
             FlushBuffer();
         const auto piece = static_cast<std::size_t>(
-            std::min<qint64>(count - taken, static_cast<qint64>(m_buffer.size() - m_pending)));
-        std::memcpy(m_buffer.data() + m_pending, source + taken, piece);
-        m_pending += piece;
+            std::min<qint64>(count - taken, static_cast<qint64>(m_buffer.size() - m_cursor)));
+        std::memcpy(m_buffer.data() + m_cursor, source + taken, piece);
+        m_cursor += piece;
+        m_filled = std::max(m_filled, m_cursor);
         taken += static_cast<qint64>(piece);
     }
-    m_position += taken;
     return taken;
 }
 
 void TZipOutputFile::FlushBuffer()
 {
-    std::size_t written = 0;
-    while (written < m_pending) {
-        const qint64 got = m_file.write(m_buffer.data() + written, static_cast<qint64>(m_pending - written));
-        if (got <= 0)
+    if (m_filled > 0) {
+        if (!m_file.seek(m_bufferStart))
             Fail(m_file.errorString());
-        written += static_cast<std::size_t>(got);
+        std::size_t written = 0;
+        while (written < m_filled) {
+            const qint64 got = m_file.write(m_buffer.data() + written, static_cast<qint64>(m_filled - written));
+            if (got <= 0)
+                Fail(m_file.errorString());
+            written += static_cast<std::size_t>(got);
+        }
+        m_fileSize = std::max(m_fileSize, m_bufferStart + static_cast<qint64>(m_filled));
     }
-    m_pending = 0;
+    m_bufferStart += static_cast<qint64>(m_cursor);
+    m_filled = 0;
+    m_cursor = 0;
 }
 
 qint64 TZipOutputFile::Seek(qint64 offset, int origin)
 {
+    const qint64 position = m_bufferStart + static_cast<qint64>(m_cursor);
     qint64 target = 0;
     switch (origin) {
     case soBeginning: target = offset; break;
-    case soCurrent: target = m_position + offset; break;
+    case soCurrent: target = position + offset; break;
     case soEnd: target = Size() + offset; break;
     default: throw EStreamError(ZipTextFmt(ZS_InvalidSeekOrigin, origin));
     }
-    if (target == m_position)
+    if (target < 0)
+        throw EStreamError(ZipText(ZS_SeekError));
+    if (target >= m_bufferStart && target <= m_bufferStart + static_cast<qint64>(m_filled)) {
+        m_cursor = static_cast<std::size_t>(target - m_bufferStart);
         return target;
+    }
     FlushBuffer();
-    if (target < 0 || !m_file.seek(target))
-        Fail(m_file.errorString());
-    m_position = target;
+    m_bufferStart = target;
     return target;
 }
 
 qint64 TZipOutputFile::Size()
 {
-    return std::max(m_file.size(), m_position);
+    return std::max(m_fileSize, m_bufferStart + static_cast<qint64>(m_filled));
 }
 
 void TZipOutputFile::SetSize(qint64 size)
 {
+    const qint64 position = m_bufferStart + static_cast<qint64>(m_cursor);
     FlushBuffer();
     if (!m_file.resize(size))
         Fail(m_file.errorString());
-    if (m_position > size) {
-        m_file.seek(size);
-        m_position = size;
-    }
+    m_fileSize = size;
+    m_bufferStart = std::min(position, size);
 }
 
 void TZipOutputFile::Commit()

@@ -47,9 +47,14 @@ private:
     QString m_target;
     QString m_temporaryName;
     QFile m_file;
+    // A window of the file: m_filled bytes from m_bufferStart on, not yet
+    // written. Seeks inside the window (a local header written again after
+    // a small entry) cost no system call.
     std::vector<char> m_buffer;
-    std::size_t m_pending = 0;
-    qint64 m_position = 0; // logical: file position plus pending bytes
+    qint64 m_bufferStart = 0;
+    std::size_t m_filled = 0;
+    std::size_t m_cursor = 0; // the logical position is m_bufferStart + m_cursor
+    qint64 m_fileSize = 0;
     bool m_committed = false;
 };
 

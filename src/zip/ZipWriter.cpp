@@ -20,9 +20,19 @@ namespace {
 
 constexpr int kMaxCommentLength = 65535;
 constexpr int kShrankMessage = 208;
-constexpr int kSourceBufferSize = 1024 * 1024;
+constexpr qint64 kSourceBufferSize = 1024 * 1024;
+constexpr qint64 kSmallestBufferSize = 4096;
 // Files with these attributes are found only when the include mask asks for them.
 constexpr int kFoundOnRequest = faHidden | faSysFile | faVolumeID;
+
+// Large buffers for large files; small files, often by the thousand, get no
+// more than they need.
+int SourceBufferSize(const QString &path)
+{
+    const qint64 size = QFileInfo(HostFileName(path)).size();
+    return static_cast<int>(std::clamp((size + kSmallestBufferSize - 1) / kSmallestBufferSize * kSmallestBufferSize,
+                                       kSmallestBufferSize, kSourceBufferSize));
+}
 
 bool IsPureAscii(const QString &text)
 {
@@ -501,7 +511,7 @@ bool TZipWriter::AddEntry(TRun &run, const QString &path)
         record->ExternalFileAttributes = static_cast<std::uint32_t>(FileGetAttr(path));
         while (!source) {
             try {
-                source = std::make_unique<TLFNFileStream>(path, kSourceBufferSize, false, SourceOpenMode);
+                source = std::make_unique<TLFNFileStream>(path, SourceBufferSize(path), false, SourceOpenMode);
             } catch (const EStreamError &) {
                 if (!SkipFileRetry(srFileOpenError, path))
                     return false;
