@@ -167,6 +167,14 @@ void TZipWriter::SetStoreVolumes(bool value)
         m_storePaths = true;
 }
 
+void TZipWriter::RefuseWhileBusy() const
+{
+    // Event handlers run inside a run, while messages are pumped: a second
+    // run there would write the same archive twice at once.
+    if (m_busy)
+        throw EZipException(QStringLiteral("The ZIP component is busy"));
+}
+
 void TZipWriter::SetMaskBit(int bit, bool value)
 {
     m_includeMask = value ? (m_includeMask | bit) : (m_includeMask & ~bit);
@@ -174,6 +182,7 @@ void TZipWriter::SetMaskBit(int bit, bool value)
 
 int TZipWriter::CompressFiles()
 {
+    RefuseWhileBusy();
     BusyScope busy(*this);
     const int written = ProcessArchive();
     if (OnZipComplete)
@@ -185,6 +194,7 @@ void TZipWriter::SaveChangedComments()
 {
     if (!m_endCentral.Modified)
         return;
+    RefuseWhileBusy();
     FilesList.clear();
     ProcessArchive();
     m_endCentral.Modified = false;

@@ -154,6 +154,7 @@ private:
     void ReportFileProgress(qint64 done, qint64 whole);
     void ReportTotalProgress(qint64 bytesDone, qint64 totalBytes);
     void SetMaskBit(int bit, bool value);
+    void RefuseWhileBusy() const;
 
     bool m_storePaths = false;
     bool m_relativePaths = false;

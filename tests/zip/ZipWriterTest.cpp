@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -310,6 +313,13 @@ TEST_F(ZipWriterUpdateTest, FailedRunsLeaveTheArchiveAsItWas)
          },
          QStringLiteral("Comment is longer than 65535 bytes")},
         {"level out of range", [](TZipWriter &writer) { writer.PackLevel = 10; }, QStringLiteral("error")},
+        {"second run from a handler",
+         [](TZipWriter &writer) {
+             writer.OnEndZip = [](TZipWriter &component, const QString &, qint64, qint64, qint64) {
+                 component.CompressFiles();
+             };
+         },
+         QStringLiteral("The ZIP component is busy")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,6 +341,32 @@ TEST_F(ZipWriterUpdateTest, FailedRunsLeaveTheArchiveAsItWas)
                                 QStringLiteral("x.txt"), QStringLiteral("big.bin"), QStringLiteral("update.zip")})
                         .isEmpty());
     }
+}
+
+// The file size limit makes every write beyond it fail as on a full disk.
+TEST_F(ZipWriterUpdateTest, FullDiskFailsTheRunAndKeepsTheArchive)
+{
+    const QByteArray before = ReadAll(m_archive);
+    const QString big = Write(QStringLiteral("big.bin"), RandomData(3 * 1024 * 1024, 4));
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = original;
+    limited.rlim_cur = 2 * 1024 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    TZipWriter writer;
+    writer.PackLevel = 0;
+    writer.SetZipName(m_archive);
+    writer.FilesList = {big};
+    EXPECT_THROW(writer.CompressFiles(), ENotEnoughRoom);
+
+    setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(ReadAll(m_archive), before);
+    EXPECT_TRUE(OtherFiles({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"),
+                            QStringLiteral("x.txt"), QStringLiteral("big.bin"), QStringLiteral("update.zip")})
+                    .isEmpty());
 }
 
 TEST_F(ZipWriterTest, RewritingAnArchiveWithADuplicateNameFailsAndKeepsIt)
