@@ -166,8 +166,7 @@ void TS_BufferStream::SetSize(qint64 size)
     m_mode = Idle;
 }
 
-TLFNFileStream::TLFNFileStream(const QString &fileName, int bufferSize, bool flushOnDestroy,
-                               std::uint16_t mode)
+TLFNFileStream::TLFNFileStream(const QString &fileName, int bufferSize, bool flushOnDestroy, std::uint16_t mode)
     : OwnedFileStream(fileName, mode), TS_BufferStream(file, bufferSize)
 {
     FlushOnDestroy = flushOnDestroy && (mode & 3) != 0;

@@ -33,6 +33,8 @@ class TLittleEndianReader
 public:
     TLittleEndianReader(const char *data, qsizetype size) : m_data(data), m_size(size) {}
     explicit TLittleEndianReader(const QByteArray &bytes) : TLittleEndianReader(bytes.constData(), bytes.size()) {}
+    // The reader keeps no copy, so it must not outlive a temporary block.
+    explicit TLittleEndianReader(QByteArray &&) = delete;
 
     std::uint8_t U8() { return static_cast<std::uint8_t>(Get(1)); }
     std::uint16_t U16() { return static_cast<std::uint16_t>(Get(2)); }

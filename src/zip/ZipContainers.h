@@ -147,8 +147,9 @@ protected:
 
     virtual void FreeItem(T *item)
     {
-        if (OwnsObjects)
-            std::unique_ptr<T>{item};
+        if (OwnsObjects) {
+            const std::unique_ptr<T> owned(item);
+        }
     }
 
     void InsertAt(int index, T *item)

@@ -46,9 +46,8 @@ TDirSearch::TDirSearch(QString path, int attributes, bool recurse, QString fileP
     path = WithBackslash(std::move(path));
     m_startFolder = path;
     if (ContainsWildcard(path)) {
-        const auto firstWildcard = std::find_if(path.begin(), path.end(), [](QChar c) {
-            return ContainsWildcard(QString(c));
-        }) - path.begin();
+        const auto firstWildcard =
+            std::find_if(path.begin(), path.end(), [](QChar c) { return ContainsWildcard(QString(c)); }) - path.begin();
         qsizetype split = firstWildcard;
         while (split > 0 && !IsSeparator(path[split - 1]))
             --split;

@@ -192,9 +192,9 @@ void TEndCentral::Write(TStream &stream)
             record.CentralDirSize = CentralDirSize;
         if (CentralDirOffset != kAllOnes32)
             record.CentralDirOffset = CentralDirOffset;
-        const bool needed = ThisDiskNo == kAllOnes16 || CentralDirDisk == kAllOnes16
-                            || EntriesThisDisk == kAllOnes16 || TotalEntries == kAllOnes16
-                            || CentralDirSize == kAllOnes32 || CentralDirOffset == kAllOnes32;
+        const bool needed = ThisDiskNo == kAllOnes16 || CentralDirDisk == kAllOnes16 || EntriesThisDisk == kAllOnes16 ||
+                            TotalEntries == kAllOnes16 || CentralDirSize == kAllOnes32 ||
+                            CentralDirOffset == kAllOnes32;
         if (needed) {
             out.U32(record.Signature);
             out.U64(record.RecordSize);
@@ -302,9 +302,9 @@ bool TEndCentral::ReadZip64Records(TStream &stream, const char *locatorBytes, qi
     record.TotalEntries = in.U64();
     record.CentralDirSize = in.U64();
     record.CentralDirOffset = in.U64();
-    const bool sound = record.Signature == kZip64EndCentralDirSig
-                       && record.CentralDirOffset <= locator.Zip64EndOffset
-                       && record.CentralDirSize <= locator.Zip64EndOffset - record.CentralDirOffset;
+    const bool sound = record.Signature == kZip64EndCentralDirSig &&
+                       record.CentralDirOffset <= locator.Zip64EndOffset &&
+                       record.CentralDirSize <= locator.Zip64EndOffset - record.CentralDirOffset;
     if (!sound) {
         m_zip64End.reset();
         m_locator.reset();

@@ -16,7 +16,7 @@ constexpr std::uint16_t kAeBlockSize = 11;
 TEncryptStrength StrengthOf(std::uint8_t keyStrength)
 {
     return keyStrength >= esAES128 && keyStrength <= esAES256 ? static_cast<TEncryptStrength>(keyStrength)
-                                                                : esPKStandard;
+                                                              : esPKStandard;
 }
 
 } // namespace
@@ -229,12 +229,14 @@ bool TZipHeaderInfo::ChooseNameEncoding(QString &fullName)
 
 void TZipHeaderInfo::RestoreOemName(QString &name) const
 {
-    if ((Flag & kFlagUtf8) != 0 || OEMConvert != oemFlexible || ((VersionMadeBy >> 8) & 0x0B) == 0x0B)
+    // Only names from DOS and Windows hosts (and local headers, which name no
+    // host) can be OEM-mapped; other hosts store their names as they are.
+    if ((Flag & kFlagUtf8) != 0 || OEMConvert != oemFlexible || (VersionMadeBy >> 8) != 0)
         return;
     const QByteArray ansi = StringToAnsi(name);
-    const QString converted = OemToString(ansi);
-    if (SameTextAscii(StringToOem(converted), ansi))
-        name = converted;
+    const QByteArray converted = StringToAnsi(OemToString(ansi));
+    if (SameTextAscii(StringToOem(AnsiToString(converted)), ansi))
+        name = AnsiToString(converted);
 }
 
 QByteArray TZipHeaderInfo::EncodedName()
@@ -344,8 +346,8 @@ void TZipHeaderInfo::WriteLocalHeader(TStream &stream)
     out.U32(UncompressedSize == kAllOnes32 ? kAllOnes32 : CompressedSize);
     out.U32(UncompressedSize);
     out.U16(FileNameLength);
-    const int extraLength = LocalExtraFieldLength + (zip64Size > 0 ? 4 + zip64Size : 0)
-                            + (CompressionMethod == kMethodAes ? kAeBlockSize : 0);
+    const int extraLength = LocalExtraFieldLength + (zip64Size > 0 ? 4 + zip64Size : 0) +
+                            (CompressionMethod == kMethodAes ? kAeBlockSize : 0);
     out.U16(static_cast<std::uint16_t>(extraLength));
     out.Bytes(name);
     stream.WriteBytes(out.Data());
@@ -370,8 +372,8 @@ void TZipHeaderInfo::WriteCentralHeader(TStream &stream)
     if (CompressionMethod == kMethodAes)
         VersionNeeded = 51;
     SwitchToAesMethod();
-    ExtraFieldLength = static_cast<std::uint16_t>((zip64Size > 0 ? 4 + zip64Size : 0)
-                                                  + (CompressionMethod == kMethodAes ? kAeBlockSize : 0));
+    ExtraFieldLength = static_cast<std::uint16_t>((zip64Size > 0 ? 4 + zip64Size : 0) +
+                                                  (CompressionMethod == kMethodAes ? kAeBlockSize : 0));
 
     TLittleEndianWriter out;
     out.U32(ZipSignatures().CentralFileHeader);
@@ -465,13 +467,8 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream *&stream, const TNextVolumeCallba
     Selected = false;
     CentralHeaderPos = start;
 
-    if (ExtraFieldLength > 0) {
-        const qint64 extraStart = stream->Position();
-        QByteArray extra(ExtraFieldLength, Qt::Uninitialized);
-        extra.resize(std::max<qint64>(0, stream->Read(extra.data(), ExtraFieldLength)));
-        ApplyExtraBlocks(extra);
-        stream->Seek(extraStart, soBeginning);
-    }
+    if (ExtraFieldLength > 0)
+        ReadExtraFields(*stream, ExtraFieldLength);
     if (CompressionMethod == kMethodAes && m_ae) {
         AESStrength = StrengthOf(m_ae->KeyStrength);
         CompressionMethod = m_ae->ActualMethod;
@@ -483,8 +480,8 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream &stream)
 {
     const qint64 start = stream.Position();
     char fixed[kLocalHeaderFixedSize];
-    if (stream.Read(fixed, sizeof fixed) != kLocalHeaderFixedSize
-        || TLittleEndianReader(fixed, 4).U32() != ZipSignatures().LocalFileHeader) {
+    if (stream.Read(fixed, sizeof fixed) != kLocalHeaderFixedSize ||
+        TLittleEndianReader(fixed, 4).U32() != ZipSignatures().LocalFileHeader) {
         stream.Seek(start, soBeginning);
         return false;
     }
@@ -527,13 +524,8 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream &stream)
     ProcessingMark = 0;
     Selected = false;
 
-    if (LocalExtraFieldLength > 0) {
-        const qint64 extraStart = stream.Position();
-        QByteArray extra(LocalExtraFieldLength, Qt::Uninitialized);
-        extra.resize(std::max<qint64>(0, stream.Read(extra.data(), LocalExtraFieldLength)));
-        ApplyExtraBlocks(extra);
-        stream.Seek(extraStart, soBeginning);
-    }
+    if (LocalExtraFieldLength > 0)
+        ReadExtraFields(stream, LocalExtraFieldLength);
     return true;
 }
 
@@ -543,7 +535,7 @@ void TZipHeaderInfo::ReadExtraFields(TStream &stream, std::uint16_t length)
     QByteArray extra(length, Qt::Uninitialized);
     extra.resize(std::max<qint64>(0, stream.Read(extra.data(), length)));
     ApplyExtraBlocks(extra);
-    stream.Seek(extraStart + extra.size(), soBeginning);
+    stream.Seek(extraStart, soBeginning);
 }
 
 void TZipHeaderInfo::ApplyExtraBlocks(const QByteArray &extra)
@@ -552,7 +544,8 @@ void TZipHeaderInfo::ApplyExtraBlocks(const QByteArray &extra)
     while (blocks.Remaining() >= 4) {
         const std::uint16_t tag = blocks.U16();
         const std::uint16_t size = blocks.U16();
-        TLittleEndianReader data(blocks.Bytes(size));
+        const QByteArray block = blocks.Bytes(size);
+        TLittleEndianReader data(block);
         if (blocks.Overrun())
             break;
         switch (tag) {

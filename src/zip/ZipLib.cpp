@@ -86,8 +86,9 @@ int FindFirst(const QString &path, int attributes, TSearchRec &record)
     record.pattern = ExtractFileName(path);
     record.mask = attributes;
     const QString hostFolder = record.folder.isEmpty() ? QStringLiteral(".") : HostFileName(record.folder);
-    record.names = QDir(hostFolder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    record.names =
+        QDir(hostFolder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     return FillNextEntry(record) ? 0 : kErrorNoMoreFiles;
 }
 
@@ -146,8 +147,7 @@ int FileSetAttr(const QString &path, int attributes)
     if (!file.exists())
         return 2;
     constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    const auto permissions = (attributes & faReadOnly) ? file.permissions() & ~kWrite
-                                                       : file.permissions() | kWrite;
+    const auto permissions = (attributes & faReadOnly) ? file.permissions() & ~kWrite : file.permissions() | kWrite;
     return file.setPermissions(permissions) ? 0 : 5;
 }
 
@@ -220,8 +220,8 @@ QString SlashesToBackslashes(QString text)
 bool ContainsWildcard(const QString &path)
 {
     return std::any_of(path.begin(), path.end(), [](QChar c) {
-        return c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('<')
-               || c == QLatin1Char('>') || c == QLatin1Char('|');
+        return c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
+               c == QLatin1Char('|');
     });
 }
 
@@ -241,36 +241,21 @@ void PumpPendingMessages()
 
 std::uint32_t FixDosDateTime(std::uint32_t value)
 {
-    std::uint32_t seconds = value & 0x1F;
-    std::uint32_t minute = (value >> 5) & 0x3F;
-    std::uint32_t hour = (value >> 11) & 0x1F;
-    std::uint32_t day = (value >> 16) & 0x1F;
-    std::uint32_t month = (value >> 21) & 0x0F;
-    std::uint32_t year = (value >> 25) & 0x7F;
-    const std::uint32_t fixed[] = {
-        std::min<std::uint32_t>(seconds, 29), std::min<std::uint32_t>(minute, 59),
-        std::min<std::uint32_t>(hour, 23),    std::max<std::uint32_t>(day, 1),
-        std::clamp<std::uint32_t>(month, 1, 12), std::min<std::uint32_t>(year, 2099 - 1980),
-    };
-    if (fixed[0] == seconds && fixed[1] == minute && fixed[2] == hour && fixed[3] == day
-        && fixed[4] == month && fixed[5] == year)
-        return value;
-    seconds = fixed[0];
-    minute = fixed[1];
-    hour = fixed[2];
-    day = fixed[3];
-    month = fixed[4];
-    year = fixed[5];
-    return seconds | (minute << 5) | (hour << 11) | (day << 16) | (month << 21) | (year << 25);
+    // The six parts fill all 32 bits, so a valid value packs back to itself.
+    const std::uint32_t twoSeconds = std::min<std::uint32_t>(value & 0x1F, 29);
+    const std::uint32_t minute = std::min<std::uint32_t>((value >> 5) & 0x3F, 59);
+    const std::uint32_t hour = std::min<std::uint32_t>((value >> 11) & 0x1F, 23);
+    const std::uint32_t day = std::max<std::uint32_t>((value >> 16) & 0x1F, 1);
+    const std::uint32_t month = std::clamp<std::uint32_t>((value >> 21) & 0x0F, 1, 12);
+    const std::uint32_t year = std::min<std::uint32_t>((value >> 25) & 0x7F, 2099 - 1980);
+    return twoSeconds | (minute << 5) | (hour << 11) | (day << 16) | (month << 21) | (year << 25);
 }
 
 TDateTime DosDateTimeToDateTime(std::uint32_t value)
 {
     return platform::EncodeDateTime(static_cast<int>((value >> 25) & 0x7F) + 1980,
-                                    static_cast<int>((value >> 21) & 0x0F),
-                                    static_cast<int>((value >> 16) & 0x1F),
-                                    static_cast<int>((value >> 11) & 0x1F),
-                                    static_cast<int>((value >> 5) & 0x3F),
+                                    static_cast<int>((value >> 21) & 0x0F), static_cast<int>((value >> 16) & 0x1F),
+                                    static_cast<int>((value >> 11) & 0x1F), static_cast<int>((value >> 5) & 0x3F),
                                     static_cast<int>(value & 0x1F) * 2);
 }
 
@@ -280,17 +265,18 @@ std::uint32_t DateTimeToDosDateTime(const QDateTime &value)
     const QDate date = local.date();
     const QTime time = local.time();
     const int year = std::clamp(date.year(), 1980, 2107);
-    return static_cast<std::uint32_t>(time.second() / 2) | (static_cast<std::uint32_t>(time.minute()) << 5)
-           | (static_cast<std::uint32_t>(time.hour()) << 11) | (static_cast<std::uint32_t>(date.day()) << 16)
-           | (static_cast<std::uint32_t>(date.month()) << 21)
-           | (static_cast<std::uint32_t>(year - 1980) << 25);
+    return static_cast<std::uint32_t>(time.second() / 2) | (static_cast<std::uint32_t>(time.minute()) << 5) |
+           (static_cast<std::uint32_t>(time.hour()) << 11) | (static_cast<std::uint32_t>(date.day()) << 16) |
+           (static_cast<std::uint32_t>(date.month()) << 21) | (static_cast<std::uint32_t>(year - 1980) << 25);
 }
 
 TDateTime GetFileDateTime(QString path)
 {
     if (path.endsWith(QLatin1Char('\\')))
         path.chop(1);
-    const TDateTime result = DosDateTimeToDateTime(FixDosDateTime(static_cast<std::uint32_t>(FileAge(path))));
+    // A missing file has no date; its -1 must not pass for 31 December 2099.
+    const qint64 age = FileAge(path);
+    const TDateTime result = age < 0 ? 0.0 : DosDateTimeToDateTime(FixDosDateTime(static_cast<std::uint32_t>(age)));
     return result == 0.0 ? platform::Now() : result;
 }
 
@@ -326,8 +312,8 @@ void CopyOrReplaceFile(const QString &source, const QString &target)
     TLFNFileStream output(target, 8192, false, fmCreate);
     const qint64 size = input.Size();
     if (output.CopyFrom(input, size) != size)
-        throw Exception(ZipText(ZS_Error) + QStringLiteral(": ") + ZipText(ZS_CouldNotCopyFrom) + source
-                        + QStringLiteral(" -> ") + target);
+        throw Exception(ZipText(ZS_Error) + QStringLiteral(": ") + ZipText(ZS_CouldNotCopyFrom) + source +
+                        QStringLiteral(" -> ") + target);
 }
 
 bool WriteVolumeLabel(const QString &, const QString &)

@@ -93,7 +93,7 @@ std::uint32_t FixDosDateTime(std::uint32_t value);
 TDateTime DosDateTimeToDateTime(std::uint32_t value);
 std::uint32_t DateTimeToDosDateTime(const QDateTime &value);
 // The corrected DOS time of a file or folder as a date-time; the current
-// time when it makes no valid date.
+// time when it is missing or its time makes no valid date.
 TDateTime GetFileDateTime(QString path);
 
 // Puts Source in Target's place by renaming; False when the two lie on

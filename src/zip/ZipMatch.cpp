@@ -34,8 +34,8 @@ StarSet ParseStarSet(const QString &pattern, qsizetype &position)
     }
     while (position < pattern.size() && pattern[position] != QLatin1Char('>')) {
         const QChar first = pattern[position];
-        if (position + 2 < pattern.size() && pattern[position + 1] == QLatin1Char('-')
-            && pattern[position + 2] != QLatin1Char('>')) {
+        if (position + 2 < pattern.size() && pattern[position + 1] == QLatin1Char('-') &&
+            pattern[position + 2] != QLatin1Char('>')) {
             for (int c = first.unicode(); c <= pattern[position + 2].unicode(); ++c)
                 set.chars.push_back(QChar(static_cast<char16_t>(c)));
             position += 3;

@@ -20,6 +20,13 @@ QString WithoutTrailingBackslash(QString folder)
 
 } // namespace
 
+TZipReader::ArchiveUse::~ArchiveUse()
+{
+    // A multi-volume archive stays on its volume; reading later would need it again.
+    if (m_reader.m_multiMode == mmNone)
+        m_reader.CloseArchiveStream();
+}
+
 TZipReader::TZipReader(QObject *owner) : QObject(owner)
 {
     m_currentEntry.OEMConvert = OEMConvert;
@@ -164,6 +171,7 @@ QByteArray TZipReader::EntryComment(int index)
     if (!entry.EntryComment().isEmpty())
         return entry.EntryComment();
     // Opening may read a changed archive again, so the entry is looked up afterwards.
+    const ArchiveUse use(*this);
     OpenArchiveStream();
     TZipHeaderInfo &current = ViewEntry(index);
     if (current.FileCommentLength > 0 && current.EntryComment().isEmpty()) {
@@ -171,8 +179,6 @@ QByteArray TZipReader::EntryComment(int index)
         ReadEntryCommentNow(*m_archive, current);
         m_archive->Seek(position, soBeginning);
     }
-    if (m_multiMode == mmNone)
-        CloseArchiveStream();
     return current.EntryComment();
 }
 
@@ -207,14 +213,13 @@ QByteArray TZipReader::ArchiveComment()
         return {};
     if (!m_endCentral.Comment().isEmpty())
         return m_endCentral.Comment();
+    const ArchiveUse use(*this);
     OpenArchiveStream();
     if (m_endCentral.CommentLength > 0 && m_endCentral.Comment().isEmpty()) {
         const qint64 position = m_archive->Position();
         ReadArchiveCommentNow(*m_archive);
         m_archive->Seek(position, soBeginning);
     }
-    if (m_multiMode == mmNone)
-        CloseArchiveStream();
     return m_endCentral.Comment();
 }
 
@@ -359,10 +364,10 @@ TStream *TZipReader::GetNextDisk(int nextDisk)
                 throw EUserCanceled(QStringLiteral("User canceled loading new disk."));
             // Only removable media carry the volume numbers in their labels.
             const QString root = m_zipName.left(3).toUpper();
-            const bool labelled = m_multiMode == mmSpan && GetCheckDiskLabels() && m_zipName.size() > 1
-                                  && m_zipName[1] == QLatin1Char(':') && IsRemovableDrive(root);
-            if (labelled
-                && !ReadVolumeLabel(root).endsWith(QString::number(nextDisk).rightJustified(3, QLatin1Char('0'))))
+            const bool labelled = m_multiMode == mmSpan && GetCheckDiskLabels() && m_zipName.size() > 1 &&
+                                  m_zipName[1] == QLatin1Char(':') && IsRemovableDrive(root);
+            if (labelled &&
+                !ReadVolumeLabel(root).endsWith(QString::number(nextDisk).rightJustified(3, QLatin1Char('0'))))
                 continue;
             if (FileExists(name))
                 break;

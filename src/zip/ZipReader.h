@@ -187,6 +187,19 @@ protected:
         bool m_previous;
     };
 
+    // Closes a single-volume archive again when an operation that opened it ends.
+    class ArchiveUse
+    {
+    public:
+        explicit ArchiveUse(TZipReader &reader) : m_reader(reader) {}
+        ~ArchiveUse();
+        ArchiveUse(const ArchiveUse &) = delete;
+        ArchiveUse &operator=(const ArchiveUse &) = delete;
+
+    private:
+        TZipReader &m_reader;
+    };
+
     // Opens ZipName when it is not open and reads the directory when none is
     // loaded or the file changed since it was read.
     void OpenArchiveStream();

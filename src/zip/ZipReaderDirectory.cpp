@@ -114,7 +114,9 @@ void TZipReader::ReadDirectory()
         ReadCentralHeaders(stream, fromDirectoryFile);
     }
 
-    if (m_multiMode != mmNone && m_endCentral.CommentLength > 0) {
+    // Comment positions in the directory file mean nothing in the archive, so
+    // its comments are read now, as those of a multi-volume archive are.
+    if ((m_multiMode != mmNone || fromDirectoryFile) && m_endCentral.CommentLength > 0) {
         if (fromDirectoryFile) {
             ReadArchiveCommentNow(*directoryFile);
         } else {
@@ -130,6 +132,7 @@ void TZipReader::ReadDirectory()
 void TZipReader::ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile)
 {
     const bool multiVolume = m_multiMode != mmNone && !fromDirectoryFile;
+    const bool commentsNow = m_multiMode != mmNone || fromDirectoryFile;
     const auto restartAfterRebuild = [&] {
         if (m_multiMode != mmNone || !RebuildFromLocalHeaders(*m_archive)) {
             ResetArchive();
@@ -186,7 +189,7 @@ void TZipReader::ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile)
             }
         }
         const TZipHeaderInfo &header = entry ? *entry : *record;
-        if (multiVolume && entry && header.FileCommentLength > 0) {
+        if (commentsNow && entry && header.FileCommentLength > 0) {
             const qint64 position = stream->Position();
             ReadEntryCommentNow(*stream, *entry);
             stream->Seek(position, soBeginning);
@@ -206,9 +209,8 @@ bool TZipReader::RebuildFromLocalHeaders(TStream &stream)
     FreeDirectory();
 
     const qint64 size = stream.Size();
-    qint64 position = ExtractFileExt(m_zipName).compare(QStringLiteral(".exe"), Qt::CaseInsensitive) == 0
-                          ? kSelfExtractorSize
-                          : 0;
+    qint64 position =
+        ExtractFileExt(m_zipName).compare(QStringLiteral(".exe"), Qt::CaseInsensitive) == 0 ? kSelfExtractorSize : 0;
     const std::uint8_t *signature = ZipSignatures().LocalSigBytes;
     qint64 headerStart = -1;
     // Scan in blocks that overlap by the six bytes of signature and version.
@@ -218,9 +220,11 @@ bool TZipReader::RebuildFromLocalHeaders(TStream &stream)
         stream.Seek(position, soBeginning);
         const qint64 got = stream.Read(block.data(), static_cast<qint64>(block.size()));
         for (qint64 i = 0; i + 6 <= got && headerStart < 0; ++i) {
-            const auto byte = [&](qint64 k) { return static_cast<std::uint8_t>(block[static_cast<std::size_t>(i + k)]); };
-            if (byte(0) == signature[0] && byte(1) == signature[1] && byte(2) == signature[2]
-                && byte(3) == signature[3] && byte(4) >= 10 && byte(5) < 11)
+            const auto byte = [&](qint64 k) {
+                return static_cast<std::uint8_t>(block[static_cast<std::size_t>(i + k)]);
+            };
+            if (byte(0) == signature[0] && byte(1) == signature[1] && byte(2) == signature[2] &&
+                byte(3) == signature[3] && byte(4) >= 10 && byte(5) < 11)
                 headerStart = position + i;
         }
         if (got < static_cast<qint64>(block.size()))

@@ -51,15 +51,13 @@ int TSortedZip::Compare(const TZipHeaderInfo *a, const TZipHeaderInfo *b) const
     case ByName: return CompareTextAscii(a->FullName(), b->FullName());
     case ByFileName: return CompareTextAscii(a->EntryName(), b->EntryName());
     case ByDirectoryName: return CompareTextAscii(a->EntryDirectory(), b->EntryDirectory());
-    case ByDate:
-        return DosDateTimeToDateTime(a->ModifDateTime) < DosDateTimeToDateTime(b->ModifDateTime) ? 1 : -1;
-    case ByCompressedSize:
-        return SignedLow32Difference(a->GetCompressedSize(), b->GetCompressedSize()) < 0 ? 1 : -1;
+    case ByDate: return DosDateTimeToDateTime(a->ModifDateTime) < DosDateTimeToDateTime(b->ModifDateTime) ? 1 : -1;
+    case ByCompressedSize: return SignedLow32Difference(a->GetCompressedSize(), b->GetCompressedSize()) < 0 ? 1 : -1;
     case ByUnCompressedSize:
         return SignedLow32Difference(a->GetUncompressedSize(), b->GetUncompressedSize()) < 0 ? 1 : -1;
     case ByRate:
-        return PercentOf(a->GetCompressedSize(), a->GetUncompressedSize())
-               - PercentOf(b->GetCompressedSize(), b->GetUncompressedSize());
+        return PercentOf(a->GetCompressedSize(), a->GetUncompressedSize()) -
+               PercentOf(b->GetCompressedSize(), b->GetUncompressedSize());
     case ByNone: break;
     }
     const auto diskA = a->GetDiskNumberStart();

@@ -183,7 +183,8 @@ public:
     // False (stream back where it was) when no header of that kind is there.
     bool ReadCentralHeader(TStream *&stream, const TNextVolumeCallback &nextVolume = {});
     bool ReadLocalHeader(TStream &stream);
-    // Reads and interprets the extra field of Length bytes at the stream's position.
+    // Interprets the extra field of Length bytes at the stream's position and
+    // leaves the stream at its start.
     void ReadExtraFields(TStream &stream, std::uint16_t length);
 
     std::uint16_t Zip64ExtraSize(bool central) const;

@@ -145,8 +145,7 @@ qint64 TFileStream::Seek(qint64 offset, int origin)
 void TFileStream::SetSize(qint64 size)
 {
     if (!m_file.resize(size))
-        throw EStreamError(QStringLiteral("Cannot set the size of \"%1\". %2")
-                               .arg(m_fileName, m_file.errorString()));
+        throw EStreamError(QStringLiteral("Cannot set the size of \"%1\". %2").arg(m_fileName, m_file.errorString()));
 }
 
 void TFileStream::FlushToDisk()

@@ -9,8 +9,7 @@ namespace {
 
 constexpr std::array<std::pair<int, const char *>, 25> kTexts{{
     {ZS_OpenZipFile, "Open a Zip File"},
-    {ZS_ZipFilesFilter,
-     "Zip Files (*.ZIP)|*.zip|SFX Files (*.EXE)|*.exe|Jar Files (*.JAR)|*.jar|All Files (*.*)|*.*"},
+    {ZS_ZipFilesFilter, "Zip Files (*.ZIP)|*.zip|SFX Files (*.EXE)|*.exe|Jar Files (*.JAR)|*.jar|All Files (*.*)|*.*"},
     {ZS_CanceledDestDir, "User canceled Set Desination Directory"},
     {ZS_IndexOutOfRange, "Index %d is out of range"},
     {ZS_UserAborted, "User Aborted Operation"},

@@ -57,8 +57,8 @@ TEST_F(DirSearchTest, WithoutRecursionOnlyTheFolderItselfAndPatternsSeeTheAppend
     plain.sort();
     EXPECT_EQ(plain, (QStringList{QStringLiteral("noext"), QStringLiteral("top.txt")}));
     EXPECT_EQ(Run(Data(), false, QStringLiteral("*.")), QStringList{QStringLiteral("noext")});
-    EXPECT_TRUE(Run(Data(), false, QStringLiteral("*.*"), kAllButHidden | zip::faHidden)
-                    .contains(QStringLiteral(".hidden")));
+    EXPECT_TRUE(
+        Run(Data(), false, QStringLiteral("*.*"), kAllButHidden | zip::faHidden).contains(QStringLiteral(".hidden")));
 }
 
 TEST_F(DirSearchTest, WildcardFoldersNarrowTheSearch)

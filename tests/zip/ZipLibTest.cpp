@@ -12,8 +12,8 @@ namespace {
 
 std::uint32_t Dos(int year, int month, int day, int hour, int minute, int twoSeconds)
 {
-    return static_cast<std::uint32_t>(twoSeconds | (minute << 5) | (hour << 11) | (day << 16) | (month << 21)
-                                      | ((year - 1980) << 25));
+    return static_cast<std::uint32_t>(twoSeconds | (minute << 5) | (hour << 11) | (day << 16) | (month << 21) |
+                                      ((year - 1980) << 25));
 }
 
 TEST(FixDosDateTimeTest, ClampsEveryPartAndKeepsValidValues)
@@ -94,9 +94,9 @@ TEST(ReplaceFileTest, PutsTheSourceInPlaceOfTheTarget)
 TEST(ReplaceFileTest, CopyFailsLoudlyForAMissingSource)
 {
     QTemporaryDir folder;
-    EXPECT_THROW(zip::CopyOrReplaceFile(folder.filePath(QStringLiteral("missing")),
-                                        folder.filePath(QStringLiteral("target"))),
-                 Exception);
+    EXPECT_THROW(
+        zip::CopyOrReplaceFile(folder.filePath(QStringLiteral("missing")), folder.filePath(QStringLiteral("target"))),
+        Exception);
 }
 
 TEST(FileHelpersTest, AttributesAgesAndTemporaryNames)

@@ -61,8 +61,7 @@ TEST_F(ZipReaderTest, ListsTheDirectoryAndReadsCommentsWhenAsked)
     EXPECT_EQ(reader.EntryInfo(0).CompressionMethod, zip::kMethodStored);
     EXPECT_EQ(reader.EntryInfo(0).ExternalFileAttributes, 0x20u);
     EXPECT_FALSE(reader.EntryEncrypted(0));
-    EXPECT_EQ(platform::ToQDateTime(reader.EntryDateTime(0)),
-              QDateTime(QDate(2025, 1, 11), QTime(3, 33, 58)));
+    EXPECT_EQ(platform::ToQDateTime(reader.EntryDateTime(0)), QDateTime(QDate(2025, 1, 11), QTime(3, 33, 58)));
 
     EXPECT_TRUE(reader.EntryInfo(1).EntryComment().isEmpty()) << "comments wait until asked for";
     EXPECT_EQ(reader.EntryComment(1), QByteArray("second entry"));
@@ -96,7 +95,7 @@ TEST_F(ZipReaderTest, PerEntryOperationsCheckTheIndex)
     TZipReader reader;
     EXPECT_EQ(reader.EntryCount(), 0);
     const std::function<void()> operations[] = {
-        [&] { reader.EntryFileName(0); }, [&] { reader.EntryCrc32(-1); }, [&] { reader.EntryComment(0); },
+        [&] { reader.EntryFileName(0); },          [&] { reader.EntryCrc32(-1); },   [&] { reader.EntryComment(0); },
         [&] { reader.SetEntrySelected(0, true); }, [&] { reader.EntryDateTime(3); },
     };
     for (const auto &operation : operations)
@@ -180,15 +179,17 @@ struct DamageCase
     const char *label;
     std::function<QByteArray(ArchiveBuilder &)> make;
     zip::TIncompleteZipMode mode;
-    int entries;    // -1: the exception below
+    int entries; // -1: the exception below
     bool repaired;
-    bool comments;  // entry comments survive
+    bool comments; // entry comments survive
     const char *exception;
 };
 
 TEST_F(ZipReaderTest, DamagedArchivesAreRebuiltOrRefused)
 {
-    const auto truncated = [](ArchiveBuilder &b) { return b.Build().left(static_cast<int>(b.CentralDirectoryOffset()) + 10); };
+    const auto truncated = [](ArchiveBuilder &b) {
+        return b.Build().left(static_cast<int>(b.CentralDirectoryOffset()) + 10);
+    };
     const auto badOffset = [](ArchiveBuilder &b) {
         QByteArray bytes = b.Build();
         bytes[static_cast<int>(b.EndRecordOffset()) + 16] = 0x7F;
@@ -241,12 +242,29 @@ TEST_F(ZipReaderTest, DamagedArchivesAreRebuiltOrRefused)
     }
 }
 
+TEST_F(ZipReaderTest, ReadsTheDirectoryFromADirectoryFileWhenTheArchiveLacksIt)
+{
+    ArchiveBuilder builder = Sample();
+    const QByteArray bytes = builder.Build();
+    const auto directoryStart = static_cast<int>(builder.CentralDirectoryOffset());
+    Write(QStringLiteral("spanned.zfc"), bytes.mid(directoryStart));
+    TZipReader reader;
+    reader.SetZipName(Write(QStringLiteral("spanned.zip"), bytes.left(directoryStart)));
+    reader.LoadArchiveDirectory();
+    ASSERT_EQ(reader.EntryCount(), 3);
+    EXPECT_FALSE(reader.Repaired());
+    EXPECT_EQ(reader.EntryFullPath(1), QStringLiteral("b.bin"));
+    EXPECT_EQ(reader.EntryComment(1), QByteArray("second entry"));
+    EXPECT_EQ(reader.ArchiveComment(), QByteArray("archive comment"));
+}
+
 TEST_F(ZipReaderTest, ASelfExtractorIsRebuiltPastItsProgramPart)
 {
     // A stray local header inside the program part must not become an entry.
     ArchiveBuilder decoyBuilder;
-    const QByteArray decoy = decoyBuilder.Add(QStringLiteral("decoy.txt"), "d").Build().left(
-        static_cast<int>(decoyBuilder.CentralDirectoryOffset()));
+    const QByteArray decoy = decoyBuilder.Add(QStringLiteral("decoy.txt"), "d")
+                                 .Build()
+                                 .left(static_cast<int>(decoyBuilder.CentralDirectoryOffset()));
     QByteArray program = decoy + QByteArray(14000 - decoy.size(), 'p');
     ArchiveBuilder builder = Sample();
     const QByteArray archive = builder.Prefix(program).Build();
@@ -257,9 +275,45 @@ TEST_F(ZipReaderTest, ASelfExtractorIsRebuiltPastItsProgramPart)
         reader.SetZipName(Write(QLatin1String(name), withoutEnd));
         reader.LoadArchiveDirectory();
         ASSERT_GT(reader.EntryCount(), 0) << name;
-        EXPECT_EQ(reader.EntryFullPath(0) == QStringLiteral("decoy.txt"), QLatin1String(name) == QLatin1String("setup.zip"))
+        EXPECT_EQ(reader.EntryFullPath(0) == QStringLiteral("decoy.txt"),
+                  QLatin1String(name) == QLatin1String("setup.zip"))
             << name;
     }
+}
+
+TEST_F(ZipReaderTest, BlockPartsAreNamedAfterTheArchiveWithoutItsExtension)
+{
+    struct Probe : TZipReader
+    {
+        QString Open(int disk)
+        {
+            GetNextDisk(disk);
+            return zip::ExtractFileName(ZipName());
+        }
+    };
+    for (const char *part : {"backup.z01", "backup.z02", "backup.001", "custom.part"})
+        Write(QLatin1String(part), "part");
+    Probe reader;
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    reader.SetMultiMode(zip::mmBlocks);
+    EXPECT_EQ(reader.Open(1), QStringLiteral("backup.z01"));
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    EXPECT_EQ(reader.Open(2), QStringLiteral("backup.z02"));
+    reader.BlockMode = zip::bmClassic;
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    EXPECT_EQ(reader.Open(1), QStringLiteral("backup.001"));
+
+    zip::TSplitPartType seen = zip::spLast;
+    reader.OnFileNameForSplitPart = [&](TZipReader &, QString &name, int, zip::TSplitPartType type) {
+        seen = type;
+        name = Path(QStringLiteral("custom.part"));
+    };
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    EXPECT_EQ(reader.Open(2), QStringLiteral("custom.part"));
+    EXPECT_EQ(seen, zip::spMiddle);
+    reader.OnFileNameForSplitPart = nullptr;
+    reader.SetZipName(Path(QStringLiteral("backup.kel")));
+    EXPECT_THROW(reader.Open(9), zip::EFOpenError) << "a missing part";
 }
 
 TEST_F(ZipReaderTest, IncompleteArchiveHandlerIsAskedUntilItChoosesAMode)
@@ -299,7 +353,8 @@ TEST_F(ZipReaderTest, CancelRequestedWhileLoadingStopsWithUserCanceled)
 {
     TZipReader reader;
     reader.SetZipName(Write(QStringLiteral("a.zip"), Sample().Build()));
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { reader.RequestCancel(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { reader.RequestCancel(); }, Qt::QueuedConnection);
     try {
         reader.LoadArchiveDirectory();
         FAIL() << "the cancel request must stop the loading";
@@ -314,8 +369,8 @@ TEST_F(ZipReaderTest, MessagesGoToTheHandlerOrAnswerWithoutChangingAnything)
     TZipReader reader;
     {
         fixtures::ScopedRecording recording;
-        EXPECT_EQ(reader.HandleMessage(195, QStringLiteral("Replace existing file x"), QStringLiteral("File Exists Alert"),
-                                       zip::MB_YESNO),
+        EXPECT_EQ(reader.HandleMessage(195, QStringLiteral("Replace existing file x"),
+                                       QStringLiteral("File Exists Alert"), zip::MB_YESNO),
                   zip::IDNO);
         EXPECT_EQ(recording.messages().size(), 1);
     }

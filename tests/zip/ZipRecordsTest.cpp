@@ -19,9 +19,18 @@ QByteArray Le(std::uint64_t value, int size)
         bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
     return bytes;
 }
-QByteArray U16(std::uint64_t v) { return Le(v, 2); }
-QByteArray U32(std::uint64_t v) { return Le(v, 4); }
-QByteArray U64(std::uint64_t v) { return Le(v, 8); }
+QByteArray U16(std::uint64_t v)
+{
+    return Le(v, 2);
+}
+QByteArray U32(std::uint64_t v)
+{
+    return Le(v, 4);
+}
+QByteArray U64(std::uint64_t v)
+{
+    return Le(v, 8);
+}
 
 // Reports a chosen position and keeps what is written after it, so headers
 // of archives beyond 4 GiB can be written without such a file.
@@ -71,17 +80,17 @@ struct HeaderCase
 QByteArray LocalFixed(int versionNeeded, int flags, int method, std::uint32_t compressed, std::uint32_t uncompressed,
                       int nameLength, int extraLength)
 {
-    return U32(0x04034B50) + U16(versionNeeded) + U16(flags) + U16(method) + U32(kTime) + U32(0x12345678)
-           + U32(compressed) + U32(uncompressed) + U16(nameLength) + U16(extraLength);
+    return U32(0x04034B50) + U16(versionNeeded) + U16(flags) + U16(method) + U32(kTime) + U32(0x12345678) +
+           U32(compressed) + U32(uncompressed) + U16(nameLength) + U16(extraLength);
 }
 
 QByteArray CentralFixed(int madeBy, int versionNeeded, int flags, int method, std::uint32_t compressed,
                         std::uint32_t uncompressed, int nameLength, int extraLength, int commentLength,
                         std::uint32_t offset)
 {
-    return U32(0x02014B50) + U16(madeBy) + U16(versionNeeded) + U16(flags) + U16(method) + U32(kTime)
-           + U32(0x12345678) + U32(compressed) + U32(uncompressed) + U16(nameLength) + U16(extraLength)
-           + U16(commentLength) + U16(0) + U16(0) + U32(0x20) + U32(offset);
+    return U32(0x02014B50) + U16(madeBy) + U16(versionNeeded) + U16(flags) + U16(method) + U32(kTime) +
+           U32(0x12345678) + U32(compressed) + U32(uncompressed) + U16(nameLength) + U16(extraLength) +
+           U16(commentLength) + U16(0) + U16(0) + U32(0x20) + U32(offset);
 }
 
 const QByteArray kAeBlock256Deflated = U16(0x9901) + U16(7) + U16(1) + QByteArray("AE") + Le(3, 1) + U16(8);
@@ -171,9 +180,8 @@ TEST(HeaderNamesTest, ChoosesTheStoredFormAndReadsTheNameBack)
 QByteArray CentralHeader(const QByteArray &name, int flags, int madeBy, const QByteArray &extra = {},
                          std::uint32_t time = kTime, int method = 8)
 {
-    return U32(0x02014B50) + U16(madeBy) + U16(20) + U16(flags) + U16(method) + U32(time) + U32(1) + U32(2)
-           + U32(3) + U16(name.size()) + U16(extra.size()) + U16(0) + U16(0) + U16(0) + U32(0x20) + U32(0) + name
-           + extra;
+    return U32(0x02014B50) + U16(madeBy) + U16(20) + U16(flags) + U16(method) + U32(time) + U32(1) + U32(2) + U32(3) +
+           U16(name.size()) + U16(extra.size()) + U16(0) + U16(0) + U16(0) + U32(0x20) + U32(0) + name + extra;
 }
 
 TEST(HeaderReaderTest, UnderstandsTheNameFormsOfOtherWriters)
@@ -191,7 +199,8 @@ TEST(HeaderReaderTest, UnderstandsTheNameFormsOfOtherWriters)
         {"raw OEM bytes", CentralHeader("\x84.txt", 0, 45), QString(), QStringLiteral("\u00E4.txt")},
         {"UTF-8 flag", CentralHeader("a/b/\xC3\xA4", 0x800, 45), QStringLiteral("a\\b\\"), QStringLiteral("\u00E4")},
         {"Unicode Path block",
-         CentralHeader("dir/a.txt", 0, 0x031E, U16(0x7075) + U16(5 + 10) + Le(1, 1) + U32(0xDEADBEEF) + "dir/\xC3\xA4.txt"),
+         CentralHeader("dir/a.txt", 0, 0x031E,
+                       U16(0x7075) + U16(5 + 10) + Le(1, 1) + U32(0xDEADBEEF) + "dir/\xC3\xA4.txt"),
          QStringLiteral("dir\\"), QStringLiteral("\u00E4.txt")},
     };
     for (const Case &c : cases) {
@@ -284,10 +293,10 @@ TEST(EndRecordWriterTest, MovesLargeValuesIntoTheZip64Records)
     end.SetComment("hello");
     OffsetStream stream(7000000);
     end.Write(stream);
-    const QByteArray expected = U32(0x06064B50) + U64(44) + U16(45) + U16(45) + U32(0) + U32(0) + U64(70000)
-                                + U64(70000) + U64(5000000) + U64(123456) + U32(0x07064B50) + U32(0) + U64(7000000)
-                                + U32(1) + U32(0x06054B50) + U16(0) + U16(0) + U16(0xFFFF) + U16(0xFFFF)
-                                + U32(5000000) + U32(123456) + U16(5) + "hello";
+    const QByteArray expected = U32(0x06064B50) + U64(44) + U16(45) + U16(45) + U32(0) + U32(0) + U64(70000) +
+                                U64(70000) + U64(5000000) + U64(123456) + U32(0x07064B50) + U32(0) + U64(7000000) +
+                                U32(1) + U32(0x06054B50) + U16(0) + U16(0) + U16(0xFFFF) + U16(0xFFFF) + U32(5000000) +
+                                U32(123456) + U16(5) + "hello";
     EXPECT_EQ(stream.Bytes().toHex(' '), expected.toHex(' '));
 
     zip::TEndCentral small;
@@ -299,8 +308,8 @@ TEST(EndRecordWriterTest, MovesLargeValuesIntoTheZip64Records)
 
 QByteArray EndRecord(std::uint16_t entries, std::uint32_t size, std::uint32_t offset, const QByteArray &comment)
 {
-    return U32(0x06054B50) + U16(0) + U16(0) + U16(entries) + U16(entries) + U32(size) + U32(offset)
-           + U16(comment.size()) + comment;
+    return U32(0x06054B50) + U16(0) + U16(0) + U16(entries) + U16(entries) + U32(size) + U32(offset) +
+           U16(comment.size()) + comment;
 }
 
 TEST(EndRecordReaderTest, FindsTheLastEndRecordWithinTheCommentWindow)
@@ -336,9 +345,9 @@ TEST(EndRecordReaderTest, TrustsZip64RecordsOnlyWhenSound)
 {
     const auto archive = [](std::uint32_t signature, std::uint64_t zip64Offset, std::uint64_t dirOffset) {
         const QByteArray directory(50, 'd');
-        return directory + U32(signature) + U64(44) + U16(45) + U16(45) + U32(0) + U32(0) + U64(70000)
-               + U64(70000) + U64(50) + U64(dirOffset) + U32(0x07064B50) + U32(0) + U64(zip64Offset) + U32(1)
-               + EndRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, {});
+        return directory + U32(signature) + U64(44) + U16(45) + U16(45) + U32(0) + U32(0) + U64(70000) + U64(70000) +
+               U64(50) + U64(dirOffset) + U32(0x07064B50) + U32(0) + U64(zip64Offset) + U32(1) +
+               EndRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, {});
     };
     {
         zip::TMemoryStream stream(archive(0x06064B50, 50, 0));
