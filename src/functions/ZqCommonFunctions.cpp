@@ -1,6 +1,24 @@
 #include "functions/ZqCommonFunctions.h"
 
+#include "functions/ZqGlobalStringIDs.h"
+#include "functions/md5.h"
+#include "platform/Shell.h"
+#include "platform/UserInteraction.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+constexpr int kInvalidFileNameText = 2000;
 
 // 0 equal, 1 greater, 2 smaller
 int CompareNumbers(quint32 first, quint32 second)
@@ -43,4 +61,126 @@ TOfficeVersion OfficeVersionOf(const std::optional<TVersion> &version)
     case 14: return ov2010;
     default: return ovUnknown;
     }
+}
+
+QString RandomHexString(int length)
+{
+    QString result;
+    while (result.size() < length)
+        result += MD5OfString(QString::number(QRandomGenerator::global()->bounded(1000000)));
+    return result.left(std::max(length, 0));
+}
+
+QString StringUpToNull(const QString &text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+QStringList SplitString(const QString &delimiter, const QString &text)
+{
+    return text.split(delimiter, Qt::SkipEmptyParts);
+}
+
+int PosUnescaped(const QString &search, const QString &text, int offset, QChar escape)
+{
+    if (search.isEmpty())
+        return 0;
+    const qsizetype base = std::max(offset, 1) - 1;
+    qsizetype from = base;
+    for (;;) {
+        const qsizetype found = text.indexOf(search, from);
+        if (found < 0)
+            return 0;
+        qsizetype escapes = 0;
+        while (found - escapes - 1 >= from && text[found - escapes - 1] == escape)
+            ++escapes;
+        if (escapes % 2 == 0)
+            return int(found - base + 1);
+        from = found + search.size();
+    }
+}
+
+bool IsFloat(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value);
+}
+
+bool IsValidFileName(const QString &name)
+{
+    static const QString forbidden = QStringLiteral("\\/:*\"<>|");
+    const bool valid = !name.trimmed().isEmpty()
+        && std::none_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); });
+    if (!valid)
+        platform::Interaction().ShowMessage(GlobalStringFmt(kInvalidFileNameText, {kInvalidFileNameText}));
+    return valid;
+}
+
+QString DateStamp()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString DateTimeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+}
+
+QString FormatFileSize(qint64 bytes)
+{
+    static const char *const units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes) / 1024.0;
+    std::size_t unit = 0;
+    while (value >= 1000.0 && unit + 1 < std::size(units)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    // The general float text (as the run-time library writes it), cut after
+    // two decimals.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(value, 'g', 15);
+    const qsizetype point = text.indexOf(locale.decimalPoint());
+    if (point >= 0)
+        text.truncate(point + locale.decimalPoint().size() + 2);
+    return text + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+void ShellOpen(const QString &target)
+{
+    platform::ShellOpen(target);
+}
+
+void SendMailTo(const QString &address)
+{
+    ShellOpen(QStringLiteral("mailto:") + address);
+}
+
+bool ShowHtmlHelp(const QString &helpFile, const QString &topic)
+{
+    try {
+        return platform::ShowHtmlHelp(helpFile, topic);
+    } catch (...) {
+        return false;
+    }
+}
+
+QByteArray LoadJpegResource(const QString &name)
+{
+    QFile resource(QStringLiteral(":/") + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = resource.readAll();
+    return bytes.startsWith("\xFF\xD8\xFF") ? bytes : QByteArray();
+}
+
+void WaitSeconds(int seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 wanted = qint64(std::max(seconds, 0)) * 1000;
+    while (timer.elapsed() < wanted)
+        QThread::msleep(std::min<qint64>(wanted - timer.elapsed(), 100));
 }

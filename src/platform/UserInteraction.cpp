@@ -5,12 +5,28 @@
 namespace platform {
 namespace {
 
+// Unattended default: prints what would be shown and takes the default answer,
+// so nothing ever blocks without a display.
 class ConsoleInteraction final : public UserInteraction
 {
 public:
     void ShowMessage(const QString &text) override
     {
         std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+
+    int ShowMessageBox(const MessageBoxRequest &request) override
+    {
+        ShowMessage(request.caption + QStringLiteral(": ") + request.text);
+        return 1;
+    }
+
+    MessageDialogAnswer ShowMessageDialog(const MessageDialogRequest &request) override
+    {
+        ShowMessage(request.caption + QStringLiteral(": ") + request.text);
+        const bool hasDefault = request.defaultButton >= 0 && request.defaultButton < request.buttons.size();
+        // Nobody answered, so nothing is remembered.
+        return {hasDefault ? request.buttons[request.defaultButton].modalResult : 0, false};
     }
 };
 

@@ -1,10 +1,59 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
 
 namespace platform {
+
+// The icon a message shows; also decides the look of the platform's message box.
+enum class DialogIcon { None, Warning, Error, Information, Question };
+
+// The platform's standard message box: a text, a caption, an icon and OK or OK/Cancel.
+struct MessageBoxRequest
+{
+    int messageId = 0; // the numbered text shown, 0 for free text
+    QString caption;
+    QString text;
+    DialogIcon icon = DialogIcon::None;
+    bool withCancel = false;
+};
+
+// One button of a message dialog, as it is laid out.
+struct DialogButton
+{
+    QString name;    // the button's object name
+    QString caption; // may carry an '&' accelerator
+    int modalResult = 0;
+};
+
+// The program's own message dialog, fully described: what the user sees and
+// which controls it carries. Indices refer to `buttons`; -1 means none.
+struct MessageDialogRequest
+{
+    int messageId = 0;
+    QString caption;
+    QString text;
+    DialogIcon icon = DialogIcon::None;
+    QList<DialogButton> buttons;
+    int defaultButton = -1;
+    int cancelButton = -1;
+    int maxTextWidth = 0; // pixels; less than 1 means half the screen width
+    bool withDontShowAgain = false;
+    QString dontShowAgainCaption;
+    bool dontShowAgainChecked = false;
+    QString helpFile; // empty: no help link
+    QString helpTopic;
+    QString helpLinkCaption;
+};
+
+// How the user closed a message dialog.
+struct MessageDialogAnswer
+{
+    int modalResult = 0;
+    bool dontShowAgainChecked = false;
+};
 
 // Every message the engine shows the user goes through this service, so the
 // GUI can show real dialogs while tests and unattended runs script answers.
@@ -15,9 +64,18 @@ public:
 
     // A simple message box with an OK button.
     virtual void ShowMessage(const QString &text) = 0;
+
+    // Shows the box modally; the result is the modal result of the chosen
+    // button (1 OK, 2 Cancel).
+    virtual int ShowMessageBox(const MessageBoxRequest &request) = 0;
+
+    // Shows the dialog modally and reports the chosen button's modal result
+    // and the final state of its check box.
+    virtual MessageDialogAnswer ShowMessageDialog(const MessageDialogRequest &request) = 0;
 };
 
-// The installed service; without one, messages go to standard error.
+// The installed service; without one, messages go to standard error and
+// every box or dialog answers with its default button.
 UserInteraction &Interaction();
 
 // Installs a service and returns the one it replaces (null for the default).

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace zip {
+
 namespace {
 
 const std::uint8_t *Bytes(const QByteArray &data)
@@ -259,3 +261,5 @@ void TAesFcrypt::RefillKeystream()
     m_key.EncryptBlocks(counters, m_keystream);
     m_position = 0;
 }
+
+} // namespace zip

@@ -15,6 +15,8 @@
 struct evp_cipher_ctx_st;
 struct evp_mac_ctx_st;
 
+namespace zip {
+
 constexpr int kAesBlockLength = 16;
 constexpr int kAesVerifierLength = 2;
 constexpr int kAesMacLength = 10;
@@ -127,3 +129,5 @@ private:
     std::array<std::uint8_t, kKeystreamLength> m_keystream{};
     std::size_t m_position = kKeystreamLength;
 };
+
+} // namespace zip

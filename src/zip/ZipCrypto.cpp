@@ -7,14 +7,18 @@
 
 #include <algorithm>
 
+namespace zip {
+
 namespace {
 
 constexpr std::uint32_t kZip20Multiplier = 134775813;
 
+// zlib's CRC-32 table, shared with the running CRC of the entries.
+const z_crc_t *const kCrcTable = get_crc_table();
+
 std::uint32_t CrcStep(std::uint32_t crc, std::uint8_t byte)
 {
-    static const z_crc_t *const table = get_crc_table();
-    return table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }
 
 } // namespace
@@ -27,14 +31,13 @@ QByteArray ZipPassword(const QString &password)
 
 std::uint8_t ZipCryptoCheckByte(std::uint16_t flags, std::uint32_t dosDateTime, std::uint32_t crc)
 {
-    constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
-    if (flags & kDataDescriptorFlag)
+    if (flags & kFlagDataDescriptor)
         return static_cast<std::uint8_t>((dosDateTime >> 8) & 0xFF);
     return static_cast<std::uint8_t>(crc >> 24);
 }
 
 EAesPasswordTooLong::EAesPasswordTooLong()
-    : Exception(QStringLiteral("The password is longer than %1 bytes and cannot be used for "
+    : EZipException(QStringLiteral("The password is longer than %1 bytes and cannot be used for "
                                "AES encryption")
                     .arg(kAesMaxPasswordLength))
 {
@@ -112,6 +115,15 @@ bool TZipCrypto::CheckAesMac(const TAesMac &stored)
     return CRYPTO_memcmp(computed.data(), stored.data(), computed.size()) == 0;
 }
 
+QByteArray TZipCrypto::MakeEncryptionHeader(TEncryptStrength strength, const QByteArray &password,
+                                            std::uint32_t crc)
+{
+    if (strength != esPKStandard)
+        return MakeAesHeader(strength, password);
+    const TZipCryptoHeader header = MakeZip20Header(password, crc);
+    return QByteArray(reinterpret_cast<const char *>(header.data()), header.size());
+}
+
 TZipCryptoHeader TZipCrypto::MakeZip20Header(const QByteArray &password, std::uint32_t crc)
 {
     Clear();
@@ -162,3 +174,5 @@ void TZipCrypto::Clear() noexcept
     m_keys.fill(0);
     m_aes.Clear();
 }
+
+} // namespace zip

@@ -5,8 +5,9 @@
 // operations work in place on blocks of any length, so an entry streams
 // through without being held in memory.
 
-#include "platform/Exception.h"
 #include "zip/ZipAES.h"
+#include "zip/ZipExceptions.h"
+#include "zip/ZipRecords.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+
+namespace zip {
 
 constexpr int kZipCryptoHeaderLength = 12;
 using TZipCryptoHeader = std::array<std::uint8_t, kZipCryptoHeaderLength>;
@@ -29,7 +32,7 @@ std::uint8_t ZipCryptoCheckByte(std::uint16_t flags, std::uint32_t dosDateTime,
 
 // Raised when an AES entry is to be written with a password that WinZip AES
 // cannot take (more than 128 bytes); nothing of the entry has been produced.
-class EAesPasswordTooLong : public Exception
+class EAesPasswordTooLong : public EZipException
 {
 public:
     EAesPasswordTooLong();
@@ -57,7 +60,10 @@ public:
     bool CheckAesMac(const TAesMac &stored);
 
     // Writing. The header goes right after the local header; its bytes count
-    // in the compressed size.
+    // in the compressed size. The CRC-32 of the plain data is needed by the
+    // ZIP 2.0 header only.
+    QByteArray MakeEncryptionHeader(TEncryptStrength strength, const QByteArray &password,
+                                    std::uint32_t crc);
     TZipCryptoHeader MakeZip20Header(const QByteArray &password, std::uint32_t crc);
     // Fresh random salt followed by the password verifier.
     QByteArray MakeAesHeader(int strength, const QByteArray &password);
@@ -74,3 +80,5 @@ private:
     std::array<std::uint32_t, 3> m_keys{};
     TAesFcrypt m_aes;
 };
+
+} // namespace zip

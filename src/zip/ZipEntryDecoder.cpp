@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace zip {
 
-constexpr std::uint16_t kStored = 0;
-constexpr std::uint16_t kDeflated = 8;
+namespace {
 
 // Thrown by the guarded writer to stop inflating; never leaves the decoder.
 struct TOutputTooLarge
@@ -24,11 +23,24 @@ bool ReadExactly(const TEntryDecoder::TRead &read, std::span<std::uint8_t> targe
 
 } // namespace
 
+TEntryData EntryDataOf(const TZipHeaderInfo &record)
+{
+    TEntryData data;
+    data.method = record.CompressionMethod;
+    data.flags = record.Flag;
+    data.dosDateTime = record.ModifDateTime;
+    data.crc = record.CRC32;
+    data.compressedSize = static_cast<std::uint64_t>(record.GetCompressedSize());
+    data.uncompressedSize = static_cast<std::uint64_t>(record.GetUncompressedSize());
+    data.aesStrength = record.IsEncrypted() ? record.AESStrength : 0;
+    return data;
+}
+
 TEntryDecoder::TEntryDecoder(const TEntryData &entry) : m_entry(entry) {}
 
 bool TEntryDecoder::IsSupportedMethod(std::uint16_t method)
 {
-    return method == kStored || method == kDeflated;
+    return method == kMethodStored || method == kMethodDeflated;
 }
 
 std::uint64_t TEntryDecoder::CipherOverhead() const
@@ -105,7 +117,7 @@ TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
             remaining -= piece.size();
             if (encrypted)
                 m_crypto.DecryptBlock(piece);
-            if (m_entry.method == kStored)
+            if (m_entry.method == kMethodStored)
                 guardedWrite(piece);
             else if (inflation == TZipInflater::TStatus::NeedMore)
                 inflation = inflater.Feed(piece, guardedWrite);
@@ -118,7 +130,7 @@ TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
         return finish(encrypted ? TEntryOutcome::BadPassword : TEntryOutcome::TooLarge);
     }
 
-    if (m_entry.method == kDeflated && inflation != TZipInflater::TStatus::End)
+    if (m_entry.method == kMethodDeflated && inflation != TZipInflater::TStatus::End)
         return finish(encrypted ? TEntryOutcome::BadPassword : TEntryOutcome::DamagedData);
     bool macMatches = true;
     if (m_entry.aesStrength != 0) {
@@ -144,3 +156,5 @@ TEntryOutcome TEntryDecoder::Verify(std::uint32_t computedCrc, std::uint64_t wri
         return TEntryOutcome::Unverifiable;
     return TEntryOutcome::Ok;
 }
+
+} // namespace zip

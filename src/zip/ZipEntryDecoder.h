@@ -6,12 +6,15 @@
 // supplies the archive reads and the target writes, and keeps the events.
 
 #include "zip/ZipCrypto.h"
+#include "zip/ZipRecords.h"
 
 #include <QByteArray>
 
 #include <cstdint>
 #include <functional>
 #include <span>
+
+namespace zip {
 
 // What the data path needs of an entry record.
 struct TEntryData
@@ -24,8 +27,12 @@ struct TEntryData
     std::uint64_t uncompressedSize = 0;
     int aesStrength = 0; // AE strength 1..3 of an AES entry, else 0
 
-    bool IsEncrypted() const { return (flags & 0x0001) || aesStrength != 0; }
+    bool IsEncrypted() const { return (flags & kFlagEncrypted) || aesStrength != 0; }
 };
+
+// The data path's view of a record read from the central directory, where
+// an AES entry's method is already the real one.
+TEntryData EntryDataOf(const TZipHeaderInfo &record);
 
 enum class TPasswordCheck { Passed, Failed, Truncated };
 
@@ -79,3 +86,5 @@ private:
     TZipCrypto m_crypto;
     bool m_passwordPassed = false;
 };
+
+} // namespace zip

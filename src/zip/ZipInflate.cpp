@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace zip {
+
 namespace {
 
 constexpr std::size_t kOutputBlockLength = 32768;
@@ -53,3 +55,5 @@ TZipInflater::TStatus TZipInflater::Feed(std::span<const std::uint8_t> input, co
              && (stream.avail_in > 0 || stream.avail_out == 0));
     return m_status;
 }
+
+} // namespace zip

@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 
+namespace zip {
+
 class TZipInflater
 {
 public:
@@ -29,3 +31,5 @@ private:
     std::unique_ptr<TState> m_state;
     TStatus m_status = TStatus::NeedMore;
 };
+
+} // namespace zip

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace zip {
+
 namespace {
 
 bool IsDriveLetterPrefix(const QString &path)
@@ -67,3 +69,5 @@ std::optional<QString> ExtractTargetFile(const QString &targetFolder, const QStr
         return std::nullopt;
     return targetFolder + name;
 }
+
+} // namespace zip

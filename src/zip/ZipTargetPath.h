@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace zip {
+
 // The target folder of an entry, ending in "\". `destDir` has no trailing
 // backslash; empty means the top of the current drive. `storedFolder` is the
 // entry's folder as read (backslashes, ending in "\" or empty).
@@ -20,3 +22,5 @@ std::optional<QString> ExtractTargetFolder(const QString &destDir, bool recreate
 // The target file: the folder followed by the entry's name part, which must
 // be one plain path component.
 std::optional<QString> ExtractTargetFile(const QString &targetFolder, const QString &name);
+
+} // namespace zip

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace zip;
+
 namespace {
 
 std::span<const std::uint8_t> Span(const QByteArray &data)

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace zip;
+
 namespace {
 
 std::span<std::uint8_t> Span(QByteArray &data)

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace zip;
+
 namespace {
 
 enum class TCipher { None, Zip20, Aes256 };

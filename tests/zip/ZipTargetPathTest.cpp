@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace zip;
+
 namespace {
 
 struct TFolderCase

@@ -1,16 +1,27 @@
-// The ciphers against the peer tools: entries we encrypt must pass `7z t` and
-// `unzip -t`, and entries that zip and 7z encrypt must decrypt to the
-// original bytes.
+// The ciphers against the peer tools: entries we encrypt (in archives made
+// with the engine's record writers) must pass `7z t` and `unzip -t`, and
+// entries that zip and 7z encrypt must come out of the engine's reader and
+// data path as the original bytes.
 
-#include "TestArchive.h"
+#include "InteropHelpers.h"
+#include "zip/ZipBufferStream.h"
 #include "zip/ZipEntryDecoder.h"
+#include "zip/ZipEntryExtractor.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-using namespace testarchive;
+#include <iostream>
+#include <map>
+
+using namespace helpers;
+using namespace zip;
 
 namespace {
 
@@ -29,18 +40,55 @@ QByteArray Payload()
     return data;
 }
 
-std::span<std::uint8_t> Span(QByteArray &data)
-{
-    return {reinterpret_cast<std::uint8_t *>(data.data()), static_cast<std::size_t>(data.size())};
-}
-
 void EncryptInBlocks(TZipCrypto &crypto, QByteArray &data)
 {
-    for (qsizetype done = 0; done < data.size(); done += 32768)
-        crypto.EncryptBlock(Span(data).subspan(done, std::min<qsizetype>(32768, data.size() - done)));
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t *>(data.data()),
+                                        static_cast<std::size_t>(data.size()));
+    for (std::size_t done = 0; done < bytes.size(); done += 32768)
+        crypto.EncryptBlock(bytes.subspan(done, std::min<std::size_t>(32768, bytes.size() - done)));
 }
 
-// Runs a peer tool's entry through the engine's data path.
+// One stored, encrypted entry, written with the engine's record writers: the
+// local header switches an AES entry to method 99 with its AE block.
+QByteArray OneEntryArchive(const QByteArray &plain, TEncryptStrength strength,
+                           const QByteArray &password)
+{
+    TZipHeaderInfo record;
+    record.OEMConvert = oemFlexible;
+    record.SetEntryName("mailbox.pst");
+    record.CompressionMethod = kMethodStored;
+    record.Flag = kFlagEncrypted;
+    record.AESStrength = strength;
+    record.ModifDateTime = 0x5A219C37;
+    record.InternalFileAttributes = 0;
+    record.CRC32 = Crc32(plain);
+
+    TZipCrypto crypto;
+    QByteArray stored = crypto.MakeEncryptionHeader(strength, password, record.CRC32);
+    QByteArray data = plain;
+    EncryptInBlocks(crypto, data);
+    stored += data;
+    if (strength != esPKStandard) {
+        const TAesMac mac = crypto.AesMac();
+        stored.append(reinterpret_cast<const char *>(mac.data()), mac.size());
+    }
+    record.SetCompressedSize(stored.size());
+    record.SetUncompressedSize(plain.size());
+
+    TMemoryStream archive;
+    record.WriteLocalHeader(archive);
+    archive.WriteBytes(stored);
+    const qint64 centralOffset = archive.Position();
+    record.WriteCentralHeader(archive);
+    TEndCentral end;
+    end.SetCentralDirOffset(centralOffset);
+    end.SetCentralDirSize(archive.Position() - centralOffset);
+    end.SetTotalEntries(1);
+    end.SetEntriesThisDisk(1);
+    end.Write(archive);
+    return archive.Bytes();
+}
+
 struct TDecoded
 {
     TPasswordCheck check = TPasswordCheck::Failed;
@@ -48,27 +96,37 @@ struct TDecoded
     QByteArray output;
 };
 
-TDecoded DecodeEntry(const TEntry &entry, const QByteArray &password)
+// Runs the first entry of an archive through the engine's data path, its
+// stored bytes optionally damaged at one place.
+TDecoded DecodeFirstEntry(const QString &archivePath, const QByteArray &password,
+                          qint64 damageAt = -1)
 {
-    TEntryData data;
-    data.method = entry.ae ? entry.ae->method : entry.method;
-    data.flags = entry.flags;
-    data.dosDateTime = entry.dosDateTime;
-    data.crc = entry.crc;
-    data.compressedSize = static_cast<std::uint64_t>(entry.data.size());
-    data.uncompressedSize = entry.uncompressedSize;
-    data.aesStrength = entry.ae ? entry.ae->strength : 0;
+    TZipReader reader;
+    reader.SetZipName(archivePath);
+    reader.LoadArchiveDirectory();
+    const TZipHeaderInfo &entry = reader.EntryInfo(0);
 
-    qsizetype position = 0;
+    QByteArray archive = ReadFile(archivePath);
+    qint64 dataStart = 0;
+    {
+        TMemoryStream headers(archive);
+        headers.SetPosition(entry.GetLocalHeaderOffset());
+        TZipHeaderInfo local;
+        if (!local.ReadLocalHeader(headers))
+            throw std::runtime_error("no local header");
+        dataStart = entry.GetLocalHeaderOffset() + local.LocalHeaderSize();
+    }
+    if (damageAt >= 0)
+        archive[dataStart + damageAt] = static_cast<char>(archive[dataStart + damageAt] ^ 0x01);
+    TMemoryStream stream(archive);
+    stream.SetPosition(dataStart);
     const auto read = [&](std::span<std::uint8_t> target) {
-        const auto count = std::min<qsizetype>(static_cast<qsizetype>(target.size()),
-                                               entry.data.size() - position);
-        std::copy_n(entry.data.constData() + position, count, target.begin());
-        position += count;
-        return static_cast<std::size_t>(count);
+        return static_cast<std::size_t>(
+            stream.Read(target.data(), static_cast<qint64>(target.size())));
     };
+
     TDecoded decoded;
-    TEntryDecoder decoder(data);
+    TEntryDecoder decoder(EntryDataOf(entry));
     decoded.check = decoder.CheckPassword(password, read);
     if (decoded.check == TPasswordCheck::Passed)
         decoded.outcome = decoder.Decode(read, [&](std::span<const std::uint8_t> block) {
@@ -86,12 +144,6 @@ protected:
 
     QString Path(const QString &name) const { return m_folder.filePath(name); }
 
-    QString WriteArchive(const QString &name, const TEntry &entry)
-    {
-        WriteFile(Path(name), BuildArchive(entry));
-        return Path(name);
-    }
-
     int SevenZipTest(const QString &archive, const QByteArray &password)
     {
         QString output;
@@ -102,21 +154,6 @@ protected:
         return rc;
     }
 
-    TEntry Zip20Entry(const QByteArray &password) const
-    {
-        TZipCrypto crypto;
-        TEntry entry;
-        entry.name = "mailbox.pst";
-        entry.flags = 0x0001;
-        entry.crc = Crc32(m_plain);
-        entry.uncompressedSize = static_cast<std::uint32_t>(m_plain.size());
-        const TZipCryptoHeader header = crypto.MakeZip20Header(password, entry.crc);
-        QByteArray data = m_plain;
-        EncryptInBlocks(crypto, data);
-        entry.data = QByteArray(reinterpret_cast<const char *>(header.data()), header.size()) + data;
-        return entry;
-    }
-
     QTemporaryDir m_folder;
     const QByteArray m_plain = Payload();
 };
@@ -125,12 +162,20 @@ protected:
 
 TEST_F(ZipCryptoInteropTest, OurZip20EntryPassesUnzipAnd7z)
 {
-    const QString archive = WriteArchive("zip20.zip", Zip20Entry(kPassword));
+    const QString archive = Path("zip20.zip");
+    WriteFile(archive, OneEntryArchive(m_plain, esPKStandard, kPassword));
 
     EXPECT_EQ(RunTool("unzip", {"-t", "-P", QString::fromLatin1(kPassword), archive},
                       m_folder.path()),
               0);
     EXPECT_EQ(SevenZipTest(archive, kPassword), 0);
+    const QString pythonTest = "import sys, zipfile\n"
+                               "z = zipfile.ZipFile(sys.argv[1])\n"
+                               "z.setpassword(sys.argv[2].encode('latin-1'))\n"
+                               "sys.exit(0 if z.testzip() is None else 1)\n";
+    EXPECT_EQ(RunTool("python3", {"-c", pythonTest, archive, QString::fromLatin1(kPassword)},
+                      m_folder.path()),
+              0);
     EXPECT_NE(RunTool("7z", {"t", "-pwrong", archive}, m_folder.path()), 0)
         << "7z must really check the data";
 }
@@ -141,7 +186,8 @@ TEST_F(ZipCryptoInteropTest, AnsiPasswordBytesReachTheCipherAsTheyAre)
     // with an ANSI password; bash hands it the raw Windows-1252 bytes.
     const QByteArray password = ZipPassword(QStringLiteral("Kennwort-\u00e4\u00f6\u00fc"));
     ASSERT_EQ(password, QByteArray("Kennwort-\xe4\xf6\xfc"));
-    const QString archive = WriteArchive("ansi.zip", Zip20Entry(password));
+    const QString archive = Path("ansi.zip");
+    WriteFile(archive, OneEntryArchive(m_plain, esPKStandard, password));
     const QString script = R"sh(unzip -t -P "$(printf 'Kennwort-\344\366\374')" "$1")sh";
     EXPECT_EQ(RunTool("bash", {"-c", script, "bash", archive}, m_folder.path()), 0);
     EXPECT_NE(RunTool("unzip", {"-t", "-P", "Kennwort-\u00e4\u00f6\u00fc", archive}, m_folder.path()),
@@ -151,24 +197,15 @@ TEST_F(ZipCryptoInteropTest, AnsiPasswordBytesReachTheCipherAsTheyAre)
 
 TEST_F(ZipCryptoInteropTest, OurAesEntriesPass7z)
 {
-    for (const int strength : {1, 2, 3}) {
-        TZipCrypto crypto;
-        TEntry entry;
-        entry.name = "mailbox.pst";
-        entry.versionNeeded = 51;
-        entry.flags = 0x0001;
-        entry.crc = Crc32(m_plain); // AE-1 keeps the CRC
-        entry.uncompressedSize = static_cast<std::uint32_t>(m_plain.size());
-        entry.ae = TAeRecord{1, static_cast<std::uint8_t>(strength), 0};
-        QByteArray data = m_plain;
-        entry.data = crypto.MakeAesHeader(strength, kPassword);
-        EncryptInBlocks(crypto, data);
-        const TAesMac mac = crypto.AesMac();
-        entry.data += data + QByteArray(reinterpret_cast<const char *>(mac.data()), mac.size());
-        const QString archive = WriteArchive(QString("aes%1.zip").arg(strength), entry);
+    for (const TEncryptStrength strength : {esAES128, esAES192, esAES256}) {
+        const QString archive = Path(QString("aes%1.zip").arg(strength));
+        WriteFile(archive, OneEntryArchive(m_plain, strength, kPassword));
 
-        EXPECT_EQ(SevenZipTest(archive, kPassword), 0) << "strength " << strength;
+        EXPECT_EQ(SevenZipTest(archive, kPassword), 0) << "strength " << int(strength);
         EXPECT_NE(RunTool("7z", {"t", "-pwrong", archive}, m_folder.path()), 0);
+        const TDecoded ours = DecodeFirstEntry(archive, kPassword);
+        EXPECT_EQ(ours.outcome, TEntryOutcome::Ok);
+        EXPECT_EQ(ours.output, m_plain);
     }
 }
 
@@ -189,39 +226,41 @@ TEST_P(ForeignEncryptedEntryTest, DecryptsToTheOriginalBytes)
 {
     const TForeignArchive &tool = GetParam();
     WriteFile(Path("mailbox.pst"), m_plain);
-    ASSERT_EQ(RunTool(tool.program,
-                      tool.arguments + QStringList{Path("foreign.zip"), "mailbox.pst"},
+    const QString archive = Path("foreign.zip");
+    ASSERT_EQ(RunTool(tool.program, tool.arguments + QStringList{archive, "mailbox.pst"},
                       m_folder.path()),
               0);
 
-    const std::vector<TEntry> entries = ReadArchive(ReadFile(Path("foreign.zip")));
-    ASSERT_EQ(entries.size(), 1u);
-    const TEntry &entry = entries.front();
-    ASSERT_TRUE(entry.flags & 0x0001);
-    ASSERT_EQ(entry.ae.has_value(), tool.aes);
+    TZipReader reader;
+    reader.SetZipName(archive);
+    reader.LoadArchiveDirectory();
+    ASSERT_EQ(reader.EntryCount(), 1);
+    const TZipHeaderInfo &entry = reader.EntryInfo(0);
+    ASSERT_TRUE(reader.EntryEncrypted(0));
+    EXPECT_EQ(entry.CompressionMethod, kMethodDeflated) << "the real method, also under AES";
+    EXPECT_EQ(entry.AESStrength != esPKStandard, tool.aes);
     if (QByteArray(tool.name) == "InfoZip") {
-        EXPECT_TRUE(entry.flags & 0x0008) << "zip -e writes a data descriptor: time check byte";
+        EXPECT_TRUE(entry.HasDataDescriptor()) << "zip -e checks against the time byte";
     }
-    if (tool.aes && entry.ae->vendorVersion == 2) {
-        EXPECT_EQ(entry.crc, 0u) << "AE-2 keeps no CRC";
+    if (tool.aes) {
+        EXPECT_EQ(entry.CRC32, 0u) << "7z writes AE-2: no CRC, only the code vouches for the data";
     }
 
-    const TDecoded decoded = DecodeEntry(entry, kPassword);
+    const TDecoded decoded = DecodeFirstEntry(archive, kPassword);
     ASSERT_EQ(decoded.check, TPasswordCheck::Passed);
     EXPECT_EQ(decoded.outcome, TEntryOutcome::Ok);
     EXPECT_EQ(decoded.output, m_plain);
+
     // About one wrong password in 256 passes the ZIP 2.0 check byte (one in
     // 65536 the AES verifier); the data check must catch it then.
-    const TDecoded wrong = DecodeEntry(entry, "kennwort-2025");
+    const TDecoded wrong = DecodeFirstEntry(archive, "kennwort-2025");
     EXPECT_TRUE(wrong.check == TPasswordCheck::Failed
                 || wrong.outcome == TEntryOutcome::BadPassword);
 
     // One changed data byte fails the entry as a wrong password would.
-    TEntry damaged = entry;
-    damaged.data[damaged.data.size() / 2] ^= 0x01;
-    const TDecoded damagedResult = DecodeEntry(damaged, kPassword);
-    EXPECT_EQ(damagedResult.check, TPasswordCheck::Passed);
-    EXPECT_EQ(damagedResult.outcome, TEntryOutcome::BadPassword);
+    const TDecoded damaged = DecodeFirstEntry(archive, kPassword, entry.GetCompressedSize() / 2);
+    EXPECT_EQ(damaged.check, TPasswordCheck::Passed);
+    EXPECT_EQ(damaged.outcome, TEntryOutcome::BadPassword);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,6 +276,73 @@ INSTANTIATE_TEST_SUITE_P(
         TForeignArchive{"SevenZipAes192", "7z",
                         {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES192"},
                         true},
+        TForeignArchive{"SevenZipAes256", "7z",
+                        {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES256"},
+                        true}),
+    [](const testing::TestParamInfo<TForeignArchive> &info) { return std::string(info.param.name); });
+
+// Whole foreign archives with folders, extracted into files by the engine.
+class ForeignArchiveExtractionTest : public ZipCryptoInteropTest,
+                                     public testing::WithParamInterface<TForeignArchive>
+{
+protected:
+    // Relative path -> contents of every file below a folder.
+    static std::map<QString, QByteArray> Tree(const QString &folder)
+    {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files[QDir(folder).relativeFilePath(path)] = ReadFile(path);
+        }
+        return files;
+    }
+};
+
+TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTree)
+{
+    const TForeignArchive &tool = GetParam();
+    const QString source = Path("source");
+    QDir().mkpath(source + "/Mail/Archive");
+    QDir().mkpath(source + "/Signatures");
+    WriteFile(source + "/Mail/outlook.pst", m_plain);
+    WriteFile(source + "/Mail/Archive/empty.pst", {});
+    WriteFile(source + "/Signatures/Gr\u00fc\u00dfe.htm", "<p>Viele Gr\xc3\xbc\xc3\x9f""e</p>");
+    const QString archive = Path("tree.zip");
+    ASSERT_EQ(RunTool(tool.program,
+                      tool.arguments + QStringList{archive, "Mail", "Signatures"}
+                          + (QByteArray(tool.program) == "zip" ? QStringList{"-r"} : QStringList{}),
+                      source),
+              0);
+
+    TZipReader reader;
+    reader.SetZipName(archive);
+    reader.LoadArchiveDirectory();
+    reader.SetDestDir(Path("dest"));
+    QDir().mkpath(Path("dest"));
+    reader.RecreateDirs = true;
+    reader.OverwriteMode = Always;
+    reader.Password = kPassword;
+    int problems = 0;
+    reader.OnSkippingFile = [&](TZipReader &, TSkipReason, const QString &, int, bool &) { ++problems; };
+    reader.OnBadCRC = [&](TZipReader &, std::uint32_t, std::uint32_t, int) { ++problems; };
+
+    TLFNFileStream stream(archive, 8192, false, fmOpenRead);
+    TZipEntryExtractor extractor(reader, stream, [] {});
+    TExtractRun run;
+    run.chosenCount = reader.EntryCount();
+    for (int i = 0; i < reader.EntryCount(); ++i)
+        extractor.Extract(i, reader.EntryInfo(i), run);
+
+    EXPECT_EQ(problems, 0);
+    EXPECT_EQ(run.doneCount, reader.EntryCount());
+    EXPECT_EQ(Tree(Path("dest")), Tree(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ForeignArchiveExtractionTest,
+    testing::Values(
+        TForeignArchive{"InfoZip", "zip", {"-q", "-e", "-P", QString::fromLatin1(kPassword)}, false},
         TForeignArchive{"SevenZipAes256", "7z",
                         {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES256"},
                         true}),

@@ -1,0 +1,177 @@
+#include "app/BackupAppMainForm.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+constexpr int FormWidth = 640;
+constexpr int FormHeight = 480;
+constexpr int TitleBarHeight = 52;
+constexpr double CornerRadius = 2.5; // corner ellipses of 5 by 5 pixels
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QAction *MakeItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
+QMenu *MakeMenu(QWidget *parent, const char *name)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+} // namespace
+
+TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("BackupAppMainForm"));
+
+    framePanel = new QWidget(this);
+    framePanel->setObjectName(QStringLiteral("framePanel"));
+    framePanel->setGeometry(0, 0, FormWidth, FormHeight);
+    framePanel->setAutoFillBackground(true);
+
+    BgImgPanel4 = new QWidget(framePanel);
+    BgImgPanel4->setObjectName(QStringLiteral("BgImgPanel4"));
+    BgImgPanel4->setGeometry(0, 0, FormWidth, TitleBarHeight);
+    BgImgPanel4->setAutoFillBackground(true);
+    BgImgPanel4->setBackgroundRole(QPalette::Dark);
+    BgImgPanel4->installEventFilter(this);
+
+    ProgramMenuBt = MakeButton(BgImgPanel4, "ProgramMenuBt", QStringLiteral("Programm"), {12, 14, 90, 24});
+    HelpMenuBt = MakeButton(BgImgPanel4, "HelpMenuBt", QStringLiteral("Hilfe"), {106, 14, 90, 24});
+    ExtrasMenuBt = MakeButton(BgImgPanel4, "ExtrasMenuBt", QStringLiteral("Extras"), {200, 14, 90, 24});
+    appMinBt = MakeButton(BgImgPanel4, "appMinBt", QStringLiteral("_"), {576, 14, 24, 24});
+    appMinBt->setProperty("tag", 1);
+    appCloseBt = MakeButton(BgImgPanel4, "appCloseBt", QStringLiteral("X"), {604, 14, 24, 24});
+    appCloseBt->setProperty("tag", 2);
+    connect(appMinBt, &QPushButton::clicked, this, &TBackupAppMainForm::FormButtonsClick);
+    connect(appCloseBt, &QPushButton::clicked, this, &TBackupAppMainForm::FormButtonsClick);
+
+    mainPanel = new QWidget(framePanel);
+    mainPanel->setObjectName(QStringLiteral("mainPanel"));
+    mainPanel->setGeometry(4, 51, 632, 420);
+
+    mainHeadlineLb = new QLabel(QStringLiteral("Select an action!"), mainPanel);
+    mainHeadlineLb->setObjectName(QStringLiteral("mainHeadlineLb"));
+    mainHeadlineLb->setGeometry(107, 40, 418, 32);
+    QFont headlineFont = mainHeadlineLb->font();
+    headlineFont.setPointSize(headlineFont.pointSize() + 6);
+    headlineFont.setBold(true);
+    mainHeadlineLb->setFont(headlineFont);
+
+    mainVersionLb = new QLabel(mainPanel);
+    mainVersionLb->setObjectName(QStringLiteral("mainVersionLb"));
+    mainVersionLb->setGeometry(532, 392, 92, 20);
+    mainVersionLb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    StartBackupBt = MakeButton(mainPanel, "StartBackupBt", QStringLiteral("Create data backup"), {107, 96, 418, 53});
+    StartRestoreBt = MakeButton(mainPanel, "StartRestoreBt", QStringLiteral("Load data backup"), {107, 165, 418, 53});
+    startViewerBt = MakeButton(mainPanel, "startViewerBt", QStringLiteral("File viewer"), {107, 234, 418, 53});
+    StartAutoBackupBt =
+        MakeButton(mainPanel, "StartAutoBackupBt", QStringLiteral("Automatic backup"), {107, 303, 418, 53});
+
+    ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
+    ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));
+    ProgramMenuPopUp->addSeparator();
+    ProgramMenuCloseBt = MakeItem(ProgramMenuPopUp, "ProgramMenuCloseBt", QStringLiteral("Close"));
+
+    HelpMenuPopUp = MakeMenu(this, "HelpMenuPopUp");
+    HelpMenuHelpBt = MakeItem(HelpMenuPopUp, "HelpMenuHelpBt", QStringLiteral("Program-Help"));
+    HelpMenuPopUp->addSeparator();
+    HelpMenuWebpageBt = MakeItem(HelpMenuPopUp, "HelpMenuWebpageBt", QStringLiteral("Varnholt Website"));
+    HelpMenuFAQBt = MakeItem(HelpMenuPopUp, "HelpMenuFAQBt", QStringLiteral("Online FAQs"));
+    HelpMenuSendMailBt = MakeItem(HelpMenuPopUp, "HelpMenuSendMailBt", QStringLiteral("Send Support-E-Mail"));
+    HelpMenuPopUp->addSeparator();
+    HelpMenuInfoBt = MakeItem(HelpMenuPopUp, "HelpMenuInfoBt", QStringLiteral("Info"));
+
+    ExtrasMenuPopUp = MakeMenu(this, "ExtrasMenuPopUp");
+    ExtrasMenuUpdateBt = MakeItem(ExtrasMenuPopUp, "ExtrasMenuUpdateBt", QStringLiteral("Update Assistant"));
+
+    FormCreate();
+}
+
+TBackupAppMainForm::~TBackupAppMainForm() = default;
+
+void TBackupAppMainForm::FormCreate()
+{
+    setFixedSize(FormWidth, FormHeight);
+    ApplyRoundedRegion();
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TBackupAppMainForm::ApplyRoundedRegion()
+{
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, width() + 1, height() + 2), CornerRadius, CornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void TBackupAppMainForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ApplyRoundedRegion();
+}
+
+void TBackupAppMainForm::FormButtonsClick()
+{
+    switch (sender()->property("tag").toInt()) {
+    case 1:
+        showMinimized();
+        break;
+    case 2:
+        close();
+        break;
+    }
+}
+
+bool TBackupAppMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != BgImgPanel4)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        DragTitle(static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::MouseMove:
+        if (m_manualDrag)
+            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
+        return m_manualDrag;
+    case QEvent::MouseButtonRelease:
+        m_manualDrag = false;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The window has no frame, so its title bar moves it: the window manager
+// drags it where it can, otherwise the window follows the mouse itself.
+void TBackupAppMainForm::DragTitle(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_manualDrag = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}

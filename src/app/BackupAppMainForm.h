@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+
+// The program's one borderless window: its own title bar with the menu
+// buttons, and the main menu with the four start buttons. The managers reach
+// its controls by their object names.
+class TBackupAppMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TBackupAppMainForm(QWidget *parent = nullptr);
+    ~TBackupAppMainForm() override;
+
+    QWidget *framePanel;
+    QWidget *BgImgPanel4; // the title bar
+    QPushButton *appMinBt;
+    QPushButton *appCloseBt;
+    QPushButton *ProgramMenuBt;
+    QPushButton *HelpMenuBt;
+    QPushButton *ExtrasMenuBt;
+
+    QWidget *mainPanel;
+    QLabel *mainHeadlineLb;
+    QLabel *mainVersionLb;
+    QPushButton *StartBackupBt;
+    QPushButton *StartRestoreBt;
+    QPushButton *startViewerBt;
+    QPushButton *StartAutoBackupBt;
+
+    QMenu *ProgramMenuPopUp;
+    QAction *ProgramMenuOptionsBt;
+    QAction *ProgramMenuCloseBt;
+    QMenu *HelpMenuPopUp;
+    QAction *HelpMenuHelpBt;
+    QAction *HelpMenuWebpageBt;
+    QAction *HelpMenuFAQBt;
+    QAction *HelpMenuSendMailBt;
+    QAction *HelpMenuInfoBt;
+    QMenu *ExtrasMenuPopUp;
+    QAction *ExtrasMenuUpdateBt;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormButtonsClick();
+    void ApplyRoundedRegion();
+    void DragTitle(QMouseEvent *event);
+
+    QPoint m_dragOffset;
+    bool m_manualDrag = false;
+};

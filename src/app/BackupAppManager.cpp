@@ -1,0 +1,284 @@
+#include "app/BackupAppManager.h"
+
+#include "app/BackupAppMainForm.h"
+#include "backup/BackupTargetApplication.h"
+#include "functions/ZqCommonFunctions.h"
+#include "functions/ZqFileFunctions.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqMessageFunctions.h"
+#include "functions/ZqRegistryFunctions.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+constexpr int InvalidParameters = 2019;
+constexpr int TargetNotFound = 10250;
+constexpr int TargetNotSetUp = 10251;
+constexpr int TargetVersionNotSupported = 10252;
+constexpr int WindowsNotSupported = 10253;
+constexpr int TargetHasNoUserData = 10254;
+constexpr int NotAvailableYet = 22090;
+
+// Names of the functions that are not available yet.
+constexpr int CreateBackupText = 10601;
+constexpr int LoadBackupText = 10603;
+constexpr int FileViewerText = 10605;
+constexpr int AutomaticBackupText = 10607;
+constexpr int OptionsMenuText = 1155;
+constexpr int UpdateAssistantText = 1163;
+constexpr int InfoText = 1152;
+
+const QString InstallDirValue = QStringLiteral("InstallDir");
+const QString ExePathValue = QStringLiteral("EXEPath");
+
+// The extension of a command-line argument: from its last point on.
+QString ExtensionOf(const QString &argument)
+{
+    const qsizetype point = argument.lastIndexOf(u'.');
+    return point < 0 ? QString() : argument.mid(point);
+}
+
+} // namespace
+
+TBackupAppManager::TBackupAppManager(QStringList arguments) : m_arguments(std::move(arguments))
+{
+    const QString programFile = m_arguments.value(0);
+    m_programPath = platform::WindowsPath(programFile);
+    m_programFolder = platform::WindowsPath(QFileInfo(programFile).absolutePath());
+    m_programVersion = TVersion::CreateFromText(QStringLiteral(SERRAVEL_VERSION));
+    m_programDate = platform::FromQDateTime(QFileInfo(programFile).lastModified());
+    m_windowsVersion = GetWindowsVersion();
+}
+
+TBackupAppManager::~TBackupAppManager() = default;
+
+void TBackupAppManager::SetMainForm(TBackupAppMainForm *form)
+{
+    m_mainForm = form;
+}
+
+void TBackupAppManager::Run()
+{
+    SetIdentity();
+    WriteStartValues();
+    CreateSubManagers();
+    m_startMode = StartModeOf(m_arguments.value(1));
+    m_targetUnusable = false;
+    CheckWindowsVersion();
+    const quint8 targetState = CheckTargetApplication();
+    m_targetUnusable = targetState >= 1 && targetState <= 3;
+    SetupMainForm();
+    if (m_mainForm) {
+        m_mainForm->show();
+        m_mainForm->raise();
+        m_mainForm->activateWindow();
+    }
+    DispatchStartMode();
+    m_startMode = smNormal;
+}
+
+void TBackupAppManager::WriteStartValues()
+{
+    const QString &key = m_identity.RegistryKey;
+    if (!RegValueExists(HKEY_CURRENT_USER, key, InstallDirValue))
+        RegWriteString(HKEY_CURRENT_USER, key, InstallDirValue, AddTrailingBackslash(m_programFolder));
+    if (!RegValueExists(HKEY_CURRENT_USER, key, ExePathValue))
+        RegWriteString(HKEY_CURRENT_USER, key, ExePathValue, m_programPath);
+
+    m_storedProgramFolder = RegReadString(HKEY_CURRENT_USER, key, InstallDirValue, QString(), false);
+    if (!m_storedProgramFolder.endsWith(u'\\'))
+        m_storedProgramFolder += u'\\';
+
+    m_storedProgramPath = RegReadString(HKEY_CURRENT_USER, key, ExePathValue, QString(), false);
+    if (!FileExistsQuiet(m_storedProgramPath)) {
+        RegWriteString(HKEY_CURRENT_USER, key, ExePathValue, m_programPath);
+        m_storedProgramPath = m_programPath;
+    }
+
+    if (!RegValueExists(HKEY_CURRENT_USER, key, m_identity.ShortName))
+        RegWriteString(HKEY_CURRENT_USER, key, m_identity.ShortName, m_programPath);
+}
+
+TBackupAppManager::StartMode TBackupAppManager::StartModeOf(const QString &argument) const
+{
+    if (argument.isEmpty())
+        return smNormal;
+    const QString extension = ExtensionOf(argument);
+    if (extension == m_identity.BackupFileExtension)
+        return smBackupFile;
+    if (extension == m_identity.ParameterFileExtension)
+        return smParameterFile;
+    return smInvalidArgument;
+}
+
+void TBackupAppManager::DispatchStartMode()
+{
+    switch (m_startMode) {
+    case smNormal:
+        break;
+    case smBackupFile:
+        ShowNotAvailable(FileViewerText);
+        break;
+    case smParameterFile:
+        ShowNotAvailable(AutomaticBackupText);
+        break;
+    case smInvalidArgument:
+        ShowErrorMessage(InvalidParameters);
+        break;
+    }
+}
+
+void TBackupAppManager::SetIdentity()
+{
+    m_identity.AppName = QStringLiteral("Backup Application");
+    m_identity.ShortName = QStringLiteral("BackupApp");
+    m_identity.RegistryKey = QStringLiteral("\\Software\\Varnholt Software\\Backup Application\\");
+    m_identity.WebPage = GlobalString(22002);
+    m_identity.KnowledgeBase = GlobalString(22003);
+    m_identity.HomePage = GlobalString(22000);
+    m_identity.SupportMail = GlobalString(22001);
+    m_identity.UpdateInfoAddress = GlobalString(22004);
+    m_identity.CustomerPage = GlobalString(22005);
+    m_identity.HelpFile = AddTrailingBackslash(m_programFolder) + GlobalString(22006);
+    m_identity.BackupFileExtension = QStringLiteral(".bak");
+    m_identity.BackupFileDescription = m_identity.AppName;
+    m_identity.ParameterFileExtension = QStringLiteral(".par");
+    m_identity.ParameterFileDescription = m_identity.AppName;
+}
+
+void TBackupAppManager::CreateSubManagers()
+{
+    m_targetApplication = TBackupTargetApplication::Create();
+}
+
+bool TBackupAppManager::CheckWindowsVersion()
+{
+    if (m_windowsVersion >= wv98)
+        return true;
+    ShowInfoMessageFmt(WindowsNotSupported, FormatArgs{WindowsVersionText(m_windowsVersion, false)});
+    return false;
+}
+
+quint8 TBackupAppManager::CheckTargetApplication()
+{
+    const TBackupTargetApplication &target = *m_targetApplication;
+    const FormatArgs name{target.AppName()};
+    if (!target.IsInstalled()) {
+        ShowErrorMessageFmt(TargetNotFound, name);
+        return 1;
+    }
+    if (!target.IsSetUp()) {
+        ShowErrorMessageFmt(TargetNotSetUp, name);
+        return 2;
+    }
+    if (!target.HasProfiles()) {
+        ShowErrorMessageFmt(TargetHasNoUserData, name);
+        return 3;
+    }
+    if (!target.IsVersionSupported()) {
+        ShowInfoMessageFmt(TargetVersionNotSupported, FormatArgs{target.AppName(), target.Version().GetText()});
+        return 4;
+    }
+    return 0;
+}
+
+void TBackupAppManager::SetupMainForm()
+{
+    if (m_mainForm) {
+        TBackupAppMainForm &form = *m_mainForm;
+        form.mainVersionLb->setText(QStringLiteral("V ") + m_programVersion.GetShortText());
+        for (QPushButton *button : {form.StartBackupBt, form.StartRestoreBt, form.StartAutoBackupBt})
+            button->setEnabled(!m_targetUnusable);
+        form.startViewerBt->setEnabled(true);
+        for (QPushButton *button : {form.StartBackupBt, form.StartRestoreBt, form.startViewerBt, form.StartAutoBackupBt})
+            connect(button, &QPushButton::clicked, this, &TBackupAppManager::MainMenuClick, Qt::UniqueConnection);
+        for (QPushButton *button : {form.ProgramMenuBt, form.HelpMenuBt, form.ExtrasMenuBt}) {
+            button->setEnabled(true);
+            connect(button, &QPushButton::clicked, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
+        }
+        for (QAction *item : {form.ProgramMenuOptionsBt, form.ProgramMenuCloseBt, form.HelpMenuHelpBt,
+                              form.HelpMenuWebpageBt, form.HelpMenuFAQBt, form.HelpMenuSendMailBt, form.HelpMenuInfoBt,
+                              form.ExtrasMenuUpdateBt}) {
+            item->setEnabled(true);
+            connect(item, &QAction::triggered, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
+        }
+    }
+    LayoutForms();
+}
+
+void TBackupAppManager::LayoutForms() {}
+
+void TBackupAppManager::MainMenuClick()
+{
+    const QObject *clicked = sender();
+    if (!m_mainForm || !clicked)
+        return;
+    if (clicked == m_mainForm->StartBackupBt)
+        ShowNotAvailable(CreateBackupText);
+    else if (clicked == m_mainForm->StartRestoreBt)
+        ShowNotAvailable(LoadBackupText);
+    else if (clicked == m_mainForm->startViewerBt)
+        ShowNotAvailable(FileViewerText);
+    else if (clicked == m_mainForm->StartAutoBackupBt)
+        ShowNotAvailable(AutomaticBackupText);
+}
+
+void TBackupAppManager::ProgramMenuClick()
+{
+    const QObject *clicked = sender();
+    if (!m_mainForm || !clicked)
+        return;
+    TBackupAppMainForm &form = *m_mainForm;
+    const auto popUp = [](QPushButton *button, QMenu *menu) {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    };
+    if (clicked == form.ProgramMenuBt)
+        popUp(form.ProgramMenuBt, form.ProgramMenuPopUp);
+    else if (clicked == form.HelpMenuBt)
+        popUp(form.HelpMenuBt, form.HelpMenuPopUp);
+    else if (clicked == form.ExtrasMenuBt)
+        popUp(form.ExtrasMenuBt, form.ExtrasMenuPopUp);
+    else if (clicked == form.ProgramMenuOptionsBt)
+        ShowNotAvailable(OptionsMenuText);
+    else if (clicked == form.ProgramMenuCloseBt)
+        QCoreApplication::quit();
+    else if (clicked == form.HelpMenuHelpBt)
+        ShowHelpTopic(QStringLiteral("Index.html"));
+    else if (clicked == form.HelpMenuWebpageBt)
+        OpenWebPage();
+    else if (clicked == form.HelpMenuFAQBt)
+        ShellOpen(m_identity.KnowledgeBase);
+    else if (clicked == form.HelpMenuSendMailBt)
+        SendMailTo(m_identity.SupportMail);
+    else if (clicked == form.HelpMenuInfoBt)
+        ShowNotAvailable(InfoText);
+    else if (clicked == form.ExtrasMenuUpdateBt)
+        ShowNotAvailable(UpdateAssistantText);
+}
+
+QString TBackupAppManager::GetTempFolder() const
+{
+    // The environment's temporary folder, which is also the default of the option "TempFolder".
+    return ::GetTempFolder();
+}
+
+void TBackupAppManager::ShowHelpTopic(const QString &topic) const
+{
+    ShowHtmlHelp(m_identity.HelpFile, topic);
+}
+
+void TBackupAppManager::OpenWebPage() const
+{
+    ShellOpen(m_identity.WebPage);
+}
+
+void TBackupAppManager::ShowNotAvailable(int functionTextId) const
+{
+    ShowInfoMessageFmt(NotAvailableYet, FormatArgs{GlobalString(functionTextId)});
+}

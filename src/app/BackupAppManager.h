@@ -1,0 +1,113 @@
+#pragma once
+
+#include "functions/ZqCommonClasses.h"
+#include "functions/ZqCommonTypes.h"
+#include "platform/DateTime.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TBackupAppMainForm;
+class TBackupTargetApplication;
+
+// What names the product: its titles, registry key, web addresses and file types.
+struct TProductIdentity
+{
+    QString AppName;
+    QString ShortName;
+    QString RegistryKey; // under HKEY_CURRENT_USER, with leading and trailing backslash
+    QString WebPage;
+    QString KnowledgeBase;
+    QString HomePage;
+    QString SupportMail;
+    QString UpdateInfoAddress;
+    QString CustomerPage;
+    QString HelpFile;
+    QString BackupFileExtension;
+    QString BackupFileDescription;
+    QString ParameterFileExtension;
+    QString ParameterFileDescription;
+};
+
+// The application controller: holds the product identity and the target
+// application, writes the start values, checks the system, prepares the main
+// window, chooses the start mode from the command line and serves the menus.
+class TBackupAppManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum StartMode : quint8 { smNormal = 0, smBackupFile = 1, smParameterFile = 2, smInvalidArgument = 3 };
+
+    // `arguments` is the command line, the program file first.
+    explicit TBackupAppManager(QStringList arguments);
+    ~TBackupAppManager() override;
+
+    void SetMainForm(TBackupAppMainForm *form);
+
+    // Starts the program: identity, start values, sub-managers, checks, main
+    // window, then the start mode's action. The start mode is normal afterwards.
+    virtual void Run();
+
+    // The start mode of a first command-line argument (empty: none).
+    StartMode StartModeOf(const QString &argument) const;
+
+    // The folder for temporary files of backups and restores.
+    QString GetTempFolder() const;
+
+    void ShowHelpTopic(const QString &topic) const;
+    void OpenWebPage() const;
+
+    const TProductIdentity &Identity() const { return m_identity; }
+    TBackupAppMainForm *MainForm() const { return m_mainForm; }
+    TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
+    StartMode CurrentStartMode() const { return m_startMode; }
+    bool IsTargetUnusable() const { return m_targetUnusable; }
+    const TVersion &ProgramVersion() const { return m_programVersion; }
+    TDateTime ProgramDate() const { return m_programDate; }
+    TWindowsVersion WindowsVersion() const { return m_windowsVersion; }
+    const QString &ProgramPath() const { return m_programPath; }
+    const QString &ProgramFolder() const { return m_programFolder; }
+    const QString &StoredProgramFolder() const { return m_storedProgramFolder; }
+    const QString &StoredProgramPath() const { return m_storedProgramPath; }
+
+public slots:
+    void MainMenuClick();
+    void ProgramMenuClick();
+
+protected:
+    virtual void CreateSubManagers();
+    virtual void SetIdentity();
+    virtual void SetupMainForm();
+    // Places the panels of the main form; ends SetupMainForm.
+    virtual void LayoutForms();
+    virtual bool CheckWindowsVersion();
+    // 0 usable, 1 not installed, 2 not set up, 3 no profiles, 4 version not supported.
+    virtual quint8 CheckTargetApplication();
+
+    // Tells the user that a function of the program is not available yet;
+    // `functionTextId` names it.
+    void ShowNotAvailable(int functionTextId) const;
+
+    TProductIdentity m_identity;
+    std::unique_ptr<TBackupTargetApplication> m_targetApplication;
+
+private:
+    void WriteStartValues();
+    void DispatchStartMode();
+
+    QStringList m_arguments;
+    QString m_storedProgramFolder;
+    QString m_storedProgramPath;
+    bool m_targetUnusable = false;
+    StartMode m_startMode = smNormal;
+    TBackupAppMainForm *m_mainForm = nullptr;
+    TVersion m_programVersion;
+    TDateTime m_programDate = 0.0;
+    TWindowsVersion m_windowsVersion = wvOther;
+    QString m_programPath;
+    QString m_programFolder;
+};

@@ -1,0 +1,25 @@
+#include "app/OLBackupAppManager.h"
+
+#include "app/BackupAppMainForm.h"
+#include "functions/ZqRegistryFunctions.h"
+
+void TOLBackupAppManager::SetIdentity()
+{
+    TBackupAppManager::SetIdentity();
+    m_identity.AppName = QStringLiteral("Serravel");
+    m_identity.ShortName = QStringLiteral("Kel");
+    m_identity.RegistryKey = QStringLiteral("\\Software\\Varnholt Software\\Serravel\\");
+    m_identity.BackupFileExtension = QStringLiteral(".kel");
+    m_identity.BackupFileDescription = QStringLiteral("Serravel");
+    m_identity.ParameterFileExtension = QStringLiteral(".kep");
+    m_identity.ParameterFileDescription = QStringLiteral("Serravel");
+    m_addInValuesKey = QStringLiteral("\\Software\\Varnholt Software\\Serravel\\Outlook AddIn\\");
+    m_addInParameterFile =
+        RegReadString(HKEY_CURRENT_USER, m_addInValuesKey, QStringLiteral("paramFilePath"), QString(), false);
+}
+
+void TOLBackupAppManager::LayoutForms()
+{
+    if (MainForm())
+        MainForm()->setFixedSize(640, 480);
+}

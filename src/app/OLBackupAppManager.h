@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/BackupAppManager.h"
+
+// The product: Serravel, backing up Outlook.
+class TOLBackupAppManager : public TBackupAppManager
+{
+    Q_OBJECT
+
+public:
+    using TBackupAppManager::TBackupAppManager;
+
+    // The values key and parameter file of the product's Outlook add-in.
+    const QString &AddInValuesKey() const { return m_addInValuesKey; }
+    const QString &AddInParameterFile() const { return m_addInParameterFile; }
+
+protected:
+    void SetIdentity() override;
+    void LayoutForms() override;
+
+private:
+    QString m_addInValuesKey;
+    QString m_addInParameterFile;
+};

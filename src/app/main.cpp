@@ -1,0 +1,30 @@
+#include "app/BackupAppMainForm.h"
+#include "app/BackupAppManager.h"
+#include "app/StartApplication.h"
+#include "app/WidgetInteraction.h"
+#include "platform/Prefix.h"
+#include "platform/UserInteraction.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Serravel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
+    platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
+
+    QString error;
+    if (!platform::EnsurePrefix(&error)) {
+        platform::Interaction().ShowMessage(error);
+        return 1;
+    }
+
+    // The program file is the first command-line word, as an absolute path.
+    QStringList arguments = QApplication::arguments();
+    arguments[0] = QApplication::applicationFilePath();
+
+    TBackupAppMainForm mainForm;
+    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments);
+    return QApplication::exec();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Registers a document type (".kel") with the Linux desktop for the current
+// user: a shared-MIME-info package that gives files of the extension the type
+// "application/x-<type name>" and a ".desktop" entry that opens them with the
+// executable, both under $XDG_DATA_HOME. The argument "%1" stands for the file.
+// False when the files cannot be written.
+bool RegisterFileType(const QString &extension, const QString &typeName, const QString &description,
+                      const QString &executable, const QString &argument);
+
+// True when the type's desktop entry opens files with a command that contains
+// the executable path (compared without regard to case).
+bool IsFileTypeRegistered(const QString &typeName, const QString &executable);
+
+// The MIME type name of a document type.
+QString MimeTypeName(const QString &typeName);
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/RecycleBin.h"
+
+#include "platform/XdgPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+bool MoveToTrash(const QString &hostPath, QString *error)
+{
+    QString path = hostPath;
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("%1 could not be moved to the trash: %2").arg(path, reason);
+        return false;
+    };
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return fail(QStringLiteral("it does not exist"));
+    // The home trash lives in the data folder, which a fresh account may lack.
+    QDir().mkpath(XdgDataHome());
+    QFile file(path);
+    if (!file.moveToTrash())
+        return fail(file.errorString().isEmpty() ? QStringLiteral("there is no trash for it") : file.errorString());
+    return true;
+}
+
+} // namespace platform

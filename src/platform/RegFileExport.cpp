@@ -1,0 +1,106 @@
+#include "platform/RegFileExport.h"
+
+#include "platform/AtomicFile.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kHexWrapColumn = 76;
+
+QString QuoteString(const QString &text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'"')
+            out += u'\\';
+        out += c;
+    }
+    return out + u'"';
+}
+
+// A REG_SZ whose text can stand between quotes: terminated, no NUL or line
+// break inside. Anything else is written as hex(1) so it comes back unchanged.
+bool IsQuotableString(const RegistryValue &value)
+{
+    if (value.type != RegSz || value.data.size() < 2 || value.data.size() % 2 != 0)
+        return false;
+    const QString text = FromUtf16LeBytes(value.data);
+    if (!text.endsWith(QChar(0)))
+        return false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].unicode() < 0x20)
+            return false;
+    return true;
+}
+
+QString FormatHex(const QString &start, const RegistryValue &value)
+{
+    QString line = start + (value.type == RegBinary ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(value.type, 0, 16));
+    qsizetype column = line.size();
+    for (qsizetype i = 0; i < value.data.size(); ++i) {
+        line += QStringLiteral("%1").arg(uchar(value.data[i]), 2, 16, QLatin1Char('0'));
+        column += 2;
+        if (i + 1 < value.data.size()) {
+            line += u',';
+            ++column;
+            if (column > kHexWrapColumn) {
+                line += QLatin1String("\\\r\n  ");
+                column = 2;
+            }
+        }
+    }
+    return line;
+}
+
+QString FormatValue(const RegistryKey::NamedValue &named)
+{
+    const QString start = (named.name.isEmpty() ? QStringLiteral("@") : QuoteString(named.name)) + u'=';
+    if (IsQuotableString(named.value))
+        return start + QuoteString(named.value.ToString());
+    if (const std::optional<quint32> number = named.value.ToDword())
+        return start + QStringLiteral("dword:%1").arg(*number, 8, 16, QLatin1Char('0'));
+    return FormatHex(start, named.value);
+}
+
+void FormatKey(const RegistryKey &key, const QString &path, QString &out)
+{
+    out += u'[' + path + QLatin1String("]\r\n");
+    for (const RegistryKey::NamedValue &named : key.Values())
+        out += FormatValue(named) + QLatin1String("\r\n");
+    out += QLatin1String("\r\n");
+    for (const auto &subkey : key.Subkeys())
+        FormatKey(*subkey, path + u'\\' + subkey->Name(), out);
+}
+
+} // namespace
+
+QByteArray FormatRegExport(RegistryStore &store, const std::vector<RegistryKeyPath> &keys)
+{
+    QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
+    for (const RegistryKeyPath &key : keys) {
+        const std::unique_ptr<RegistryKey> snapshot = store.Snapshot(key.root, key.path);
+        if (!snapshot)
+            continue;
+        const QStringList components = SplitKeyPath(key.path);
+        const QString path = RootKeyName(key.root) + (components.isEmpty() ? QString() : u'\\' + components.join(u'\\'));
+        FormatKey(*snapshot, path, text);
+    }
+    return QByteArray("\xff\xfe", 2) + Utf16LeBytes(text);
+}
+
+bool ExportRegFile(const QString &hostPath, const std::vector<RegistryKeyPath> &keys, QString *error)
+{
+    RegistryStore &store = RegistryStore::Instance();
+    bool anyExists = false;
+    for (const RegistryKeyPath &key : keys)
+        anyExists = anyExists || store.KeyExists(key.root, key.path);
+    if (!anyExists) {
+        if (error)
+            *error = QStringLiteral("The registry key to export does not exist");
+        return false;
+    }
+    return WriteFileAtomically(hostPath, FormatRegExport(store, keys), error);
+}
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/RegistryStore.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace platform {
+
+struct RegistryKeyPath
+{
+    RootKey root;
+    QString path;
+};
+
+// The keys with their subtrees in the form "reg export" writes: the header
+// "Windows Registry Editor Version 5.00", a section per key, UTF-16LE with a
+// byte-order mark and CR LF line ends. Keys that do not exist are left out.
+QByteArray FormatRegExport(RegistryStore &store, const std::vector<RegistryKeyPath> &keys);
+
+// Writes FormatRegExport of the keys to the host file (replacing it). False,
+// with the reason, when none of the keys exists or the file cannot be written.
+bool ExportRegFile(const QString &hostPath, const std::vector<RegistryKeyPath> &keys, QString *error = nullptr);
+
+} // namespace platform

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// $XDG_DATA_HOME, else ~/.local/share, as the freedesktop base directory rules say.
+QString XdgDataHome();
+
+} // namespace platform

@@ -1,0 +1,303 @@
+#include "zip/ZipEntryExtractor.h"
+
+#include "zip/ZipBytes.h"
+#include "zip/ZipEntryDecoder.h"
+#include "zip/ZipExceptions.h"
+#include "zip/ZipLib.h"
+#include "zip/ZipTargetFile.h"
+#include "zip/ZipTargetPath.h"
+#include "zip/ZipTexts.h"
+
+namespace zip {
+
+namespace {
+
+[[noreturn]] void PrematureEnd()
+{
+    throw EFatalUnzipError(ZipText(ZS_PrematureEnd));
+}
+
+// A target that the component's user named (OnStartUnZip, OnPromptForOverwrite)
+// is the program's own choice: its folders are created as they are.
+std::optional<TTargetFile> CreateNamedTarget(const QString &fileName, QString &error)
+{
+    ForceDirectories(ExtractFileDir(fileName));
+    return TTargetFile::Create(HostFileName(ExtractFileDir(fileName)),
+                               {ExtractFileName(fileName)}, error);
+}
+
+} // namespace
+
+TZipEntryExtractor::TZipEntryExtractor(TZipReader &reader, TStream &archive,
+                                       std::function<void()> checkCancel)
+    : m_reader(reader), m_archive(archive), m_checkCancel(std::move(checkCancel))
+{
+}
+
+std::optional<QStringList> TZipEntryExtractor::DefaultTarget(const TZipHeaderInfo &entry) const
+{
+    // Without a destination there is no safe place for a stored name.
+    const QString &destDir = m_reader.DestDir();
+    if (destDir.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> folder = ExtractTargetFolder(
+        destDir, m_reader.RecreateDirs, m_reader.RelativePathList, entry.EntryDirectory());
+    if (!folder)
+        return std::nullopt;
+    QStringList components = folder->mid(destDir.size() + 1).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (!entry.EntryName().isEmpty()) {
+        if (!ExtractTargetFile(*folder, entry.EntryName()))
+            return std::nullopt;
+        components.append(entry.EntryName());
+    }
+    return components;
+}
+
+void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run)
+{
+    if (entry.EntryName().isEmpty()) {
+        ExtractFolder(fileIndex, entry, run);
+        return;
+    }
+    const bool toFiles = run.target == TExtractTarget::Files;
+    const std::optional<QStringList> defaultTarget =
+        toFiles ? DefaultTarget(entry) : std::nullopt;
+    const QString defaultName =
+        toFiles ? m_reader.DestDir() + QLatin1Char('\\')
+                      + (defaultTarget ? defaultTarget->join(QLatin1Char('\\')) : entry.FullName())
+                : QString();
+    QString fileName = defaultName;
+    bool skip = false;
+    if (m_reader.OnStartUnZip)
+        m_reader.OnStartUnZip(m_reader, fileIndex, fileName, skip);
+    if (skip)
+        return;
+    if (toFiles && fileName == defaultName && !defaultTarget) {
+        Skip(srCreateError, fileName, fileIndex, entry, run);
+        return;
+    }
+
+    // Older methods are not extracted: no file of zeros, and never counted.
+    if (!TEntryDecoder::IsSupportedMethod(entry.CompressionMethod)) {
+        if (run.target != TExtractTarget::Test)
+            m_reader.HandleMessage(ZS_UnknownMethod, ZipText(ZS_UnknownMethod),
+                                   ZipText(ZS_ZipError), MB_OK);
+        if (m_reader.OnBadCRC)
+            m_reader.OnBadCRC(m_reader, 0, entry.CRC32, fileIndex);
+        --run.chosenCount;
+        return;
+    }
+
+    const qint64 dataStart = DataStart(entry);
+    const bool encrypted = entry.IsEncrypted();
+    for (;;) {
+        TEntryDecoder decoder(EntryDataOf(entry));
+        if (encrypted && !PasswordAccepted(fileIndex, dataStart, decoder)) {
+            Skip(srBadPassword, entry.FullName(), fileIndex, entry, run);
+            return;
+        }
+        if (toFiles && !MayReplace(fileIndex, entry, fileName)) {
+            Skip(srNoOverwrite, fileName, fileIndex, entry, run);
+            return;
+        }
+
+        QString error;
+        TEntryOutput output{
+            !toFiles                  ? std::nullopt
+            : fileName == defaultName ? TTargetFile::Create(HostFileName(m_reader.DestDir()),
+                                                            *defaultTarget, error)
+                                      : CreateNamedTarget(fileName, error),
+            entry.GetUncompressedSize()};
+        if (toFiles && !output.file) {
+            Skip(srCreateError, fileName, fileIndex, entry, run);
+            return;
+        }
+        if (run.target == TExtractTarget::Stream)
+            run.stream->SetPosition(0);
+        else if (run.target == TExtractTarget::Memory)
+            run.memory->clear();
+        if (!encrypted)
+            m_archive.Seek(dataStart, soBeginning);
+
+        const TEntryResult result = decoder.Decode(
+            [this](std::span<std::uint8_t> target) {
+                m_checkCancel();
+                return static_cast<std::size_t>(
+                    m_archive.Read(target.data(), static_cast<qint64>(target.size())));
+            },
+            [&](std::span<const std::uint8_t> block) { Write(block, output, run); });
+
+        switch (result.outcome) {
+        case TEntryOutcome::Ok:
+            if (output.file && !Complete(entry, *output.file)) {
+                Skip(srCreateError, fileName, fileIndex, entry, run);
+                return;
+            }
+            if (m_reader.OnEndUnZip)
+                m_reader.OnEndUnZip(m_reader, fileIndex, fileName);
+            ++run.doneCount;
+            return;
+        case TEntryOutcome::Truncated:
+            PrematureEnd();
+        case TEntryOutcome::DamagedData:
+            throw EZCompressionError(QStringLiteral("error"));
+        default:
+            break;
+        }
+
+        // The entry failed its checks; whatever was written is dropped.
+        if (!encrypted) {
+            if (m_reader.OnBadCRC)
+                m_reader.OnBadCRC(m_reader, result.computedCrc, entry.CRC32, fileIndex);
+            --run.chosenCount;
+            return;
+        }
+        // Encrypted data that fails any check: the password was wrong, even
+        // when it passed the one- or two-byte check.
+        output.file.reset();
+        if (!AskForNewPassword(fileIndex)) {
+            if (m_reader.OnSkippingFile) {
+                bool retry = false;
+                m_reader.OnSkippingFile(m_reader, srBadPassword, entry.FullName(), fileIndex, retry);
+            }
+            --run.chosenCount;
+            return;
+        }
+    }
+}
+
+void TZipEntryExtractor::Write(std::span<const std::uint8_t> block, TEntryOutput &output,
+                               TExtractRun &run)
+{
+    const auto length = static_cast<qint64>(block.size());
+    switch (run.target) {
+    case TExtractTarget::Files:
+        if (!output.file->Write(block))
+            throw ECantWriteUCF(ZipText(ZS_CantWriteUcf));
+        break;
+    case TExtractTarget::Stream:
+        if (run.stream->Write(block.data(), length) != length)
+            throw ECantWriteUCF(ZipText(ZS_CantWriteUcf));
+        break;
+    case TExtractTarget::Memory:
+        if (run.memoryLimit >= 0 && run.memory->size() + length > run.memoryLimit)
+            throw EBiggerThanUncompressed(ZipText(ZS_LargerThanUncompressed));
+        run.memory->append(reinterpret_cast<const char *>(block.data()), length);
+        break;
+    case TExtractTarget::Test:
+        break;
+    }
+    output.written += length;
+    run.bytesDone += length;
+    if (m_reader.OnFilePercentDone)
+        m_reader.OnFilePercentDone(m_reader, PercentOf(output.written, output.size));
+    if (m_reader.OnTotalPercentDone)
+        m_reader.OnTotalPercentDone(m_reader, PercentOf(run.bytesDone, run.totalBytes));
+}
+
+bool TZipEntryExtractor::Complete(const TZipHeaderInfo &entry, TTargetFile &file)
+{
+    file.SetModified(
+        platform::ToQDateTime(DosDateTimeToDateTime(FixDosDateTime(entry.ModifDateTime))));
+    if (m_reader.RetainAttributes && (entry.ExternalFileAttributes & faReadOnly))
+        file.SetReadOnly();
+    return file.Commit(m_reader.FlushFilesOnClose);
+}
+
+void TZipEntryExtractor::ExtractFolder(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run)
+{
+    if (run.target == TExtractTarget::Files && m_reader.RecreateDirs) {
+        const std::optional<QStringList> folders = DefaultTarget(entry);
+        QString error;
+        if (!folders || !TTargetFile::CreateFolders(HostFileName(m_reader.DestDir()), *folders, error)) {
+            Skip(srCreateError, m_reader.DestDir() + QLatin1Char('\\') + entry.FullName(), fileIndex,
+                 entry, run);
+            return;
+        }
+    }
+    ++run.doneCount;
+}
+
+qint64 TZipEntryExtractor::DataStart(const TZipHeaderInfo &entry)
+{
+    constexpr qint64 kFixed = 30;
+    const qint64 offset = entry.GetLocalHeaderOffset();
+    m_archive.Seek(offset, soBeginning);
+    char fixed[kFixed];
+    if (m_archive.Read(fixed, kFixed) != kFixed)
+        PrematureEnd();
+    TLittleEndianReader lengths(fixed + 26, 4);
+    const std::uint16_t nameLength = lengths.U16();
+    const std::uint16_t extraLength = lengths.U16();
+    return offset + kFixed + nameLength + extraLength;
+}
+
+bool TZipEntryExtractor::PasswordAccepted(int fileIndex, qint64 dataStart, TEntryDecoder &decoder)
+{
+    const auto read = [this](std::span<std::uint8_t> target) {
+        return static_cast<std::size_t>(
+            m_archive.Read(target.data(), static_cast<qint64>(target.size())));
+    };
+    for (;;) {
+        // Every try reads the cipher header afresh.
+        m_archive.Seek(dataStart, soBeginning);
+        switch (decoder.CheckPassword(m_reader.Password, read)) {
+        case TPasswordCheck::Passed:
+            return true;
+        case TPasswordCheck::Truncated:
+            PrematureEnd();
+        case TPasswordCheck::Failed:
+            if (!AskForNewPassword(fileIndex))
+                return false;
+        }
+    }
+}
+
+bool TZipEntryExtractor::AskForNewPassword(int fileIndex)
+{
+    if (!m_reader.OnBadPassword)
+        return false;
+    QByteArray password = m_reader.Password;
+    m_reader.OnBadPassword(m_reader, fileIndex, password);
+    if (password == m_reader.Password)
+        return false;
+    m_reader.Password = password; // also for the following entries
+    return true;
+}
+
+bool TZipEntryExtractor::MayReplace(int fileIndex, const TZipHeaderInfo &entry, QString &fileName)
+{
+    if (m_reader.OverwriteMode == Always || !FileExists(fileName))
+        return true;
+    switch (m_reader.OverwriteMode) {
+    case Prompt:
+        if (m_reader.OnPromptForOverwrite) {
+            bool overwrite = false;
+            m_reader.OnPromptForOverwrite(m_reader, overwrite, fileIndex, fileName);
+            return overwrite;
+        }
+        return m_reader.HandleMessage(ZS_FileExistsAlert,
+                                      ZipText(ZS_ReplaceExisting) + entry.EntryName() + QLatin1Char('?'),
+                                      ZipText(ZS_FileExistsAlert), MB_YESNO)
+               == IDYES;
+    case ifNewer:
+        return DosDateTimeToDateTime(entry.ModifDateTime) > GetFileDateTime(fileName);
+    case ifOlder:
+        return DosDateTimeToDateTime(entry.ModifDateTime) < GetFileDateTime(fileName);
+    default:
+        return false;
+    }
+}
+
+void TZipEntryExtractor::Skip(TSkipReason reason, const QString &name, int fileIndex,
+                              const TZipHeaderInfo &entry, TExtractRun &run)
+{
+    if (m_reader.OnSkippingFile) {
+        bool retry = false;
+        m_reader.OnSkippingFile(m_reader, reason, name, fileIndex, retry);
+    }
+    run.totalBytes -= entry.GetUncompressedSize();
+    --run.chosenCount;
+}
+
+} // namespace zip

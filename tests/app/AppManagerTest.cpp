@@ -1,0 +1,260 @@
+#include "app/BackupAppMainForm.h"
+#include "app/BackupAppManager.h"
+#include "app/OLBackupAppManager.h"
+#include "app/StartApplication.h"
+
+#include "fixtures/RecordingInteraction.h"
+#include "fixtures/TemporaryPrefix.h"
+#include "platform/Paths.h"
+#include "platform/Shell.h"
+#include "platform/RegistryStore.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::RegistryValue;
+using platform::RootKey;
+
+constexpr int InvalidParameters = 2019;
+constexpr int TargetNotFound = 10250;
+constexpr int NotAvailableYet = 22090;
+const QString AppKey = QStringLiteral("Software\\Varnholt Software\\Serravel");
+
+class AppManager : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_prefix.WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
+        m_program = m_prefix.HostPath("drive_c/Program Files/Serravel/serravel.exe");
+    }
+
+    std::unique_ptr<TBackupAppManager> Start(const QStringList &arguments = {})
+    {
+        return StartApplication(m_form, QStringList{m_program} + arguments);
+    }
+
+    QString Stored(const QString &name)
+    {
+        const auto value = platform::RegistryStore::Instance().ReadValue(RootKey::CurrentUser, AppKey, name);
+        return value ? value->ToString() : QStringLiteral("<missing>");
+    }
+
+    void Store(const QString &name, const QString &text)
+    {
+        m_prefix.WithValue(RootKey::CurrentUser, AppKey, name, RegistryValue::FromString(text));
+    }
+
+    fixtures::TemporaryPrefix m_prefix;
+    fixtures::ScopedRecording m_recording;
+    fixtures::RecordingInteraction &m_user = m_recording.recorder();
+    TBackupAppMainForm m_form;
+    QString m_program;
+};
+
+TEST_F(AppManager, StartModeFollowsTheFirstArgumentsExtensionExactly)
+{
+    const auto manager = Start();
+    const std::pair<QString, TBackupAppManager::StartMode> cases[] = {
+        {"", TBackupAppManager::smNormal},
+        {"C:\\Backups\\Outlook 2024-05-01.kel", TBackupAppManager::smBackupFile},
+        {"/home/me/weekly.kep", TBackupAppManager::smParameterFile},
+        {"C:\\Backups\\OUTLOOK.KEL", TBackupAppManager::smInvalidArgument},
+        {"backup.kel.txt", TBackupAppManager::smInvalidArgument},
+        {"--help", TBackupAppManager::smInvalidArgument},
+        {"folder.kel\\backup", TBackupAppManager::smInvalidArgument},
+    };
+    for (const auto &[argument, mode] : cases)
+        EXPECT_EQ(manager->StartModeOf(argument), mode) << argument.toStdString();
+}
+
+TEST_F(AppManager, EachStartModeTellsTheUserWhatHappens)
+{
+    struct Case
+    {
+        QString argument;
+        QList<int> shown;
+        QString function;
+    };
+    const Case cases[] = {
+        {"", {TargetNotFound}, {}},
+        {"backup.kel", {TargetNotFound, NotAvailableYet}, "File viewer"},
+        {"weekly.kep", {TargetNotFound, NotAvailableYet}, "Automatic backup"},
+        {"backup.KEL", {TargetNotFound, InvalidParameters}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        m_user.shownIds.clear();
+        m_user.boxes.clear();
+        const auto manager = Start(c.argument.isEmpty() ? QStringList{} : QStringList{c.argument});
+        EXPECT_EQ(m_user.shownIds, c.shown);
+        if (!c.function.isEmpty()) {
+            EXPECT_TRUE(m_user.boxes.last().text.contains('"' + c.function + '"'));
+        }
+        EXPECT_EQ(manager->CurrentStartMode(), TBackupAppManager::smNormal);
+        EXPECT_TRUE(m_form.isVisible());
+    }
+    EXPECT_TRUE(m_user.boxes.last().text.contains("\r\n\r\nThe program is now running normally."));
+}
+
+TEST_F(AppManager, FreshPrefixReceivesTheStartValues)
+{
+    const auto manager = Start();
+    const QString programPath = platform::WindowsPath(m_program);
+    const QString programFolder = platform::WindowsPath(QFileInfo(m_program).absolutePath()) + "\\";
+    EXPECT_EQ(Stored("InstallDir"), programFolder);
+    EXPECT_EQ(Stored("EXEPath"), programPath);
+    EXPECT_EQ(Stored("Kel"), programPath);
+    EXPECT_EQ(manager->StoredProgramFolder(), programFolder);
+    EXPECT_EQ(manager->StoredProgramPath(), programPath);
+}
+
+TEST_F(AppManager, StoredValuesAreKeptUnlessTheProgramPathIsGone)
+{
+    m_prefix.WithFile("drive_c/Old/serravel.exe");
+    Store("InstallDir", "C:\\Old");
+    Store("EXEPath", "C:\\Old\\serravel.exe");
+    Store("Kel", "C:\\Old\\serravel.exe");
+    auto manager = Start();
+    EXPECT_EQ(Stored("InstallDir"), "C:\\Old");
+    EXPECT_EQ(manager->StoredProgramFolder(), "C:\\Old\\");
+    EXPECT_EQ(Stored("EXEPath"), "C:\\Old\\serravel.exe");
+    EXPECT_EQ(manager->StoredProgramPath(), "C:\\Old\\serravel.exe");
+
+    Store("EXEPath", "C:\\Deleted\\serravel.exe");
+    manager = Start();
+    EXPECT_EQ(Stored("EXEPath"), platform::WindowsPath(m_program));
+    EXPECT_EQ(manager->StoredProgramPath(), platform::WindowsPath(m_program));
+    EXPECT_EQ(Stored("Kel"), "C:\\Old\\serravel.exe");
+}
+
+TEST_F(AppManager, WithoutTheTargetApplicationOnlyTheViewerCanStart)
+{
+    const auto manager = Start();
+    ASSERT_FALSE(m_user.boxes.isEmpty());
+    EXPECT_TRUE(m_user.boxes[0].text.startsWith("The application Zielanwendung Mail was not found"));
+    EXPECT_TRUE(manager->IsTargetUnusable());
+    EXPECT_FALSE(m_form.StartBackupBt->isEnabled());
+    EXPECT_FALSE(m_form.StartRestoreBt->isEnabled());
+    EXPECT_FALSE(m_form.StartAutoBackupBt->isEnabled());
+    EXPECT_TRUE(m_form.startViewerBt->isEnabled());
+    EXPECT_EQ(m_form.mainVersionLb->text(), "V " + manager->ProgramVersion().GetShortText());
+    EXPECT_NE(manager->ProgramVersion().GetText(), "0.0.0.0");
+}
+
+TEST_F(AppManager, MenusOpenUnderTheirButtonsAndMissingFunctionsSaySo)
+{
+    const auto manager = Start();
+    m_user.boxes.clear();
+
+    QTest::mouseClick(m_form.startViewerBt, Qt::LeftButton);
+    ASSERT_EQ(m_user.boxes.size(), 1);
+    EXPECT_EQ(m_user.boxes[0].messageId, NotAvailableYet);
+    EXPECT_TRUE(m_user.boxes[0].text.contains("\"File viewer\""));
+
+    QTest::mouseClick(m_form.HelpMenuBt, Qt::LeftButton);
+    EXPECT_TRUE(m_form.HelpMenuPopUp->isVisible());
+    EXPECT_EQ(m_form.HelpMenuPopUp->pos(), m_form.HelpMenuBt->mapToGlobal(QPoint(0, m_form.HelpMenuBt->height())));
+    m_form.HelpMenuPopUp->hide();
+
+    m_form.ProgramMenuOptionsBt->trigger();
+    m_form.ExtrasMenuUpdateBt->trigger();
+    ASSERT_EQ(m_user.boxes.size(), 3);
+    EXPECT_TRUE(m_user.boxes[1].text.contains("\"Options menu\""));
+    EXPECT_TRUE(m_user.boxes[2].text.contains("\"Update Assistant\""));
+}
+
+TEST_F(AppManager, ProductIdentityNamesSerravelAndReadsTheAddInsParameterFile)
+{
+    m_prefix.WithValue(RootKey::CurrentUser, AppKey + "\\Outlook AddIn", "paramFilePath",
+                       RegistryValue::FromString("C:\\Quick\\mails.kep"));
+    const auto manager = Start();
+    const TProductIdentity &identity = manager->Identity();
+    EXPECT_EQ(identity.AppName, "Serravel");
+    EXPECT_EQ(identity.ShortName, "Kel");
+    EXPECT_EQ(identity.RegistryKey, "\\Software\\Varnholt Software\\Serravel\\");
+    EXPECT_EQ(identity.BackupFileExtension, ".kel");
+    EXPECT_EQ(identity.ParameterFileExtension, ".kep");
+    EXPECT_EQ(identity.HelpFile, platform::WindowsPath(QFileInfo(m_program).absolutePath()) + "\\Help.chm");
+    EXPECT_TRUE(identity.KnowledgeBase.endsWith(
+        "/helpdesk/index.php?_m=knowledgebase&_a=view&parentcategoryid=2&pcid=0&nav=0"));
+
+    const auto *product = dynamic_cast<const TOLBackupAppManager *>(manager.get());
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->AddInValuesKey(), "\\Software\\Varnholt Software\\Serravel\\Outlook AddIn\\");
+    EXPECT_EQ(product->AddInParameterFile(), "C:\\Quick\\mails.kep");
+}
+
+TEST_F(AppManager, HelpMenuOpensTheMakersPagesAndMail)
+{
+    QStringList opened;
+    platform::ScopedShellOpener shell([&opened](const QString &target) {
+        opened << target;
+        return true;
+    });
+    const auto manager = Start();
+    m_form.HelpMenuWebpageBt->trigger();
+    m_form.HelpMenuFAQBt->trigger();
+    m_form.HelpMenuSendMailBt->trigger();
+    const TProductIdentity &identity = manager->Identity();
+    EXPECT_EQ(opened, (QStringList{identity.WebPage, identity.KnowledgeBase, "mailto:" + identity.SupportMail}));
+}
+
+TEST_F(AppManager, WindowsOlderThan98IsHintedButStartsNormally)
+{
+    const QString ntKey = "Software\\Microsoft\\Windows NT\\CurrentVersion";
+    const QString key9x = "Software\\Microsoft\\Windows\\CurrentVersion";
+    platform::RegistryStore &registry = platform::RegistryStore::Instance();
+    const auto setVersion = [&](const QString &nt, const QString &version9x) {
+        registry.DeleteValue(RootKey::LocalMachine, ntKey, "CurrentVersion");
+        registry.DeleteValue(RootKey::LocalMachine, ntKey, "CurrentMajorVersionNumber");
+        registry.DeleteValue(RootKey::LocalMachine, key9x, "VersionNumber");
+        if (!nt.isEmpty())
+            m_prefix.WithValue(RootKey::LocalMachine, ntKey, "CurrentVersion", RegistryValue::FromString(nt));
+        if (!version9x.isEmpty())
+            m_prefix.WithValue(RootKey::LocalMachine, key9x, "VersionNumber", RegistryValue::FromString(version9x));
+    };
+    struct Case
+    {
+        QString nt;
+        QString version9x;
+        QString hinted; // empty: no hint
+    };
+    const Case cases[] = {
+        {"", "4.00.950", "You are currently using Windows 95,"},
+        {"", "", "You are currently using Unknown,"},
+        {"", "4.10.1998", ""},
+        {"6.1", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.nt + c.version9x).toStdString());
+        setVersion(c.nt, c.version9x);
+        m_user.boxes.clear();
+        const auto manager = Start();
+        QStringList hints;
+        for (const platform::MessageBoxRequest &box : m_user.boxes)
+            if (box.messageId == 10253)
+                hints << box.text;
+        EXPECT_EQ(hints.size(), c.hinted.isEmpty() ? 0 : 1);
+        if (!hints.isEmpty()) {
+            EXPECT_TRUE(hints[0].startsWith(c.hinted)) << hints[0].toStdString();
+            EXPECT_TRUE(hints[0].endsWith("(Hint 10253)"));
+        }
+        EXPECT_TRUE(m_form.startViewerBt->isEnabled());
+    }
+}
+
+TEST_F(AppManager, TemporaryFolderIsAFolderPath)
+{
+    const auto manager = Start();
+    EXPECT_TRUE(manager->GetTempFolder().endsWith('\\')) << manager->GetTempFolder().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "fixtures/TemporaryPrefix.h"
+#include "platform/FileTypes.h"
+#include "platform/Prefix.h"
+#include "platform/RecycleBin.h"
+#include "platform/Shell.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RecycleBin, MovesToTheTrashOrFailsLeavingTheFile)
+{
+    fixtures::TemporaryPrefix prefix;
+    prefix.WithFile("drive_c/old.pst", "data");
+    QString error;
+    ASSERT_TRUE(platform::MoveToTrash(prefix.HostPath("drive_c/old.pst"), &error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(prefix.HostPath("drive_c/old.pst")));
+    EXPECT_EQ(QDir(prefix.DataHome() + "/Trash/files").entryList(QDir::Files), QStringList{"old.pst"});
+
+    prefix.WithFile("drive_c/folder/inner.txt");
+    EXPECT_TRUE(platform::MoveToTrash(prefix.HostPath("drive_c/folder/"))) << "a trailing slash is no obstacle";
+
+    EXPECT_FALSE(platform::MoveToTrash(prefix.HostPath("drive_c/missing.pst"), &error));
+    EXPECT_TRUE(error.contains("missing.pst"));
+}
+
+TEST(Shell, OpensThroughTheInstalledOpener)
+{
+    fixtures::TemporaryPrefix prefix;
+    prefix.WithFile("drive_c/Help.chm");
+    QStringList opened;
+    platform::ScopedShellOpener opener([&](const QString &target) {
+        opened << target;
+        return true;
+    });
+    EXPECT_TRUE(platform::ShellOpen("https://example.org/update?x=1"));
+    EXPECT_TRUE(platform::ShellOpen("C:\\HELP.CHM"));
+    EXPECT_TRUE(platform::SendMailTo("support@example.org"));
+    EXPECT_TRUE(platform::ShowHtmlHelp("C:\\help.chm", "options.htm"));
+    EXPECT_FALSE(platform::ShowHtmlHelp("C:\\missing.chm", "options.htm"));
+    EXPECT_EQ(opened, QStringList({"https://example.org/update?x=1", prefix.HostPath("drive_c/Help.chm"),
+                                   "mailto:support@example.org", prefix.HostPath("drive_c/Help.chm")}));
+}
+
+TEST(FileTypes, RegistrationIsWrittenForTheDesktopAndFoundAgain)
+{
+    fixtures::TemporaryPrefix prefix;
+    const QString executable = "/opt/Serravel Backup/bin/serravel";
+    EXPECT_FALSE(platform::IsFileTypeRegistered("Serravel.Backup", executable));
+
+    ASSERT_TRUE(platform::RegisterFileType(".kel", "Serravel.Backup", "Serravel backup <file>", executable, "\"%1\""));
+    EXPECT_TRUE(platform::IsFileTypeRegistered("Serravel.Backup", executable));
+    EXPECT_TRUE(platform::IsFileTypeRegistered("Serravel.Backup", executable.toUpper()));
+    EXPECT_FALSE(platform::IsFileTypeRegistered("Serravel.Backup", "/usr/bin/other"));
+    EXPECT_FALSE(platform::IsFileTypeRegistered("Serravel.Parameters", executable));
+
+    QFile desktop(prefix.DataHome() + "/applications/serravel-serravel.backup.desktop");
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(desktop.readAll());
+    EXPECT_TRUE(entry.contains("Exec=\"" + executable + "\" \"%f\"\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("MimeType=application/x-serravel.backup;\n"));
+
+    QFile mime(prefix.DataHome() + "/mime/packages/serravel-serravel.backup.xml");
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(mime.readAll());
+    EXPECT_TRUE(xml.contains("<glob pattern=\"*.kel\"/>"));
+    EXPECT_TRUE(xml.contains("Serravel backup &lt;file&gt;"));
+}
+
+} // namespace

@@ -1,0 +1,461 @@
+#include "zip/ZipEntryExtractor.h"
+
+#include "zip/ZipBufferStream.h"
+#include "zip/ZipCrypto.h"
+#include "zip/ZipLib.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <memory>
+#include <vector>
+
+using namespace zip;
+
+namespace {
+
+constexpr std::uint32_t kDosTime = 0x5A219C37; // 1 Jan 2025, 19:33:46
+constexpr int kNoCipher = -1;
+
+struct TTestEntry
+{
+    QString name; // backslashes; a folder ends in one
+    QByteArray data;
+    std::uint16_t method = kMethodDeflated;
+    int cipher = kNoCipher; // else the TEncryptStrength ordinal
+    QByteArray password = "geheim";
+    std::uint16_t declaredMethod = 0xFFFF; // another method for the header
+};
+
+QByteArray RawDeflate(const QByteArray &plain)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, plain.size())), '\0');
+    QByteArray in = plain;
+    stream.next_in = reinterpret_cast<Bytef *>(in.data());
+    stream.avail_in = static_cast<uInt>(in.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+std::uint32_t Crc(const QByteArray &data)
+{
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef *>(data.constData()), static_cast<uInt>(data.size())));
+}
+
+// Entry data as the writer stores it: compressed, then encrypted.
+QByteArray StoredData(const TTestEntry &entry, std::uint32_t crc)
+{
+    QByteArray data = entry.method == kMethodDeflated ? RawDeflate(entry.data) : entry.data;
+    if (entry.cipher == kNoCipher)
+        return data;
+    TZipCrypto crypto;
+    QByteArray stored =
+        crypto.MakeEncryptionHeader(static_cast<TEncryptStrength>(entry.cipher), entry.password, crc);
+    crypto.EncryptBlock({reinterpret_cast<std::uint8_t *>(data.data()),
+                         static_cast<std::size_t>(data.size())});
+    stored += data;
+    if (entry.cipher != esPKStandard) {
+        const TAesMac mac = crypto.AesMac();
+        stored.append(reinterpret_cast<const char *>(mac.data()), mac.size());
+    }
+    return stored;
+}
+
+QByteArray BuildArchive(const std::vector<TTestEntry> &entries)
+{
+    TMemoryStream archive;
+    std::vector<std::unique_ptr<TZipHeaderInfo>> records;
+    for (const TTestEntry &entry : entries) {
+        auto record = std::make_unique<TZipHeaderInfo>();
+        record->OEMConvert = oemNever;
+        const qsizetype split = entry.name.lastIndexOf(QLatin1Char('\\')) + 1;
+        record->SetEntryDirectory(entry.name.left(split));
+        record->SetEntryName(entry.name.mid(split));
+        record->CompressionMethod = entry.declaredMethod != 0xFFFF ? entry.declaredMethod : entry.method;
+        record->ModifDateTime = kDosTime;
+        record->InternalFileAttributes = 0;
+        record->CRC32 = Crc(entry.data);
+        if (entry.cipher != kNoCipher) {
+            record->Flag = kFlagEncrypted;
+            record->AESStrength = static_cast<TEncryptStrength>(entry.cipher);
+        }
+        const QByteArray stored = StoredData(entry, record->CRC32);
+        record->SetCompressedSize(stored.size());
+        record->SetUncompressedSize(entry.data.size());
+        record->WriteLocalHeader(archive);
+        archive.WriteBytes(stored);
+        records.push_back(std::move(record));
+    }
+    const qint64 centralOffset = archive.Position();
+    for (auto &record : records)
+        record->WriteCentralHeader(archive);
+    TEndCentral end;
+    end.SetCentralDirOffset(centralOffset);
+    end.SetCentralDirSize(archive.Position() - centralOffset);
+    end.SetTotalEntries(static_cast<qint64>(records.size()));
+    end.SetEntriesThisDisk(static_cast<qint64>(records.size()));
+    end.Write(archive);
+    return archive.Bytes();
+}
+
+void WriteFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct TSkipped
+{
+    TSkipReason reason;
+    QString name;
+    bool operator==(const TSkipped &) const = default;
+};
+
+class EntryExtractorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.isValid());
+        m_dest = m_temp.filePath("dest");
+        QDir().mkpath(m_dest);
+        m_reader.SetDestDir(m_dest);
+        m_reader.RecreateDirs = true;
+        m_reader.OverwriteMode = Always;
+        m_reader.Password = "geheim";
+        m_reader.OnSkippingFile = [this](TZipReader &, TSkipReason reason, const QString &name, int,
+                                         bool &) { m_skipped.push_back({reason, name}); };
+        m_reader.OnBadCRC = [this](TZipReader &, std::uint32_t, std::uint32_t, int index) {
+            m_badCrc.push_back(index);
+        };
+        m_reader.OnEndUnZip = [this](TZipReader &, int index, const QString &) { m_ended.push_back(index); };
+    }
+
+    // Extracts every entry of an archive made from `entries` in one run.
+    TExtractRun Run(const std::vector<TTestEntry> &entries,
+                    TExtractTarget target = TExtractTarget::Files)
+    {
+        const QString path = m_temp.filePath("archive.zip");
+        WriteFile(path, BuildArchive(entries));
+        return RunArchive(path, target);
+    }
+
+    TExtractRun RunArchive(const QString &path, TExtractTarget target = TExtractTarget::Files)
+    {
+        m_reader.SetZipName(path);
+        m_reader.LoadArchiveDirectory();
+        TLFNFileStream archive(path, 8192, false, fmOpenRead);
+        TZipEntryExtractor extractor(m_reader, archive, [] {});
+        TExtractRun run;
+        run.target = target;
+        run.stream = &m_stream;
+        run.memory = &m_memory;
+        run.chosenCount = m_reader.EntryCount();
+        for (int i = 0; i < m_reader.EntryCount(); ++i)
+            run.totalBytes += m_reader.EntryUncompressedSize(i);
+        for (int i = 0; i < m_reader.EntryCount(); ++i)
+            extractor.Extract(i, m_reader.EntryInfo(i), run);
+        return run;
+    }
+
+    QStringList FilesBelow(const QString &folder) const
+    {
+        QStringList files;
+        for (const QFileInfo &info :
+             QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString name = QDir(m_temp.path()).relativeFilePath(info.filePath());
+            files.append(info.isDir() && !info.isSymLink() ? name + "/" : name);
+            if (info.isDir() && !info.isSymLink())
+                files += FilesBelow(info.filePath());
+        }
+        return files;
+    }
+
+    QTemporaryDir m_temp;
+    QString m_dest;
+    TZipReader m_reader;
+    TMemoryStream m_stream;
+    QByteArray m_memory;
+    std::vector<TSkipped> m_skipped;
+    std::vector<int> m_badCrc;
+    std::vector<int> m_ended;
+};
+
+} // namespace
+
+TEST_F(EntryExtractorTest, EntriesLandBelowTheDestinationAndNowhereElse)
+{
+    const QString outside = m_temp.filePath("outside");
+    QDir().mkpath(outside);
+    ASSERT_TRUE(QFile::link(outside, m_dest + "/link"));
+    const QByteArray text = QByteArray("Posteingang\r\n").repeated(3000);
+
+    const TExtractRun run = Run({
+        {R"(docs\a.txt)", text},
+        {R"(docs\sub\)", {}},
+        {R"(..\evil.txt)", "x"},
+        {R"(docs\..\..\evil2.txt)", "x"},
+        {R"(C:\abs\c.txt)", "absolute", kMethodStored},
+        {R"(link\x.txt)", "through a link"},
+    });
+
+    EXPECT_EQ(run.doneCount, 3);
+    EXPECT_EQ(run.chosenCount, 3);
+    EXPECT_EQ(ReadFile(m_dest + "/docs/a.txt"), text);
+    EXPECT_EQ(ReadFile(m_dest + "/abs/c.txt"), "absolute") << "a drive letter never picks the target";
+    EXPECT_TRUE(QFileInfo(m_dest + "/docs/sub").isDir());
+    EXPECT_EQ(QFileInfo(m_dest + "/docs/a.txt").lastModified(),
+              platform::ToQDateTime(DosDateTimeToDateTime(kDosTime)));
+    EXPECT_EQ(FilesBelow(m_temp.path()),
+              QStringList({"archive.zip", "dest/", "dest/abs/", "dest/abs/c.txt", "dest/docs/",
+                           "dest/docs/a.txt", "dest/docs/sub/", "dest/link", "outside/"}));
+    ASSERT_EQ(m_skipped.size(), 3u);
+    for (const TSkipped &skipped : m_skipped)
+        EXPECT_EQ(skipped.reason, srCreateError) << skipped.name.toStdString();
+}
+
+TEST_F(EntryExtractorTest, EmptyDestinationWritesOnlyWhereOnStartUnZipSays)
+{
+    m_reader.SetDestDir("");
+    const QString chosen = m_temp.filePath("chosen/profile/outlook.pst");
+    m_reader.OnStartUnZip = [&](TZipReader &, int index, QString &fileName, bool &) {
+        if (index == 1)
+            fileName = chosen;
+    };
+
+    const TExtractRun run = Run({{R"(Windows\win.ini)", "no"}, {"outlook.pst", "mail"}});
+
+    EXPECT_EQ(run.doneCount, 1);
+    EXPECT_EQ(ReadFile(chosen), "mail");
+    EXPECT_EQ(m_skipped, std::vector<TSkipped>({{srCreateError, R"(\Windows\win.ini)"}}));
+}
+
+TEST_F(EntryExtractorTest, PasswordsComeFromOnBadPasswordAndStayForLaterEntries)
+{
+    const std::vector<TTestEntry> entries = {
+        {"zip20.txt", "first", kMethodDeflated, esPKStandard},
+        {"aes.txt", "second", kMethodStored, esAES256},
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray password;
+        QByteArray answer; // what OnBadPassword gives back; empty: no handler
+        int done;
+        int asked;
+    };
+    const std::vector<Case> cases = {
+        {"right at once", "geheim", "", 2, 0},
+        {"wrong, handler knows better", "falsch", "geheim", 2, 1},
+        {"empty goes straight to the handler", "", "geheim", 2, 1},
+        {"wrong, handler gives up", "falsch", "falsch", 0, 2},
+        {"wrong, no handler", "falsch", "", 0, 0},
+    };
+    for (const Case &c : cases) {
+        m_skipped.clear();
+        m_reader.Password = c.password;
+        int asked = 0;
+        m_reader.OnBadPassword = nullptr;
+        if (!c.answer.isEmpty())
+            m_reader.OnBadPassword = [&](TZipReader &, int, QByteArray &password) {
+                ++asked;
+                password = c.answer;
+            };
+        const TExtractRun run = Run(entries, TExtractTarget::Test);
+        EXPECT_EQ(run.doneCount, c.done) << c.what;
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(m_skipped.size(), static_cast<std::size_t>(2 - c.done)) << c.what;
+        for (const TSkipped &skipped : m_skipped)
+            EXPECT_EQ(skipped.reason, srBadPassword) << c.what;
+    }
+}
+
+TEST_F(EntryExtractorTest, WrongPasswordPassingTheCheckByteSkipsTheEntryNotTheRun)
+{
+    const QByteArray text = QByteArray("Kalender;").repeated(5000);
+    const QString path = m_temp.filePath("archive.zip");
+    WriteFile(path, BuildArchive({{"a.txt", text, kMethodDeflated, esPKStandard}, {"b.txt", "plain"}}));
+
+    // Find a wrong password that the one-byte check lets through.
+    m_reader.SetZipName(path);
+    m_reader.LoadArchiveDirectory();
+    const QByteArray archive = ReadFile(path);
+    QByteArray wrong;
+    for (int i = 0; wrong.isEmpty(); ++i) {
+        const QByteArray candidate = "falsch" + QByteArray::number(i);
+        TEntryDecoder decoder(EntryDataOf(m_reader.EntryInfo(0)));
+        qsizetype position = 30 + 5;
+        const auto read = [&](std::span<std::uint8_t> target) {
+            std::copy_n(archive.constData() + position, target.size(), target.begin());
+            position += static_cast<qsizetype>(target.size());
+            return target.size();
+        };
+        if (decoder.CheckPassword(candidate, read) == TPasswordCheck::Passed)
+            wrong = candidate;
+    }
+    m_reader.Password = wrong;
+
+    const TExtractRun run = RunArchive(path);
+    EXPECT_EQ(run.doneCount, 1) << "the run went on to the next entry";
+    EXPECT_EQ(m_skipped, std::vector<TSkipped>({{srBadPassword, "a.txt"}}));
+    EXPECT_FALSE(QFile::exists(m_dest + "/a.txt")) << "no garbage left behind";
+    EXPECT_EQ(ReadFile(m_dest + "/b.txt"), "plain");
+}
+
+TEST_F(EntryExtractorTest, OlderMethodsAreReportedAndNeverWritten)
+{
+    std::vector<int> messages;
+    m_reader.OnHandleMessage = [&](TZipReader &, int id, const QString &, const QString &,
+                                   std::uint32_t, int &) { messages.push_back(id); };
+    std::vector<TTestEntry> entries;
+    for (const std::uint16_t method : {1, 6})
+        entries.push_back({QString("m%1.bin").arg(method), "imploded?", kMethodStored, kNoCipher,
+                           "geheim", method});
+
+    const TExtractRun run = Run(entries);
+    EXPECT_EQ(run.doneCount, 0);
+    EXPECT_EQ(m_badCrc, std::vector<int>({0, 1}));
+    EXPECT_EQ(messages, std::vector<int>({197, 197}));
+    EXPECT_EQ(FilesBelow(m_dest), QStringList());
+
+    messages.clear();
+    Run(entries, TExtractTarget::Test);
+    EXPECT_TRUE(messages.empty()) << "a test shows no message";
+}
+
+TEST_F(EntryExtractorTest, ExistingFilesFollowTheOverwriteMode)
+{
+    // The entry's date is 1 Jan 2025; the existing file is older or newer.
+    const QDateTime entryTime = platform::ToQDateTime(DosDateTimeToDateTime(kDosTime));
+    struct Case
+    {
+        const char *what;
+        TUZOverwriteMode mode;
+        int existingAgeDays; // positive: older than the entry
+        int promptAnswer;    // -1: no OnPromptForOverwrite; else its answer
+        int messageAnswer;   // answer of the message without a prompt handler
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"always", Always, 0, -1, 0, true},
+        {"never", Never, 10, -1, 0, false},
+        {"if newer, entry newer", ifNewer, 10, -1, 0, true},
+        {"if newer, same date", ifNewer, 0, -1, 0, false},
+        {"if older, entry older", ifOlder, -10, -1, 0, true},
+        {"if older, entry newer", ifOlder, 10, -1, 0, false},
+        {"prompt handler yes", Prompt, 0, 1, 0, true},
+        {"prompt handler no", Prompt, 0, 0, 0, false},
+        {"prompt message yes", Prompt, 0, -1, IDYES, true},
+        {"prompt message no", Prompt, 0, -1, IDNO, false},
+    };
+    for (const Case &c : cases) {
+        m_skipped.clear();
+        const QString existing = m_dest + "/mail.pst";
+        WriteFile(existing, "old");
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.setFileTime(entryTime.addDays(-c.existingAgeDays), QFileDevice::FileModificationTime);
+        file.close();
+        m_reader.OverwriteMode = c.mode;
+        m_reader.OnPromptForOverwrite = nullptr;
+        if (c.promptAnswer >= 0)
+            m_reader.OnPromptForOverwrite = [&](TZipReader &, bool &overwrite, int, QString &) {
+                overwrite = c.promptAnswer == 1;
+            };
+        m_reader.OnHandleMessage = [&](TZipReader &, int id, const QString &text, const QString &,
+                                       std::uint32_t, int &answer) {
+            EXPECT_EQ(id, 196);
+            EXPECT_EQ(text, "Replace existing file mail.pst?");
+            answer = c.messageAnswer;
+        };
+
+        Run({{"mail.pst", "new"}});
+        EXPECT_EQ(ReadFile(existing), c.replaced ? "new" : "old") << c.what;
+        EXPECT_EQ(m_skipped.size(), c.replaced ? 0u : 1u) << c.what;
+    }
+}
+
+TEST_F(EntryExtractorTest, DamagedEntryKeepsTheOldFileAndLeavesNothingBehind)
+{
+    WriteFile(m_dest + "/a.txt", "old");
+    QByteArray archive = BuildArchive({{"a.txt", "new content", kMethodStored}});
+    archive[30 + 5 + 2] = 'X'; // inside the stored data
+    const QString path = m_temp.filePath("archive.zip");
+    WriteFile(path, archive);
+
+    const TExtractRun run = RunArchive(path);
+    EXPECT_EQ(run.doneCount, 0);
+    EXPECT_EQ(m_badCrc, std::vector<int>{0});
+    EXPECT_EQ(ReadFile(m_dest + "/a.txt"), "old");
+    EXPECT_EQ(FilesBelow(m_dest), QStringList{"dest/a.txt"});
+}
+
+TEST_F(EntryExtractorTest, StreamMemoryAndTestTargets)
+{
+    const QByteArray text = QByteArray("Kontakte;").repeated(4000);
+    const std::vector<TTestEntry> entries = {{"a.txt", text, kMethodDeflated, esAES128},
+                                             {"b.txt", "short", kMethodStored}};
+
+    // Each entry starts at the stream's beginning; nothing is set aside ahead.
+    const TExtractRun streamRun = Run(entries, TExtractTarget::Stream);
+    EXPECT_EQ(streamRun.doneCount, 2);
+    EXPECT_EQ(m_stream.Bytes().size(), text.size());
+    EXPECT_TRUE(m_stream.Bytes().startsWith("short"));
+
+    const TExtractRun testRun = Run(entries, TExtractTarget::Test);
+    EXPECT_EQ(testRun.doneCount, 2);
+    EXPECT_EQ(testRun.bytesDone, text.size() + 5);
+    EXPECT_EQ(FilesBelow(m_dest), QStringList()) << "a test touches nothing on disk";
+
+    Run({entries[1]}, TExtractTarget::Memory);
+    EXPECT_EQ(m_memory, "short");
+
+    const QString path = m_temp.filePath("archive.zip");
+    m_reader.SetZipName(path);
+    m_reader.LoadArchiveDirectory();
+    TLFNFileStream archive(path, 8192, false, fmOpenRead);
+    TZipEntryExtractor extractor(m_reader, archive, [] {});
+    TExtractRun tooSmall;
+    tooSmall.target = TExtractTarget::Memory;
+    tooSmall.memory = &m_memory;
+    tooSmall.memoryLimit = 3;
+    EXPECT_THROW(extractor.Extract(0, m_reader.EntryInfo(0), tooSmall), EBiggerThanUncompressed);
+}
+
+TEST_F(EntryExtractorTest, ArchiveEndingInsideAnEntryEndsTheRun)
+{
+    QByteArray archive = BuildArchive({{"a.txt", QByteArray(5000, 'a'), kMethodStored}});
+    const QString path = m_temp.filePath("archive.zip");
+    WriteFile(path, archive);
+    m_reader.SetZipName(path);
+    m_reader.LoadArchiveDirectory();
+    archive.truncate(1000);
+    WriteFile(path, archive);
+
+    TLFNFileStream stream(path, 8192, false, fmOpenRead);
+    TZipEntryExtractor extractor(m_reader, stream, [] {});
+    TExtractRun run;
+    EXPECT_THROW(extractor.Extract(0, m_reader.EntryInfo(0), run), EFatalUnzipError);
+    EXPECT_EQ(FilesBelow(m_dest), QStringList());
+}
