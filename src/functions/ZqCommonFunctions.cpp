@@ -1,9 +1,8 @@
 #include "functions/ZqCommonFunctions.h"
 
-#include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqMessageFunctions.h"
 #include "functions/md5.h"
 #include "platform/Shell.h"
-#include "platform/UserInteraction.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -114,7 +113,7 @@ bool IsValidFileName(const QString &name)
     const bool valid = !name.trimmed().isEmpty()
         && std::none_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); });
     if (!valid)
-        platform::Interaction().ShowMessage(GlobalStringFmt(kInvalidFileNameText, {kInvalidFileNameText}));
+        ShowErrorMessage(kInvalidFileNameText);
     return valid;
 }
 

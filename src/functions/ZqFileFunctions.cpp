@@ -1,6 +1,7 @@
 #include "functions/ZqFileFunctions.h"
 
 #include "functions/AnsiCodePage.h"
+#include "functions/ZqMessageFunctions.h"
 #include "platform/DateTime.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
@@ -18,6 +19,7 @@
 namespace {
 
 const QChar kBackslash = QLatin1Char('\\');
+constexpr int kConfirmFileDeletionText = 2008;
 
 QString Host(const QString &path)
 {
@@ -400,4 +402,11 @@ bool DeleteToRecycleBin(const QString &path)
     if (target.endsWith(kBackslash))
         target.chop(1);
     return platform::MoveToTrash(Host(target));
+}
+
+bool ConfirmDeleteToRecycleBin(const QString &path, bool ask)
+{
+    if (ask && !ConfirmMessageFmt(kConfirmFileDeletionText, {path}))
+        return false;
+    return DeleteToRecycleBin(path);
 }

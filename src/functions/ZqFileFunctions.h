@@ -68,3 +68,5 @@ bool SaveStringListToFile(const QStringList &lines, const QString &path, TTextEn
 
 // Moves the file or folder to the trash; false when there is none.
 bool DeleteToRecycleBin(const QString &path);
+// With the ask flag, asks the user first; False when the user cancels.
+bool ConfirmDeleteToRecycleBin(const QString &path, bool ask);

@@ -1,5 +1,6 @@
 #include "functions/ZqRegistryFunctions.h"
 
+#include "functions/RegTextForms.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
 #include "platform/Environment.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -253,9 +255,13 @@ bool MergeRegFiles(const QString &firstFile, const QString &secondFile)
     // Version 5 text is UTF-16 and its hex(2)/hex(7) data UTF-16 strings; once
     // one part is in that form, the whole result must be, or characters and
     // those values would be lost.
+    struct Part
+    {
+        QStringList lines;
+        bool version5;
+    };
     bool bothExisted = true;
-    bool version5 = false;
-    QStringList sections;
+    std::vector<Part> parts;
     for (const QString &file : {firstFile, secondFile}) {
         if (!FileExistsQuiet(file)) {
             bothExisted = false;
@@ -264,12 +270,15 @@ bool MergeRegFiles(const QString &firstFile, const QString &secondFile)
         QStringList lines = LoadStringListFromFile(file);
         if (lines.isEmpty())
             continue;
-        version5 = version5 || lines.first().trimmed() == kVersion5Header;
+        const bool version5 = lines.first().trimmed() == kVersion5Header;
         lines.removeFirst();
-        sections << lines;
+        parts.push_back(Part{lines, version5});
     }
-    sections.prepend(version5 ? kVersion5Header : kRegedit4Header);
-    SaveStringListToFile(sections, firstFile, version5 ? TTextEncoding::Utf16 : TTextEncoding::Ansi);
+    const bool version5 = std::any_of(parts.begin(), parts.end(), [](const Part &part) { return part.version5; });
+    QStringList merged{version5 ? kVersion5Header : kRegedit4Header};
+    for (const Part &part : parts)
+        merged << (version5 && !part.version5 ? Regedit4LinesAsVersion5(part.lines) : part.lines);
+    SaveStringListToFile(merged, firstFile, version5 ? TTextEncoding::Utf16 : TTextEncoding::Ansi);
     return bothExisted;
 }
 

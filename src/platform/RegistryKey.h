@@ -59,8 +59,8 @@ public:
 
     // What the registry file said about the key beyond its values: the text
     // after the key line's closing bracket (Wine's time stamp) and the lines
-    // the store does not model (Wine's "#time=", "#link", "#class=" ...),
-    // written back unchanged.
+    // the store does not model (Wine's "#time=", "#link", "#class=" ...; an
+    // entry holds a line with its continuation lines), written back unchanged.
     QString lineSuffix;
     QStringList otherLines;
     // The key had a section of its own in the file it was read from, or was

@@ -254,8 +254,12 @@ void FormatKey(const RegistryKey &key, const QString &path, QString &out)
                               || key.Subkeys().empty();
     if (writeSection && !path.isEmpty()) {
         out += QLatin1String("\n[") + path + u']' + key.lineSuffix + u'\n';
-        for (const QString &line : key.otherLines)
-            out += line + u'\n';
+        for (const QString &lines : key.otherLines) {
+            out += lines + u'\n';
+            // A blank line keeps a trailing backslash from joining what follows.
+            if (lines.endsWith(u'\\'))
+                out += u'\n';
+        }
         for (const RegistryKey::NamedValue &named : key.Values()) {
             const QString start = FormatName(named.name) + u'=';
             out += start + FormatData(named.value, start.size()) + u'\n';
@@ -316,7 +320,7 @@ std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString
         if (parsed)
             key->SetValue(parsed->name, parsed->value);
         else
-            key->otherLines << rawLines;
+            key->otherLines << rawLines.join(u'\n');
     }
     return hive;
 }

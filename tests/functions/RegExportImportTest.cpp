@@ -1,5 +1,4 @@
 #include "fixtures/TemporaryPrefix.h"
-#include "functions/QtPrinters.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqRegistryFile.h"
 #include "functions/ZqRegistryFunctions.h"
@@ -7,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -165,6 +163,29 @@ TEST_F(RegExportImportTest, MergeKeepsTheFormOfVersion5PartsAndRegedit4Otherwise
 
     EXPECT_FALSE(MergeRegFiles(Target("a.reg"), Target("missing.reg")));
     EXPECT_TRUE(FileText(Target("a.reg")).startsWith(QStringLiteral("REGEDIT4\n\n[HKEY_CURRENT_USER\\A]")));
+}
+
+TEST_F(RegExportImportTest, Regedit4PartMergedIntoVersion5KeepsItsExpandAndMultiStrings)
+{
+    ASSERT_EQ(ExportRegistryKey(Target("v5.reg"), HKEY_CURRENT_USER, QStringLiteral("\\Software\\Serravel\\Options")), 0);
+    QFile old(Target("old.reg"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    // "%TEMP%\\\xe4" as REG_EXPAND_SZ and "a", "\xfc" as REG_MULTI_SZ, in ANSI bytes
+    // the way REGEDIT4 writes them, the first spread over two lines.
+    old.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Old]\r\n"
+              "\"Path\"=hex(2):25,54,45,4d,50,25,\\\r\n  5c,e4,00\r\n"
+              "@=hex(7):61,00,fc,00,00\r\n\"Plain\"=\"\xe4\"\r\n\r\n");
+    old.close();
+
+    EXPECT_TRUE(MergeRegFiles(Target("v5.reg"), Target("old.reg")));
+    ASSERT_EQ(ImportRegistryFile(Target("v5.reg")), 0);
+    platform::RegistryStore &store = platform::RegistryStore::Instance();
+    EXPECT_EQ(store.ReadValue(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Old"), QStringLiteral("Path")),
+              RegistryValue::FromString(QStringLiteral("%TEMP%\\\u00e4"), platform::RegExpandSz));
+    EXPECT_EQ(store.ReadValue(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Old"), QString()),
+              RegistryValue::FromMultiString({QStringLiteral("a"), QStringLiteral("\u00fc")}));
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Old"), QStringLiteral("Plain"), QString()),
+              QStringLiteral("\u00e4"));
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "fixtures/RecordingInteraction.h"
-#include "functions/QtPrinters.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/md5.h"
 #include "platform/Shell.h"
@@ -122,13 +121,12 @@ TEST(IsValidFileName, RejectsEmptyNamesAndPathCharactersAndSaysSo)
     fixtures::ScopedRecording recording;
     for (const char *name : {"Backup 2011-05-01.kel", "what?.kel", "  x  "})
         EXPECT_TRUE(IsValidFileName(QString::fromUtf8(name))) << name;
-    EXPECT_TRUE(recording.messages().isEmpty());
+    EXPECT_TRUE(recording.recorder().shownIds.isEmpty());
 
     const char *const invalid[] = {"", "   ", "a\\b", "a/b", "c:", "*.kel", "\"q\"", "<", ">", "a|b"};
     for (const char *name : invalid)
         EXPECT_FALSE(IsValidFileName(QString::fromUtf8(name))) << name;
-    ASSERT_EQ(recording.messages().size(), qsizetype(std::size(invalid)));
-    EXPECT_TRUE(recording.messages().first().endsWith(QStringLiteral("(Error 2000)")));
+    EXPECT_EQ(recording.recorder().shownIds, QList<int>(qsizetype(std::size(invalid)), 2000));
 }
 
 TEST(Shell, OpensThroughTheInstalledOpener)

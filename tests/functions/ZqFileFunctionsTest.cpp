@@ -1,7 +1,6 @@
+#include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"
-#include "functions/QtPrinters.h"
 #include "functions/ZqFileFunctions.h"
-#include "platform/Paths.h"
 #include "platform/Prefix.h"
 
 #include <QDir>
@@ -228,8 +227,9 @@ TEST_F(FilesTest, TextFilesAreReadByTheirByteOrderMark)
 TEST_F(FilesTest, SavedTextEndsEveryLineWithCrLfInTheChosenEncoding)
 {
     MakeFolder(QString());
-    ASSERT_TRUE(SaveStringListToFile({QStringLiteral("a\u00e4"), QString()}, Win("ansi.txt"), TTextEncoding::Ansi));
-    EXPECT_EQ(prefix.ReadFile(QStringLiteral("drive_c/work/ansi.txt")), QByteArray("a\xe4\r\n\r\n"));
+    // A character the ANSI code page cannot hold becomes a question mark, as on Windows.
+    ASSERT_TRUE(SaveStringListToFile({QStringLiteral("a\u00e4\u65e5"), QString()}, Win("ansi.txt"), TTextEncoding::Ansi));
+    EXPECT_EQ(prefix.ReadFile(QStringLiteral("drive_c/work/ansi.txt")), QByteArray("a\xe4?\r\n\r\n"));
     ASSERT_TRUE(SaveStringListToFile({QStringLiteral("\u65e5")}, Win("wide.txt"), TTextEncoding::Utf16));
     EXPECT_EQ(prefix.ReadFile(QStringLiteral("drive_c/work/wide.txt")), QByteArray("\xFF\xFE\xE5\x65\r\0\n\0", 8));
     EXPECT_FALSE(SaveStringListToFile({QStringLiteral("x")}, Win("Missing\\Folder\\x.txt"), TTextEncoding::Ansi));
@@ -247,6 +247,26 @@ TEST_F(FilesTest, RecycleBinEitherTakesTheFileOrLeavesIt)
         EXPECT_FALSE(QFileInfo::exists(prefix.HostPath(QStringLiteral("drive_c/work/Gone"))));
     }
     EXPECT_FALSE(DeleteToRecycleBin(Win("Old\\never.pst")));
+}
+
+TEST_F(FilesTest, ConfirmedDeletionAsksFirstAndKeepsTheFileOnCancel)
+{
+    MakeFile(QStringLiteral("a.kel"));
+    const QString host = prefix.HostPath(QStringLiteral("drive_c/work/a.kel"));
+    fixtures::ScopedRecording recording;
+    recording.recorder().answers = {platform::MessageDialogAnswer{2, false}};
+    EXPECT_FALSE(ConfirmDeleteToRecycleBin(Win("a.kel"), true));
+    EXPECT_TRUE(QFile::exists(host));
+    ASSERT_EQ(recording.recorder().boxes.size(), 1);
+    EXPECT_TRUE(recording.recorder().boxes.first().text.contains(Win("a.kel")));
+
+    const bool deleted = ConfirmDeleteToRecycleBin(Win("a.kel"), true);
+    EXPECT_EQ(deleted, !QFile::exists(host));
+    EXPECT_EQ(recording.recorder().shownIds, QList<int>({2008, 2008}));
+    MakeFile(QStringLiteral("b.kel"));
+    const bool unasked = ConfirmDeleteToRecycleBin(Win("b.kel"), false);
+    EXPECT_EQ(unasked, !QFile::exists(prefix.HostPath(QStringLiteral("drive_c/work/b.kel"))));
+    EXPECT_EQ(recording.recorder().shownIds.size(), 2);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "functions/ZqRegistryFile.h"
 
-#include "functions/QtPrinters.h"
-
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>

@@ -1,5 +1,4 @@
 #include "fixtures/TemporaryPrefix.h"
-#include "functions/QtPrinters.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
@@ -7,9 +6,6 @@
 #include "platform/RegistryStore.h"
 #include "platform/Services.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 

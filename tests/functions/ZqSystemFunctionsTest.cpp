@@ -1,4 +1,3 @@
-#include "functions/QtPrinters.h"
 #include "functions/ZqSystemFunctions.h"
 
 #include <QDir>

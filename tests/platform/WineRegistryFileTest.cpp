@@ -78,13 +78,16 @@ TEST(WineRegistryFile, WritesBackWhatItReadUnchanged)
     EXPECT_EQ(platform::FormatWineRegistry(*hive).toStdString(), expected.toStdString());
 }
 
-TEST(WineRegistryFile, ALineEndingInABackslashTakesNoBlankLineAlong)
+TEST(WineRegistryFile, AnUnknownLineEndingInABackslashJoinsNothingWhenWritten)
 {
-    const QByteArray text = "WINE REGISTRY Version 2\n\n[K] 1\n\"odd\"=\"C:\\\n\n[L] 2\n\"bin\"=hex:01,\\\n\n";
+    const QByteArray text = "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"C:\\\n\n\"b\"=dword:00000001\n";
     const std::optional<platform::RegistryHive> hive = platform::ParseWineRegistry(text);
     ASSERT_TRUE(hive);
-    EXPECT_EQ(platform::FormatWineRegistry(*hive).toStdString(),
-              "WINE REGISTRY Version 2\n\n[K] 1\n\"odd\"=\"C:\\\n\n[L] 2\n\"bin\"=hex:01,\\\n");
+    const std::optional<platform::RegistryHive> again = platform::ParseWineRegistry(platform::FormatWineRegistry(*hive));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->root.Find({"K"})->Value("b")->ToDword(), 1u);
+    EXPECT_TRUE(platform::FormatWineRegistry(*again).contains("\n\"a\"=\"C:\\\n")) << "kept as written";
+    EXPECT_EQ(platform::FormatWineRegistry(*again), platform::FormatWineRegistry(*hive));
 }
 
 TEST(WineRegistryFile, RejectsTextsThatAreNoWineRegistry)
