@@ -34,8 +34,8 @@ struct WrittenEntry
     std::uint32_t localUncompressedField = 0;
     QByteArray localExtra;
     QByteArray rawName;
-    TEntryOutcome outcome = TEntryOutcome::UnsupportedMethod;
-    TPasswordCheck passwordCheck = TPasswordCheck::Passed;
+    zip::TEntryOutcome outcome = zip::TEntryOutcome::UnsupportedMethod;
+    zip::TPasswordCheck passwordCheck = zip::TPasswordCheck::Passed;
     QByteArray data;
 };
 
