@@ -155,8 +155,11 @@ void TZipOutputFile::Commit()
         Fail(QString::fromLocal8Bit(std::strerror(errno)));
     m_file.close();
     const QString host = HostFileName(m_target);
-    if (std::rename(QFile::encodeName(m_temporaryName).constData(), QFile::encodeName(host).constData()) != 0)
-        Fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (std::rename(QFile::encodeName(m_temporaryName).constData(), QFile::encodeName(host).constData()) != 0) {
+        throw EZipException(ZipText(ZS_Error) + QStringLiteral(": ") + ZipText(ZS_CouldNotCopyFrom) + m_temporaryName
+                            + QStringLiteral(" -> ") + m_target + QStringLiteral(" (")
+                            + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
+    }
     m_committed = true;
     SyncFolder(QFileInfo(host).absolutePath());
 }

@@ -34,8 +34,9 @@ public:
     qint64 Size() override;
     void SetSize(qint64 size) override;
 
-    // Flushes, syncs and renames over the target; raises ENotEnoughRoom
-    // and leaves the target untouched when any step fails.
+    // Flushes, syncs and renames over the target. Raises ENotEnoughRoom when
+    // the data cannot be written, EZipException when the rename fails; the
+    // target is untouched then.
     void Commit();
 
     const QString &TemporaryName() const { return m_temporaryName; }

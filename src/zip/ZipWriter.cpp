@@ -265,9 +265,8 @@ int TZipWriter::ProcessArchive()
         if (run.updating)
             MergeArchive(run);
         const QStringList remaining = FilesList;
-        for (const QString &path : remaining) {
+        for (const QString &path : remaining)
             AddEntry(run, path);
-        }
         WriteCentralDirectory(run);
         // The old archive stays open for copying until the new one is complete.
         CloseArchiveStream(true);
@@ -285,7 +284,6 @@ int TZipWriter::ProcessArchive()
 void TZipWriter::FinishRun(TRun &run)
 {
     const QString name = ZipName();
-    const int written = m_writtenCount;
     ResetArchive();
     SetZipName(name);
     if (Dispose)
@@ -300,7 +298,6 @@ void TZipWriter::FinishRun(TRun &run)
     m_archiveDate = ArchiveFileDate();
     m_volumeCount = 1;
     m_currentVolume = 0;
-    m_writtenCount = written;
     m_lastTotalPercent = -1;
     if (OnTotalPercentDone)
         OnTotalPercentDone(*this, 100);
