@@ -13,9 +13,6 @@
 
 namespace zip {
 
-class TZipEntryWriter;
-class TZipOutputFile;
-
 enum TZipAction : std::uint8_t { zaUpdate = 0, zaReplace = 1, zaFreshen = 2 };
 enum TUpdateAction : std::uint8_t { uaReplacing = 0, uaKeeping = 1 };
 
@@ -94,6 +91,8 @@ public:
     TZipAction ZipAction = zaUpdate;
     TMultiZipInfo MultiZipInfo;
     bool Store83Names = false;
+    // Folder for temporary data of multi-volume output. The archive itself is
+    // always written beside its target and renamed into place.
     QString TempPath;
     bool SkipIfArchiveBitNotSet = false;
     bool ResetArchiveBitOnZip = false;
