@@ -1,5 +1,7 @@
 #include "functions/ZqCommonClasses.h"
 
+#include "functions/ZqFileFunctions.h"
+
 #include <algorithm>
 
 TVersion TVersion::CreateFromText(const QString &text)
@@ -39,6 +41,19 @@ QString TVersion::GetShortText() const
 bool TVersion::IsAtLeast(const QString &versionText) const
 {
     return *this >= CreateFromText(versionText);
+}
+
+void TFileInfoList::AddFile(const QString &path)
+{
+    TFileInfo info;
+    GetFileInfo(path, info);
+    Add(info);
+}
+
+void TFileInfoList::AddFiles(const QString &folder, const QString &mask, bool recurse)
+{
+    for (const QString &path : FindFiles(folder, mask, recurse, 0, false))
+        AddFile(path);
 }
 
 void TFileInfoList::SortByDate()

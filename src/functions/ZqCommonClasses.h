@@ -40,6 +40,10 @@ class TFileInfoList
 {
 public:
     void Add(const TFileInfo &info) { m_items.push_back(info); }
+    // The record of the file; an empty record when it does not exist.
+    void AddFile(const QString &path);
+    // Every file the file search finds in the folder for the mask, in the order found.
+    void AddFiles(const QString &folder, const QString &mask, bool recurse);
     int Count() const { return int(m_items.size()); }
     TFileInfo GetItem(int position) const { return m_items.at(position); }
 

@@ -275,6 +275,10 @@ bool RegistryStore::Apply(const std::vector<RegistryChange> &changes)
     for (const RegistryChange &change : changes) {
         if (change.kind == RegistryChange::Kind::DeleteKey && SplitKeyPath(change.path).isEmpty())
             return Fail(QStringLiteral("The root key %1 cannot be deleted").arg(RootKeyName(change.root)));
+        // Wine's files have no section for the root itself.
+        if (change.kind == RegistryChange::Kind::SetValue && SplitKeyPath(change.path).isEmpty()
+            && (change.root == RootKey::CurrentUser || change.root == RootKey::LocalMachine))
+            return Fail(QStringLiteral("Values cannot be written directly under %1").arg(RootKeyName(change.root)));
         touchesFiles = touchesFiles || (change.root != RootKey::Users && change.root != RootKey::CurrentConfig);
     }
     if (touchesFiles) {

@@ -275,11 +275,9 @@ void FormatKey(const RegistryKey &key, const QString &path, QString &out)
 
 std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString *error)
 {
-    QStringList lines = QString::fromUtf8(content).split(u'\n');
-    for (QString &line : lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    if (lines.isEmpty() || lines.first() != kSignature) {
+    // Wine ends lines with LF alone; a CR is kept as part of its line.
+    const QStringList lines = QString::fromUtf8(content).split(u'\n');
+    if (lines.isEmpty() || lines.first().trimmed() != kSignature) {
         if (error)
             *error = QStringLiteral("not a Wine registry file");
         return std::nullopt;
@@ -289,7 +287,7 @@ std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString
     qsizetype index = 0;
     while (index < lines.size() && !lines[index].startsWith(u'['))
         hive.headerLines << lines[index++];
-    while (!hive.headerLines.isEmpty() && hive.headerLines.last().isEmpty())
+    while (!hive.headerLines.isEmpty() && hive.headerLines.last().trimmed().isEmpty())
         hive.headerLines.removeLast();
 
     RegistryKey *key = nullptr;

@@ -1,5 +1,7 @@
 #include "zip/ZipLib.h"
 
+#include "platform/Paths.h"
+
 #include "zip/ZipBufferStream.h"
 #include "zip/ZipMatch.h"
 #include "zip/ZipTexts.h"
@@ -18,14 +20,12 @@ namespace zip {
 
 QString HostFileName(const QString &enginePath)
 {
-    // The engine joins names with backslashes, also below a host folder.
-    QString path = enginePath;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (path.startsWith(QLatin1Char('/')))
-        return path;
-    if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].toUpper() == QLatin1Char('Z'))
-        path = path.mid(2).isEmpty() ? QStringLiteral("/") : path.mid(2);
-    return path;
+    // Drive paths are the Wine prefix's; the engine also joins names with
+    // backslashes below host folders and relative names.
+    const bool hasDrive = enginePath.size() >= 2 && enginePath[1] == QLatin1Char(':');
+    if (hasDrive)
+        return platform::HostPath(enginePath);
+    return QString(enginePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 namespace {

@@ -84,7 +84,7 @@ void TZipReader::SetZipName(const QString &name)
     const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
     m_baseName = dot < 0 ? name : name.left(name.size() - fileName.size() + dot);
     FreeDirectory();
-    m_archiveDate = 0;
+    m_archiveStamp = {};
     m_endCentral.Reset();
     m_rebuildMark = false;
     CloseArchiveStream(true);
@@ -266,7 +266,7 @@ void TZipReader::ResetArchive()
     CloseArchiveStream(true);
     FreeDirectory();
     m_endCentral.Reset();
-    m_archiveDate = 0;
+    m_archiveStamp = {};
     m_rebuildMark = false;
     m_volumeCount = 1;
     m_multiMode = mmNone;
@@ -303,10 +303,12 @@ void TZipReader::CheckCancel()
     }
 }
 
-TDateTime TZipReader::ArchiveFileDate() const
+TZipReader::TArchiveStamp TZipReader::ArchiveFileStamp() const
 {
     const QFileInfo info(HostFileName(m_zipName));
-    return info.exists() ? platform::FromQDateTime(info.lastModified()) : 0.0;
+    if (!info.exists())
+        return {};
+    return {platform::FromQDateTime(info.lastModified()), info.size()};
 }
 
 void TZipReader::ApplySortMode(TZipSortMode mode)
@@ -376,7 +378,7 @@ TStream *TZipReader::GetNextDisk(int nextDisk)
     m_archive = std::make_unique<TLFNFileStream>(name, m_streamBufferSize, false, fmOpenRead | fmShareDenyNone);
     m_currentVolume = nextDisk - 1;
     m_zipName = name;
-    m_archiveDate = ArchiveFileDate();
+    m_archiveStamp = ArchiveFileStamp();
     return m_archive.get();
 }
 

@@ -211,8 +211,16 @@ protected:
     TStream *GetNextDisk(int nextDisk);
     // Pumps messages and raises EUserCanceled when the cancel flag is set.
     void CheckCancel();
-    // The modification time of ZipName as the directory's archive date.
-    TDateTime ArchiveFileDate() const;
+    // What tells a changed archive file: its modification time and its size
+    // (a rewrite within the clock's resolution still changes the size, or the
+    // time on the next tick).
+    struct TArchiveStamp
+    {
+        TDateTime date = 0;
+        qint64 size = -1;
+        bool operator==(const TArchiveStamp &) const = default;
+    };
+    TArchiveStamp ArchiveFileStamp() const;
     TZipHeaderInfo &ViewEntry(int index) const;
     void FreeDirectory();
 
@@ -222,7 +230,7 @@ protected:
     TEndCentral m_endCentral;
     TZipHeaderInfo m_currentEntry;
     std::unique_ptr<TLFNFileStream> m_archive;
-    TDateTime m_archiveDate = 0;
+    TArchiveStamp m_archiveStamp;
     int m_selectedCount = 0;
     TMultiMode m_multiMode = mmNone;
     bool m_checkDiskLabels = true;

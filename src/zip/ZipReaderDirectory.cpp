@@ -21,7 +21,7 @@ void TZipReader::OpenArchiveStream()
     if (!m_archive)
         m_archive = std::make_unique<TLFNFileStream>(m_zipName, m_streamBufferSize, FlushFilesOnClose,
                                                      fmOpenRead | fmShareDenyWrite);
-    if (!m_entries || ArchiveFileDate() != m_archiveDate)
+    if (!m_entries || ArchiveFileStamp() != m_archiveStamp)
         ReadDirectory();
 }
 
@@ -55,7 +55,7 @@ void TZipReader::LoadArchiveDirectory()
 void TZipReader::ReadDirectory()
 {
     BusyScope busy(*this);
-    m_archiveDate = ArchiveFileDate();
+    m_archiveStamp = ArchiveFileStamp();
     FreeDirectory();
     m_endCentral.Reset();
 

@@ -2,6 +2,7 @@
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqCommonTypes.h"
 #include "functions/ZqInterfacedObject.h"
+#include "fixtures/TemporaryPrefix.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,29 @@ TEST(FileInfoList, SortByDateNewestFirst)
     EXPECT_EQ(list.GetItem(0).FileName, "3");
     EXPECT_EQ(list.GetItem(1).FileName, "2");
     EXPECT_EQ(list.GetItem(2).FileName, "1");
+}
+
+TEST(FileInfoList, AddsFilesAndEmptyRecordsForMissingOnes)
+{
+    fixtures::TemporaryPrefix prefix;
+    for (const char *name : {"a.kel", "b.txt", "sub/c.kel"})
+        prefix.WithFile(QStringLiteral("drive_c/backups/") + name, "12345");
+
+    TFileInfoList list;
+    list.AddFiles("C:\\Backups\\", "*.kel", true);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(0).FilePath, "C:\\Backups\\a.kel");
+    EXPECT_EQ(list.GetItem(0).Folder, "C:\\Backups\\");
+    EXPECT_EQ(list.GetItem(0).Extension, ".kel");
+    EXPECT_EQ(list.GetItem(0).Size, 5);
+    EXPECT_GT(list.GetItem(0).FileDate, 40000.0);
+    EXPECT_EQ(list.GetItem(1).FileName, "c.kel");
+
+    list.AddFile("C:\\Backups\\missing.kel");
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.GetItem(2).FilePath, "");
+    EXPECT_EQ(list.GetItem(2).Size, 0);
+    EXPECT_EQ(list.GetItem(2).FileDate, 0.0);
 }
 
 struct IGreeting

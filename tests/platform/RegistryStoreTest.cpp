@@ -80,6 +80,7 @@ TEST(RegistryStore, KeysAreCreatedEnumeratedAndDeletedWithTheirSubtree)
     EXPECT_TRUE(Store().KeyExists(RootKey::LocalMachine, "Software\\A\\Z"));
     EXPECT_TRUE(Store().DeleteKey(RootKey::LocalMachine, "Software\\Missing")) << "a missing key counts as deleted";
     EXPECT_FALSE(Store().DeleteKey(RootKey::LocalMachine, ""));
+    EXPECT_FALSE(Store().WriteValue(RootKey::LocalMachine, "\\", "lost", RegistryValue::FromDword(1)));
 
     EXPECT_FALSE(Store().DeleteValue(RootKey::LocalMachine, "Software\\A\\Z", "nothing"));
     RegistryStore fresh;

@@ -78,16 +78,23 @@ TEST(WineRegistryFile, WritesBackWhatItReadUnchanged)
     EXPECT_EQ(platform::FormatWineRegistry(*hive).toStdString(), expected.toStdString());
 }
 
-TEST(WineRegistryFile, AnUnknownLineEndingInABackslashJoinsNothingWhenWritten)
+TEST(WineRegistryFile, OddLinesReadTheSameAfterBeingWritten)
 {
-    const QByteArray text = "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"C:\\\n\n\"b\"=dword:00000001\n";
-    const std::optional<platform::RegistryHive> hive = platform::ParseWineRegistry(text);
-    ASSERT_TRUE(hive);
-    const std::optional<platform::RegistryHive> again = platform::ParseWineRegistry(platform::FormatWineRegistry(*hive));
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->root.Find({"K"})->Value("b")->ToDword(), 1u);
-    EXPECT_TRUE(platform::FormatWineRegistry(*again).contains("\n\"a\"=\"C:\\\n")) << "kept as written";
-    EXPECT_EQ(platform::FormatWineRegistry(*again), platform::FormatWineRegistry(*hive));
+    const QByteArray texts[] = {
+        // an unknown line ending in a backslash, before a value and at the end
+        "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"C:\\\n\n\"b\"=dword:00000001\n\"c\"=\"x\\\n",
+        // carriage returns inside and at the end of lines
+        "WINE REGISTRY Version 2\r\n\r\n[K] 1\r\n\"odd\r\r\r\n\"b\"=dword:00000001\r\n",
+    };
+    for (const QByteArray &text : texts) {
+        const std::optional<platform::RegistryHive> hive = platform::ParseWineRegistry(text);
+        ASSERT_TRUE(hive) << text.toStdString();
+        const QByteArray written = platform::FormatWineRegistry(*hive);
+        const std::optional<platform::RegistryHive> again = platform::ParseWineRegistry(written);
+        ASSERT_TRUE(again) << text.toStdString();
+        EXPECT_EQ(again->root.Find({"K"})->Value("b")->ToDword(), 1u) << text.toStdString();
+        EXPECT_EQ(platform::FormatWineRegistry(*again), written) << text.toStdString();
+    }
 }
 
 TEST(WineRegistryFile, RejectsTextsThatAreNoWineRegistry)

@@ -1,9 +1,12 @@
 #include "zip/ZipLib.h"
 
+#include "fixtures/TemporaryPrefix.h"
+
 #include "platform/Exception.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,6 +46,17 @@ TEST(PercentOfTest, RoundsAndCaps)
     EXPECT_EQ(zip::PercentOf(2, 3), 67);
 }
 
+TEST(PathPartsTest, EnginePathsOnTheHost)
+{
+    fixtures::TemporaryPrefix prefix;
+    prefix.WithFile(QStringLiteral("drive_c/Mail/Data/Outlook.pst"));
+    EXPECT_EQ(zip::HostFileName(QStringLiteral("/tmp/a\\b.txt")), QStringLiteral("/tmp/a/b.txt"));
+    EXPECT_EQ(zip::HostFileName(QStringLiteral("relative\\b.txt")), QStringLiteral("relative/b.txt"));
+    EXPECT_EQ(zip::HostFileName(QStringLiteral("Z:\\tmp\\a")), QStringLiteral("/tmp/a"));
+    EXPECT_EQ(QFileInfo(zip::HostFileName(QStringLiteral("c:\\MAIL\\data\\outlook.pst"))).canonicalFilePath(),
+              QFileInfo(prefix.HostPath(QStringLiteral("drive_c/Mail/Data/Outlook.pst"))).canonicalFilePath());
+}
+
 TEST(PathPartsTest, SplitEnginePaths)
 {
     EXPECT_EQ(zip::ExtractFilePath(QStringLiteral("C:\\a\\b.zip")), QStringLiteral("C:\\a\\"));
@@ -55,8 +69,6 @@ TEST(PathPartsTest, SplitEnginePaths)
     EXPECT_EQ(zip::ChangeFileExt(QStringLiteral("/tmp/x.d/b"), QStringLiteral(".zfc")),
               QStringLiteral("/tmp/x.d/b.zfc"));
     EXPECT_EQ(zip::ExtractFileDrive(QStringLiteral("c:\\x")), QStringLiteral("c:"));
-    EXPECT_EQ(zip::HostFileName(QStringLiteral("/tmp/a\\b.txt")), QStringLiteral("/tmp/a/b.txt"));
-    EXPECT_EQ(zip::HostFileName(QStringLiteral("Z:\\tmp\\a")), QStringLiteral("/tmp/a"));
     EXPECT_TRUE(zip::ContainsWildcard(QStringLiteral("a<b")));
     EXPECT_FALSE(zip::ContainsWildcard(QStringLiteral("a[b]")));
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,25 @@ TEST_F(ZipReaderTest, RereadsAnArchiveThatChangedBetweenOperations)
     file.close();
 
     EXPECT_EQ(reader.ArchiveComment(), QByteArray("v2"));
+    EXPECT_EQ(reader.EntryCount(), 1);
+}
+
+TEST_F(ZipReaderTest, RereadsAnArchiveRewrittenWithinTheSameClockTick)
+{
+    TZipReader reader;
+    const QString name = Write(QStringLiteral("a.zip"), Sample().Build());
+    const QDateTime stamp = QFileInfo(name).lastModified();
+    reader.SetZipName(name);
+    reader.LoadArchiveDirectory();
+    ASSERT_EQ(reader.EntryCount(), 3);
+
+    Write(QStringLiteral("a.zip"), ArchiveBuilder().Add(QStringLiteral("only.txt"), "x").Build());
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(stamp, QFileDevice::FileModificationTime);
+    file.close();
+
+    reader.LoadArchiveDirectory();
     EXPECT_EQ(reader.EntryCount(), 1);
 }
 
