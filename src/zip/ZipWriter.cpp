@@ -295,7 +295,7 @@ void TZipWriter::FinishRun(TRun &run)
     m_endCentral.SetCentralDirOffset(run.endCentral.GetCentralDirOffset());
     m_entries = std::move(run.newEntries);
     m_view = m_entries.get();
-    m_archiveDate = ArchiveFileDate();
+    m_archiveStamp = ArchiveFileStamp();
     m_volumeCount = 1;
     m_currentVolume = 0;
     m_lastTotalPercent = -1;
