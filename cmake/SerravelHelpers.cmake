@@ -1,17 +1,22 @@
-# serravel_add_test_suite(<name> [MAIN <object library>] SOURCES ... LIBRARIES ...)
+# serravel_add_test_suite(<name> [MAIN <object library>] SOURCES ... LIBRARIES ... [LABELS ...])
 # One GoogleTest executable per test folder, its cases discovered by CTest.
-# MAIN defaults to the QCoreApplication test main of tests/fixtures.
+# MAIN defaults to the QCoreApplication test main of tests/fixtures; LABELS
+# go to every discovered case (for example "slow").
 function(serravel_add_test_suite name)
-  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN serravel_test_main_core)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ${ARG_MAIN} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ${properties})
 endfunction()
 
 # serravel_embed_text(<target> <input> <symbol>)

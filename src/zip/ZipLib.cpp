@@ -63,7 +63,7 @@ bool FillNextEntry(TSearchRec &record)
 {
     constexpr int kListedOnlyOnRequest = faHidden | faSysFile | faVolumeID | faDirectory;
     while (record.next < record.names.size()) {
-        const QString name = record.names[record.next++];
+        const QString name = record.names.at(record.next++);
         const QFileInfo info(HostFileName(record.folder + name));
         const int attributes = AttributesOf(info);
         if ((attributes & kListedOnlyOnRequest & ~record.mask) != 0 || !NameFits(record.pattern, name))

@@ -1,0 +1,280 @@
+#include "zip/ZipEntryWriter.h"
+
+#include "zip/ZipBytes.h"
+#include "zip/ZipDeflate.h"
+#include "zip/ZipTexts.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace zip {
+
+namespace {
+
+constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFF;
+constexpr std::uint16_t kFlagMaximum = 0x0002;
+constexpr std::uint16_t kFlagSuperFast = 0x0004;
+constexpr std::uint32_t kDataDescriptorSig = 0x08074B50;
+constexpr std::uint16_t kZip64Tag = 0x0001;
+constexpr std::uint16_t kAesTag = 0x9901;
+
+std::uint16_t LevelFlags(int packLevel)
+{
+    if (packLevel <= 2)
+        return kFlagSuperFast;
+    return packLevel >= 8 ? kFlagMaximum : 0;
+}
+
+std::uint32_t UpdateCrc(std::uint32_t crc, std::span<const std::uint8_t> block)
+{
+    return static_cast<std::uint32_t>(crc32(crc, block.data(), static_cast<uInt>(block.size())));
+}
+
+std::span<std::uint8_t> Bytes(QByteArray &data, qint64 length)
+{
+    return {reinterpret_cast<std::uint8_t *>(data.data()), static_cast<std::size_t>(length)};
+}
+
+// Sizes for the local header. Once the first header carried the Zip64 block,
+// the second one carries it too, with both sizes, so its length stays.
+void SetLocalSizes(TZipHeaderInfo &record, bool zip64Block, qint64 compressed, qint64 uncompressed)
+{
+    record.SetCompressedSize(compressed);
+    record.SetUncompressedSize(uncompressed);
+    if (zip64Block && record.UncompressedSize != kAllOnes32) {
+        record.GetZip64Record().UncompressedSize = static_cast<std::uint64_t>(uncompressed);
+        record.UncompressedSize = kAllOnes32;
+    }
+}
+
+// The extra blocks of an old local header that a copy keeps: all but the
+// Zip64 and AE blocks, which the record writes afresh.
+QByteArray KeptExtraBlocks(const QByteArray &extra)
+{
+    QByteArray kept;
+    TLittleEndianReader blocks(extra);
+    while (blocks.Remaining() >= 4) {
+        const qsizetype start = blocks.Position();
+        const std::uint16_t tag = blocks.U16();
+        const std::uint16_t size = blocks.U16();
+        blocks.Skip(size);
+        if (blocks.Overrun())
+            break;
+        if (tag != kZip64Tag && tag != kAesTag)
+            kept += extra.mid(start, 4 + size);
+    }
+    return kept;
+}
+
+} // namespace
+
+TZipEntryWriter::TZipEntryWriter(TStream &output)
+    : m_output(output), m_block(static_cast<qsizetype>(kBlockLength), Qt::Uninitialized)
+{
+}
+
+TZipEntryWriter::~TZipEntryWriter() = default;
+
+TZipDeflater &TZipEntryWriter::Deflater(int level)
+{
+    if (!m_deflater || m_deflaterLevel != level || !m_deflater->Reset()) {
+        m_deflater = std::make_unique<TZipDeflater>(level);
+        m_deflaterLevel = level;
+    }
+    return *m_deflater;
+}
+
+TEntryWriteResult TZipEntryWriter::WriteFile(TZipHeaderInfo &record, TStream &source,
+                                             const TEntryWriteOptions &options)
+{
+    const bool encrypted = !options.password.isEmpty();
+    const bool store = options.store || options.packLevel == 0;
+    const qint64 offset = m_output.Position();
+    bool zip64Block = source.Size() >= kZip64Reserve;
+
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) {
+            source.Seek(0, soBeginning);
+            m_output.Seek(offset, soBeginning);
+            m_output.SetSize(offset);
+        }
+
+        record.CompressionMethod = store ? kMethodStored : kMethodDeflated;
+        record.Flag = static_cast<std::uint16_t>((record.Flag & kFlagUtf8) | LevelFlags(options.packLevel));
+        if (encrypted) {
+            record.Flag |= kFlagEncrypted;
+            record.AESStrength = options.strength;
+        }
+        // ZIP 2.0 needs the CRC before the data: its header ends in it.
+        const bool zip20 = encrypted && options.strength == esPKStandard;
+        const TPass crcPass = zip20 ? ComputeCrc(source) : TPass{};
+        record.CRC32 = crcPass.crc;
+        SetLocalSizes(record, zip64Block, 0, zip64Block ? kAllOnes32 : 0);
+        record.WriteLocalHeader(m_output);
+        const qint64 headerLength = m_output.Position() - offset;
+
+        TZipCrypto crypto;
+        if (zip20) {
+            TZipCryptoHeader header = crypto.MakeZip20Header(options.password, crcPass.crc);
+            WriteBlock({header.data(), header.size()}, {}, crypto);
+        } else if (encrypted) {
+            QByteArray header = crypto.MakeAesHeader(options.strength, options.password);
+            WriteBlock(Bytes(header, header.size()), {}, crypto);
+        }
+        const qint64 dataStart = offset + headerLength;
+        const TPass dataPass = WriteData(source, options, crypto);
+        if (encrypted && !zip20) {
+            TAesMac mac = crypto.AesMac();
+            WriteBlock({mac.data(), mac.size()}, {}, crypto);
+        }
+        const qint64 compressed = m_output.Position() - dataStart;
+
+        if (zip20 && dataPass.crc != crcPass.crc)
+            continue; // the check byte in the header no longer fits the data
+        if (!zip64Block && (dataPass.read >= kAllOnes32 || compressed >= kAllOnes32)) {
+            zip64Block = true; // the file grew past what the first header can describe
+            continue;
+        }
+        record.CRC32 = dataPass.crc;
+        SetLocalSizes(record, zip64Block, compressed, dataPass.read);
+        RewriteLocalHeader(record, headerLength);
+        record.SetUncompressedSize(dataPass.read);
+        return TEntryWriteResult::Written;
+    }
+    m_output.Seek(offset, soBeginning);
+    m_output.SetSize(offset);
+    return TEntryWriteResult::SourceUnstable;
+}
+
+void TZipEntryWriter::WriteFolder(TZipHeaderInfo &record)
+{
+    record.CompressionMethod = kMethodStored;
+    record.CRC32 = 0;
+    record.SetCompressedSize(0);
+    record.SetUncompressedSize(0);
+    record.WriteLocalHeader(m_output);
+}
+
+TZipEntryWriter::TPass TZipEntryWriter::ComputeCrc(TStream &source)
+{
+    TPass pass;
+    for (qint64 got; (got = source.Read(m_block.data(), kBlockLength)) > 0;) {
+        pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
+        pass.read += got;
+    }
+    source.Seek(0, soBeginning);
+    return pass;
+}
+
+qint64 TZipEntryWriter::ReadBlock(TStream &source, qint64 readSoFar)
+{
+    const qint64 got = std::max<qint64>(0, source.Read(m_block.data(), kBlockLength));
+    if (got > 0 && m_events.onRead)
+        m_events.onRead(readSoFar + got);
+    return got;
+}
+
+TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryWriteOptions &options,
+                                                  TZipCrypto &crypto)
+{
+    TPass pass;
+    const bool store = options.store || options.packLevel == 0;
+    if (store) {
+        for (qint64 got; (got = ReadBlock(source, pass.read)) > 0;) {
+            pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
+            pass.read += got;
+            WriteBlock(Bytes(m_block, got), options, crypto);
+        }
+        return pass;
+    }
+    TZipDeflater &deflater = Deflater(options.packLevel);
+    const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, options, crypto); };
+    bool ok = deflater.IsReady();
+    for (qint64 got; ok && (got = ReadBlock(source, pass.read)) > 0;) {
+        pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
+        pass.read += got;
+        ok = deflater.Feed(Bytes(m_block, got), write);
+    }
+    if (!ok || !deflater.Finish(write))
+        throw EZCompressionError(QStringLiteral("error"));
+    return pass;
+}
+
+void TZipEntryWriter::WriteBlock(std::span<std::uint8_t> block, const TEntryWriteOptions &options,
+                                 TZipCrypto &crypto)
+{
+    if (!options.password.isEmpty()) {
+        if (options.encrypt)
+            options.encrypt(block);
+        else
+            crypto.EncryptBlock(block);
+    }
+    m_output.WriteBuffer(block.data(), static_cast<qint64>(block.size()));
+    if (m_events.onWritten)
+        m_events.onWritten();
+}
+
+void TZipEntryWriter::RewriteLocalHeader(TZipHeaderInfo &record, qint64 headerLength)
+{
+    const qint64 end = m_output.Position();
+    const qint64 offset = record.GetLocalHeaderOffset();
+    m_output.Seek(offset, soBeginning);
+    record.WriteLocalHeader(m_output);
+    ZqAssert(m_output.Position() - offset == headerLength,
+             QStringLiteral("The local header changed its length"));
+    m_output.Seek(end, soBeginning);
+}
+
+void TZipEntryWriter::CopyEntry(TZipHeaderInfo &record, TStream &archive)
+{
+    archive.Seek(record.GetLocalHeaderOffset(), soBeginning);
+    char fixed[kLocalHeaderFixedSize];
+    archive.ReadBuffer(fixed, sizeof fixed);
+    TLittleEndianReader header(fixed, sizeof fixed);
+    if (header.U32() != ZipSignatures().LocalFileHeader)
+        throw EBadZipFile(ZipText(ZS_NotAValidZip));
+    header.Skip(22);
+    const std::uint16_t nameLength = header.U16();
+    const std::uint16_t extraLength = header.U16();
+    archive.Seek(nameLength, soCurrent);
+    QByteArray extra(extraLength, Qt::Uninitialized);
+    archive.ReadBuffer(extra.data(), extraLength);
+    const QByteArray kept = KeptExtraBlocks(extra);
+
+    record.LocalExtraFieldLength = static_cast<std::uint16_t>(kept.size());
+    record.WriteLocalHeader(m_output);
+    m_output.WriteBytes(kept);
+
+    const qint64 total = record.GetCompressedSize();
+    for (qint64 copied = 0; copied < total;) {
+        const qint64 piece = std::min(kBlockLength, total - copied);
+        archive.ReadBuffer(m_block.data(), piece);
+        m_output.WriteBuffer(m_block.constData(), piece);
+        copied += piece;
+        if (m_events.onCopied)
+            m_events.onCopied(copied, total);
+        if (m_events.onWritten)
+            m_events.onWritten();
+    }
+    if (record.HasDataDescriptor())
+        WriteDataDescriptor(record);
+}
+
+void TZipEntryWriter::WriteDataDescriptor(TZipHeaderInfo &record)
+{
+    // Eight-byte sizes exactly when the local header carries a Zip64 block.
+    TLittleEndianWriter out;
+    out.U32(kDataDescriptorSig);
+    out.U32(record.CRC32);
+    if (record.Zip64ExtraSize(false) > 0) {
+        out.U64(static_cast<std::uint64_t>(record.GetCompressedSize()));
+        out.U64(static_cast<std::uint64_t>(record.GetUncompressedSize()));
+    } else {
+        out.U32(static_cast<std::uint32_t>(record.GetCompressedSize()));
+        out.U32(static_cast<std::uint32_t>(record.GetUncompressedSize()));
+    }
+    m_output.WriteBytes(out.Data());
+}
+
+} // namespace zip

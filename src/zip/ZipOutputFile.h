@@ -1,0 +1,62 @@
+#pragma once
+
+// The file an archive is written to. It is created under a unique temporary
+// name in the target's folder, and only Commit puts it in the target's place:
+// after every byte reached the file, the file reached the disk (fsync) and a
+// rename replaced the old target in one step. Until then the target stays as
+// it was; an output that is never committed is deleted.
+
+#include "zip/ZipExceptions.h"
+#include "zip/ZipStream.h"
+
+#include <QFile>
+#include <QString>
+
+#include <vector>
+
+namespace zip {
+
+class TZipOutputFile : public TStream
+{
+public:
+    // Target is an engine path. Raises EFCreateError when no file can be
+    // created in its folder.
+    explicit TZipOutputFile(const QString &target, int bufferSize = kDefaultBufferSize);
+    ~TZipOutputFile() override;
+
+    static constexpr int kDefaultBufferSize = 1024 * 1024;
+
+    // Writing never takes fewer bytes silently: any shortfall raises
+    // ENotEnoughRoom. Reading is not offered.
+    qint64 Read(void *buffer, qint64 count) override;
+    qint64 Write(const void *buffer, qint64 count) override;
+    qint64 Seek(qint64 offset, int origin) override;
+    qint64 Size() override;
+    void SetSize(qint64 size) override;
+
+    // Flushes, syncs and renames over the target. Raises ENotEnoughRoom when
+    // the data cannot be written, EZipException when the rename fails; the
+    // target is untouched then.
+    void Commit();
+
+    const QString &TemporaryName() const { return m_temporaryName; }
+
+private:
+    void FlushBuffer();
+    [[noreturn]] void Fail(const QString &what);
+
+    QString m_target;
+    QString m_temporaryName;
+    QFile m_file;
+    // A window of the file: m_filled bytes from m_bufferStart on, not yet
+    // written. Seeks inside the window (a local header written again after
+    // a small entry) cost no system call.
+    std::vector<char> m_buffer;
+    qint64 m_bufferStart = 0;
+    std::size_t m_filled = 0;
+    std::size_t m_cursor = 0; // the logical position is m_bufferStart + m_cursor
+    qint64 m_fileSize = 0;
+    bool m_committed = false;
+};
+
+} // namespace zip

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "zip/ZipLib.h"
+#include "zip/ZipReader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zip {
+
+enum TZipAction : std::uint8_t { zaUpdate = 0, zaReplace = 1, zaFreshen = 2 };
+enum TUpdateAction : std::uint8_t { uaReplacing = 0, uaKeeping = 1 };
+
+// Settings of multi-volume output (spanned disks, numbered blocks). The
+// writer of this program always writes single-file archives; the settings
+// are carried and mirrored into the reader's multi-volume state.
+class TMultiZipInfo
+{
+public:
+    qint64 BlockSize = 1457600;
+    qint64 FirstBlockSize = 0; // 0: BlockSize
+    qint64 SaveOnFirstDisk = 0;
+    bool SaveZipInfoOnFirstDisk = false;
+    TMultiMode MultiMode = mmNone;
+    bool CheckDiskLabels = true;
+    bool WriteDiskLabels = true;
+
+    void Assign(const TMultiZipInfo &source) { *this = source; }
+};
+
+class TZipWriter;
+
+namespace events {
+using TStartZip = std::function<void(TZipWriter &, const QString &fileName, TZipHeaderInfo &header, bool &skip)>;
+using TStartZipInfo =
+    std::function<void(TZipWriter &, int numFiles, qint64 totalBytes, TEndCentral *&endCentral, bool &stopNow)>;
+using TEndZip = std::function<void(TZipWriter &, const QString &fileName, qint64 uncompressedSize,
+                                   qint64 compressedSize, qint64 currentZipSize)>;
+using TFileVeto = std::function<void(TZipWriter &, const QString &fileName, bool &skip)>;
+using TFileNotice = std::function<void(TZipWriter &, const QString &fileName)>;
+using TZipComplete = std::function<void(TZipWriter &, int fileCount)>;
+using TUpdate = std::function<void(TZipWriter &, TUpdateAction action, int fileIndex)>;
+using TPrepareNextDisk = std::function<void(TZipWriter &, int diskNumber)>;
+using TStartSpanCopy = std::function<void(TZipWriter &, const QString &fileName, qint64 fileSize)>;
+using TGetNextStream = std::function<void(TZipWriter &, TStream *stream, QString &nextFileName)>;
+} // namespace events
+
+// The writer component of the ZIP engine: builds a new archive from the
+// files of FilesList, or rewrites an existing one, adding, replacing,
+// keeping or freshening entries as ZipAction says. An archive is always
+// written under a temporary name beside its target and put in place only
+// when it is complete, so a failed or canceled run leaves the old archive as
+// it was.
+class TZipWriter : public TZipReader
+{
+public:
+    explicit TZipWriter(QObject *owner = nullptr);
+    ~TZipWriter() override;
+
+    // Copies the reader's settings and the writer's settings and handlers of
+    // a TZipWriter source; any other reader goes to TZipReader::Assign.
+    void Assign(const TZipReader &source);
+    void Loaded();
+
+    void SetZipName(const QString &name) override;
+    bool GetCheckDiskLabels() const override { return MultiZipInfo.CheckDiskLabels; }
+    void SetCheckDiskLabels(bool check) override;
+    TMultiMode GetMultiMode() const override { return MultiZipInfo.MultiMode; }
+    void SetMultiMode(TMultiMode mode) override;
+
+    // One run; returns the number of entries written from files (new or
+    // replacing). FilesList is empty afterwards.
+    int CompressFiles();
+    // Rewrites the archive when an archive or entry comment was changed.
+    void SaveChangedComments();
+
+    int PackLevel = 6; // 0 stores, 1..9 deflate
+    bool Recurse = false;
+    bool Dispose = false;
+    bool StorePaths() const { return m_storePaths; }
+    void SetStorePaths(bool value);
+    bool RelativePaths() const { return m_relativePaths; }
+    void SetRelativePaths(bool value);
+    bool StoreVolumes() const { return m_storeVolumes; }
+    void SetStoreVolumes(bool value);
+    TZipAction ZipAction = zaUpdate;
+    TMultiZipInfo MultiZipInfo;
+    bool Store83Names = false;
+    // Folder for temporary data of multi-volume output. The archive itself is
+    // always written beside its target and renamed into place.
+    QString TempPath;
+    bool SkipIfArchiveBitNotSet = false;
+    bool ResetArchiveBitOnZip = false;
+    QStringList ExcludeList;
+    QStringList NoCompressList;
+    bool AddDirEntriesOnRecurse = false;
+    bool IncludeHiddenFiles() const { return (m_includeMask & faHidden) != 0; }
+    void SetIncludeHiddenFiles(bool value) { SetMaskBit(faHidden, value); }
+    bool IncludeSysFiles() const { return (m_includeMask & faSysFile) != 0; }
+    void SetIncludeSysFiles(bool value) { SetMaskBit(faSysFile, value); }
+    bool IncludeReadOnlyFiles() const { return (m_includeMask & faReadOnly) != 0; }
+    void SetIncludeReadOnlyFiles(bool value) { SetMaskBit(faReadOnly, value); }
+    bool IncludeArchiveFiles() const { return (m_includeMask & faArchive) != 0; }
+    void SetIncludeArchiveFiles(bool value) { SetMaskBit(faArchive, value); }
+    TEncryptStrength EncryptStrength = esPKStandard;
+
+    int IncludeMask() const { return m_includeMask; }
+    std::uint16_t SourceOpenMode = fmOpenRead | fmShareDenyNone;
+    int WrittenCount() const { return m_writtenCount; }
+
+    events::TStartZip OnStartZip;
+    events::TStartZipInfo OnStartZipInfo;
+    events::TEndZip OnEndZip;
+    events::TFileVeto OnDisposeFile;
+    events::TFileVeto OnDeleteEntry; // never raised by this writer
+    events::TFileNotice OnNoSuchFile;
+    events::TZipComplete OnZipComplete;
+    events::TUpdate OnUpdate;
+    events::TPrepareNextDisk OnPrepareNextDisk;
+    events::TFileNotice OnRecursingFile;
+    events::TCryptBlock OnEncrypt;
+    events::TStartSpanCopy OnStartSpanCopy;
+    events::TGetNextStream OnGetNextStream; // never raised by this writer
+    events::TFileVeto OnBeginZipFile;
+
+private:
+    struct TRun;
+
+    int ProcessArchive();
+    void ExpandFilesList(TRun &run);
+    void ExpandWildcardSpec(TRun &run, const QString &spec);
+    bool AcceptFile(TRun &run, const QString &path, qint64 size, int attributes);
+    void MergeArchive(TRun &run);
+    bool AddEntry(TRun &run, const QString &path);
+    bool WriteFileData(TRun &run, TZipHeaderInfo &record, const QString &path,
+                       std::unique_ptr<TLFNFileStream> source, qint64 size);
+    void CopyEntry(TRun &run, TZipHeaderInfo &record);
+    void Register(TRun &run, std::unique_ptr<TZipHeaderInfo> record);
+    void WriteCentralDirectory(TRun &run);
+    void FinishRun(TRun &run);
+    void DisposeFiles(const QStringList &files);
+
+    QString StoredFolder(const QString &path) const;
+    QString MatchingFolder(const QString &path) const;
+    bool HasEntryToFreshen(const QString &path) const;
+    void SkipFile(TSkipReason reason, const QString &path);
+    bool SkipFileRetry(TSkipReason reason, const QString &path);
+    void ReportFileProgress(qint64 done, qint64 whole);
+    void ReportTotalProgress(qint64 bytesDone, qint64 totalBytes);
+    void SetMaskBit(int bit, bool value);
+    void RefuseWhileBusy() const;
+
+    bool m_storePaths = false;
+    bool m_relativePaths = false;
+    bool m_storeVolumes = false;
+    int m_includeMask = 0x1F9;
+    int m_writtenCount = 0;
+    int m_lastTotalPercent = -1;
+    int m_lastFilePercent = -1;
+};
+
+} // namespace zip

@@ -1,0 +1,165 @@
+#include "zip/ZipEntryWriter.h"
+
+#include "zip/ZipBytes.h"
+#include "zip/ZipEntryDecoder.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace {
+
+using namespace zip;
+
+// A source whose content depends on how often it was read from its start:
+// pass N delivers Versions[min(N, last)]. Size() can claim another size, as
+// a file that changes between stat and read does.
+class ChangingSource : public TStream
+{
+public:
+    explicit ChangingSource(std::vector<QByteArray> versions, qint64 claimedSize = -1)
+        : m_versions(std::move(versions)), m_claimedSize(claimedSize)
+    {
+    }
+
+    qint64 Read(void *buffer, qint64 count) override
+    {
+        const QByteArray &data = Current();
+        const qint64 taken = std::clamp<qint64>(data.size() - m_position, 0, count);
+        std::memcpy(buffer, data.constData() + m_position, static_cast<std::size_t>(taken));
+        m_position += taken;
+        return taken;
+    }
+    qint64 Write(const void *, qint64) override { return 0; }
+    qint64 Seek(qint64 offset, int origin) override
+    {
+        if (origin == soBeginning && offset == 0 && m_position > 0)
+            ++m_pass;
+        m_position = origin == soBeginning ? offset : m_position + offset;
+        return m_position;
+    }
+    qint64 Size() override { return m_claimedSize >= 0 ? m_claimedSize : Current().size(); }
+
+private:
+    const QByteArray &Current() const { return m_versions[std::min(m_pass, m_versions.size() - 1)]; }
+
+    std::vector<QByteArray> m_versions;
+    qint64 m_claimedSize;
+    std::size_t m_pass = 0;
+    qint64 m_position = 0;
+};
+
+QByteArray Version(char fill)
+{
+    return QByteArray(300000, fill) + "tail";
+}
+
+// Decodes the entry that starts at Offset in Archive with the record's values.
+QByteArray DecodeEntry(const QByteArray &archive, const TZipHeaderInfo &record, const QByteArray &password,
+                       qint64 headerLength, TEntryOutcome &outcome)
+{
+    TEntryData data;
+    data.method = record.ActualMethod();
+    data.flags = record.Flag;
+    data.dosDateTime = record.ModifDateTime;
+    data.crc = record.CRC32;
+    data.compressedSize = static_cast<std::uint64_t>(record.GetCompressedSize());
+    data.uncompressedSize = static_cast<std::uint64_t>(record.GetUncompressedSize());
+    qsizetype position = record.GetLocalHeaderOffset() + headerLength;
+    const auto read = [&](std::span<std::uint8_t> target) {
+        const auto count = std::min<qsizetype>(static_cast<qsizetype>(target.size()), archive.size() - position);
+        std::copy_n(archive.constData() + position, count, target.begin());
+        position += count;
+        return static_cast<std::size_t>(count);
+    };
+    TEntryDecoder decoder(data);
+    if (decoder.CheckPassword(password, read) != TPasswordCheck::Passed) {
+        outcome = TEntryOutcome::BadPassword;
+        return {};
+    }
+    QByteArray plain;
+    outcome = decoder
+                  .Decode(read,
+                          [&](std::span<const std::uint8_t> block) {
+                              plain.append(reinterpret_cast<const char *>(block.data()),
+                                           static_cast<qsizetype>(block.size()));
+                          })
+                  .outcome;
+    return plain;
+}
+
+TEST(ZipEntryWriterTest, ZipCryptoEntryIsWrittenAgainWhenTheSourceChangesBetweenItsTwoPasses)
+{
+    TMemoryStream output;
+    output.WriteBytes("prefix");
+    TZipEntryWriter writer(output);
+    TZipHeaderInfo record;
+    record.SetEntryName(QStringLiteral("changing.pst"));
+    ChangingSource source({Version('a'), Version('b')});
+    TEntryWriteOptions options;
+    options.password = "secret";
+
+    ASSERT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::Written);
+    TEntryOutcome outcome{};
+    const QByteArray plain = DecodeEntry(output.Bytes(), record, "secret", 30 + 12, outcome);
+    EXPECT_EQ(outcome, TEntryOutcome::Ok);
+    EXPECT_EQ(plain, Version('b'));
+    EXPECT_EQ(record.GetLocalHeaderOffset(), 6);
+    EXPECT_EQ(output.Size(), 6 + 30 + 12 + record.GetCompressedSize());
+}
+
+TEST(ZipEntryWriterTest, SourceThatNeverReadsTheSameTwiceIsGivenUpWithoutLeavingBytes)
+{
+    TMemoryStream output;
+    output.WriteBytes("prefix");
+    TZipEntryWriter writer(output);
+    TZipHeaderInfo record;
+    record.SetEntryName(QStringLiteral("log.txt"));
+    std::vector<QByteArray> versions;
+    for (char fill = 'a'; fill < 'a' + 2 * TZipEntryWriter::kAttempts + 1; ++fill)
+        versions.push_back(Version(fill));
+    ChangingSource source(versions);
+    TEntryWriteOptions options;
+    options.password = "secret";
+
+    EXPECT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::SourceUnstable);
+    EXPECT_EQ(output.Bytes(), QByteArray("prefix"));
+    EXPECT_EQ(output.Position(), 6);
+}
+
+TEST(ZipEntryWriterTest, LocalHeaderKeepsItsReservedZip64BlockWhenTheDataTurnsOutSmall)
+{
+    TMemoryStream output;
+    TZipEntryWriter writer(output);
+    TZipHeaderInfo record;
+    record.SetEntryName(QStringLiteral("shrunk.pst"));
+    ChangingSource source({Version('z')}, TZipEntryWriter::kZip64Reserve + 1);
+    TEntryWriteOptions options;
+    options.packLevel = 0;
+
+    ASSERT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::Written);
+    const qint64 headerLength = 30 + 10 + 4 + 16;
+    const QByteArray &bytes = output.Bytes();
+    EXPECT_EQ(bytes.size(), headerLength + Version('z').size());
+    TLittleEndianReader local(bytes.constData(), headerLength);
+    local.Skip(4);
+    EXPECT_EQ(local.U16(), 45) << "version needed for the Zip64 block";
+    local.Skip(8);
+    EXPECT_EQ(local.U32(), record.CRC32);
+    EXPECT_EQ(local.U32(), 0xFFFFFFFFu);
+    EXPECT_EQ(local.U32(), 0xFFFFFFFFu);
+    local.Skip(2);
+    EXPECT_EQ(local.U16(), 20);
+    local.Skip(10);
+    EXPECT_EQ(local.U16(), 1);
+    EXPECT_EQ(local.U16(), 16);
+    EXPECT_EQ(local.U64(), static_cast<std::uint64_t>(Version('z').size())) << "uncompressed size";
+    EXPECT_EQ(local.U64(), static_cast<std::uint64_t>(Version('z').size())) << "compressed size";
+    // The central header needs no block for these sizes.
+    EXPECT_EQ(record.GetUncompressedSize(), Version('z').size());
+    EXPECT_EQ(record.Zip64ExtraSize(true), 0);
+}
+
+} // namespace
