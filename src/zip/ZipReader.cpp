@@ -259,6 +259,7 @@ void TZipReader::FreeDirectory()
     m_view = nullptr;
     m_sortedView.reset();
     m_entries.reset();
+    m_selectedCount = 0;
 }
 
 void TZipReader::ResetArchive()

@@ -189,8 +189,10 @@ TEST_F(ZipReaderTest, RereadsAnArchiveRewrittenWithinTheSameClockTick)
     file.setFileTime(stamp, QFileDevice::FileModificationTime);
     file.close();
 
+    reader.SetEntrySelected(0, true);
     reader.LoadArchiveDirectory();
     EXPECT_EQ(reader.EntryCount(), 1);
+    EXPECT_EQ(reader.SelectedCount(), 0) << "the selection belonged to the old directory";
 }
 
 // Ways to damage the sample archive, and what the reader makes of them.
