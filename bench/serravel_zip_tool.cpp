@@ -4,7 +4,7 @@
 //   serravel_zip_tool zip [-N] [-P password] [-aes 1|2|3] ARCHIVE FILE...
 //   serravel_zip_tool test [-P password] ARCHIVE
 
-#include "zip/ZipEntryDecoder.h"
+#include "zip/ZipCrypto.h"
 #include "zip/ZipWriter.h"
 
 #include <QCoreApplication>
@@ -65,41 +65,20 @@ int Test(const QStringList &arguments)
         return Usage();
     TZipReader reader;
     reader.DoProcessMessages = false;
+    reader.Password = password;
     reader.SetZipName(archiveName);
-    reader.LoadArchiveDirectory();
-    TLFNFileStream archive(archiveName, 1024 * 1024, false, fmOpenRead | fmShareDenyNone);
     int failures = 0;
-    for (int i = 0; i < reader.EntryCount(); ++i) {
-        TZipHeaderInfo local;
-        const TZipHeaderInfo &entry = reader.EntryInfo(i);
-        archive.Seek(entry.GetLocalHeaderOffset(), soBeginning);
-        if (!local.ReadLocalHeader(archive)) {
-            ++failures;
-            continue;
-        }
-        archive.Seek(entry.GetLocalHeaderOffset() + local.LocalHeaderSize(), soBeginning);
-        TEntryData data;
-        data.method = entry.CompressionMethod;
-        data.flags = entry.Flag;
-        data.dosDateTime = entry.ModifDateTime;
-        data.crc = entry.CRC32;
-        data.compressedSize = static_cast<std::uint64_t>(entry.GetCompressedSize());
-        data.uncompressedSize = static_cast<std::uint64_t>(entry.GetUncompressedSize());
-        data.aesStrength = entry.HasAERecord() && entry.IsEncrypted() ? entry.AESStrength : 0;
-        const auto read = [&](std::span<std::uint8_t> target) {
-            return static_cast<std::size_t>(std::max<qint64>(
-                0, archive.Read(target.data(), static_cast<qint64>(target.size()))));
-        };
-        TEntryDecoder decoder(data);
-        bool ok = !data.IsEncrypted() || decoder.CheckPassword(password, read) == TPasswordCheck::Passed;
-        ok = ok && decoder.Decode(read, [](std::span<const std::uint8_t>) {}).outcome == TEntryOutcome::Ok;
-        if (!ok) {
-            std::fprintf(stderr, "bad entry: %s\n", qPrintable(entry.FullName()));
-            ++failures;
-        }
-    }
+    const auto report = [&failures](const QString &name) {
+        std::fprintf(stderr, "bad entry: %s\n", qPrintable(name));
+        ++failures;
+    };
+    reader.OnSkippingFile = [&](TZipReader &, TSkipReason, const QString &name, int, bool &) { report(name); };
+    reader.OnBadCRC = [&](TZipReader &self, std::uint32_t, std::uint32_t, int index) {
+        report(self.EntryInfo(index).FullName());
+    };
+    const bool passed = reader.TestAllEntries();
     std::printf("%d entries tested, %d failed\n", reader.EntryCount(), failures);
-    return failures == 0 ? 0 : 1;
+    return passed && failures == 0 ? 0 : 1;
 }
 
 } // namespace

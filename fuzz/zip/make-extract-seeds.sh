@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds a seed corpus for zip_extract_fuzzer: archives that zip and 7z
+# Builds a seed corpus for fuzz_zip_extract: archives that zip and 7z
 # encrypt with the fuzzer's password (ZIP 2.0 and AES, stored and deflated),
 # Python archives with hostile names, and damaged copies of each.
 # Usage: fuzz/zip/make-extract-seeds.sh [corpus folder]   (default fuzz/corpus-extract)

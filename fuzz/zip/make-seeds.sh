@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds a seed corpus for zip_directory_fuzzer from archives that the peer
+# Builds a seed corpus for fuzz_zip_directory from archives that the peer
 # tools make, plus truncated copies that lead into the rebuild path.
 # Usage: fuzz/zip/make-seeds.sh [corpus folder]   (default fuzz/corpus-zip)
 set -euo pipefail

@@ -36,14 +36,7 @@ void ReadLocalHeader(QFile &file, WrittenEntry &entry, qint64 offset)
 
 void Decode(QFile &file, WrittenEntry &entry, const TZipHeaderInfo &record, const QByteArray &password)
 {
-    TEntryData data;
-    data.method = record.CompressionMethod;
-    data.flags = record.Flag;
-    data.dosDateTime = record.ModifDateTime;
-    data.crc = record.CRC32;
-    data.compressedSize = static_cast<std::uint64_t>(record.GetCompressedSize());
-    data.uncompressedSize = static_cast<std::uint64_t>(record.GetUncompressedSize());
-    data.aesStrength = entry.method == kAes ? record.AESStrength : 0;
+    const TEntryData data = EntryDataOf(record);
     const auto read = [&](std::span<std::uint8_t> target) {
         return static_cast<std::size_t>(
             std::max<qint64>(0, file.read(reinterpret_cast<char *>(target.data()), static_cast<qint64>(target.size()))));
