@@ -1,15 +1,18 @@
 #include "zip/ZipEntryDecoder.h"
 
+#include "zip/EntryArchive.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QRandomGenerator>
 
-#include <zlib.h>
 
 #include <vector>
 
 using namespace zip;
+using fixtures::Crc;
+using fixtures::RawDeflate;
 
 namespace {
 
@@ -35,28 +38,6 @@ QByteArray Plain()
     for (int i = 0; i < 20000; ++i)
         data[30000 + i] = static_cast<char>(generator.bounded(256));
     return data;
-}
-
-QByteArray RawDeflate(const QByteArray &plain)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, plain.size())), '\0');
-    QByteArray in = plain;
-    stream.next_in = reinterpret_cast<Bytef *>(in.data());
-    stream.avail_in = static_cast<uInt>(in.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-std::uint32_t Crc(const QByteArray &data)
-{
-    return static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef *>(data.constData()), static_cast<uInt>(data.size())));
 }
 
 TStoredEntry MakeEntry(const QByteArray &plain, std::uint16_t method, TCipher cipher,
