@@ -292,7 +292,9 @@ bool RegistryStore::Apply(const std::vector<RegistryChange> &changes)
     }
 
     for (const RegistryChange &change : changes) {
-        const bool writing = change.kind != RegistryChange::Kind::DeleteKey;
+        // A deletion must clear every layer, or HKEY_CLASSES_ROOT would still show the machine's entry.
+        const bool writing =
+            change.kind == RegistryChange::Kind::CreateKey || change.kind == RegistryChange::Kind::SetValue;
         for (Target &target : Targets(change.root, change.path, writing)) {
             RegistryKey &root = target.hive->content.root;
             switch (change.kind) {

@@ -33,7 +33,8 @@ struct RegistryChange
 
 // The registry of the Wine prefix: HKEY_CURRENT_USER lives in "user.reg",
 // HKEY_LOCAL_MACHINE in "system.reg"; HKEY_CLASSES_ROOT reads
-// HKCU\Software\Classes over HKLM\Software\Classes and writes to the former;
+// HKCU\Software\Classes over HKLM\Software\Classes, writes to the former and
+// deletes from both;
 // HKEY_USERS and HKEY_CURRENT_CONFIG hold only what this process writes.
 // The files are read again whenever they change on disk or the prefix
 // changes; every write is saved at once, atomically. While a wineserver of

@@ -108,6 +108,20 @@ TEST(RegistryStore, ClassesRootReadsUserOverMachineAndWritesForTheUser)
     EXPECT_FALSE(Store().KeyExists(RootKey::ClassesRoot, ".kel"));
 }
 
+TEST(RegistryStore, ClassesRootValueDeletionRemovesItFromTheMachineToo)
+{
+    fixtures::TemporaryPrefix prefix;
+    prefix.WithValue(RootKey::LocalMachine, "Software\\Classes\\.kel", "Both", RegistryValue::FromDword(1))
+        .WithValue(RootKey::LocalMachine, "Software\\Classes\\.kel", "Machine only", RegistryValue::FromDword(2))
+        .WithValue(RootKey::CurrentUser, "Software\\Classes\\.kel", "Both", RegistryValue::FromDword(3));
+
+    for (const char *name : {"Machine only", "Both"}) {
+        ASSERT_TRUE(Store().DeleteValue(RootKey::ClassesRoot, ".kel", name)) << name;
+        EXPECT_FALSE(Store().ValueExists(RootKey::ClassesRoot, ".kel", name)) << name;
+        EXPECT_FALSE(RegistryStore().ValueExists(RootKey::ClassesRoot, ".kel", name)) << name << " is gone on disk";
+    }
+}
+
 TEST(RegistryStore, UsersAndCurrentConfigAreEmptyUntilWritten)
 {
     fixtures::TemporaryPrefix prefix;
