@@ -120,6 +120,20 @@ struct RegistryStore::Hive
         content = std::move(*parsed);
     }
 
+    // The bytes of the file on disk, or nothing when there is none.
+    bool ReadFormer(std::optional<QByteArray> *former, QString *error) const
+    {
+        QFile file(path);
+        if (!file.exists())
+            return true;
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+            return false;
+        }
+        *former = file.readAll();
+        return true;
+    }
+
     bool Save(QString *error)
     {
         changed = false;
@@ -291,6 +305,20 @@ bool RegistryStore::Apply(const std::vector<RegistryChange> &changes)
                 return Fail(hive->loadError);
     }
 
+    // The memory-only hives cannot be read again; their copies undo a batch whose files cannot be saved.
+    std::unique_ptr<RegistryKey> usersBefore = m_users->content.root.Clone();
+    std::unique_ptr<RegistryKey> currentConfigBefore = m_currentConfig->content.root.Clone();
+    const auto discardChanges = [&] {
+        for (Hive *hive : {m_user.get(), m_machine.get()}) {
+            hive->changed = false;
+            hive->loaded = false; // read the file again: memory holds changes it lacks
+        }
+        m_users->content.root = std::move(*usersBefore);
+        m_currentConfig->content.root = std::move(*currentConfigBefore);
+        m_users->changed = false;
+        m_currentConfig->changed = false;
+    };
+
     for (const RegistryChange &change : changes) {
         // A deletion must clear every layer, or HKEY_CLASSES_ROOT would still show the machine's entry.
         const bool writing =
@@ -331,15 +359,36 @@ bool RegistryStore::Apply(const std::vector<RegistryChange> &changes)
         }
     }
 
-    bool saved = true;
-    for (Hive *hive : {m_user.get(), m_machine.get(), m_users.get(), m_currentConfig.get()}) {
-        QString error;
-        if (hive->changed && !hive->Save(&error)) {
-            saved = false;
-            m_lastError = error;
-        }
+    // Files saved before one that fails get their former content back, so
+    // the batch changes all of them or none.
+    std::vector<std::pair<Hive *, std::optional<QByteArray>>> saved;
+    QString error;
+    bool failed = false;
+    for (Hive *hive : {m_user.get(), m_machine.get()}) {
+        if (!hive->changed)
+            continue;
+        const bool moreToSave = hive == m_user.get() && m_machine->changed;
+        std::optional<QByteArray> former;
+        failed = (moreToSave && !hive->ReadFormer(&former, &error)) || !hive->Save(&error);
+        if (failed)
+            break;
+        if (moreToSave)
+            saved.emplace_back(hive, std::move(former));
     }
-    return saved;
+    if (failed) {
+        for (const auto &[hive, former] : saved) {
+            QString restoreError;
+            const bool restored = former ? WriteFileAtomically(hive->path, *former, &restoreError)
+                                         : QFile::remove(hive->path);
+            if (!restored)
+                error += QLatin1Char('\n') + (restoreError.isEmpty() ? hive->path : restoreError);
+        }
+        discardChanges();
+        return Fail(error);
+    }
+    m_users->changed = false;
+    m_currentConfig->changed = false;
+    return true;
 }
 
 } // namespace platform

@@ -181,4 +181,34 @@ TEST(RegistryStore, AFailedSaveLeavesFileAndMemoryAsOnDisk)
     EXPECT_TRUE(Store().ValueExists(RootKey::CurrentUser, "K", "v"));
 }
 
+TEST(RegistryStore, AChangeSetThatCannotBeSavedWhollyLeavesEveryFileAsItWas)
+{
+    fixtures::TemporaryPrefix prefix;
+    ASSERT_TRUE(Store().WriteValue(RootKey::CurrentUser, "K", "v", RegistryValue::FromDword(1)));
+    ASSERT_TRUE(Store().WriteValue(RootKey::Users, "K", "v", RegistryValue::FromDword(1)));
+    const QByteArray userBefore = prefix.ReadFile("user.reg");
+    const QByteArray machineBefore = prefix.ReadFile("system.reg");
+    const std::vector<platform::RegistryChange> changes = {
+        {platform::RegistryChange::Kind::SetValue, RootKey::CurrentUser, "K", "w", RegistryValue::FromDword(2)},
+        {platform::RegistryChange::Kind::SetValue, RootKey::Users, "K", "w", RegistryValue::FromDword(2)},
+        {platform::RegistryChange::Kind::SetValue, RootKey::LocalMachine, "K", "big",
+         RegistryValue::FromBinary(QByteArray(8192, 'x'))},
+    };
+    bool applied = false;
+    {
+        // Room for the small user file, not for the machine file.
+        ScopedFileSizeLimit limit(qMax(userBefore.size(), machineBefore.size()) + 4096);
+        applied = Store().Apply(changes);
+    }
+    EXPECT_FALSE(applied);
+    EXPECT_FALSE(Store().LastError().isEmpty());
+    EXPECT_EQ(prefix.ReadFile("user.reg"), userBefore);
+    EXPECT_EQ(prefix.ReadFile("system.reg"), machineBefore);
+    for (RootKey root : {RootKey::CurrentUser, RootKey::Users, RootKey::LocalMachine}) {
+        EXPECT_FALSE(Store().ValueExists(root, "K", "w")) << RootKeyName(root).toStdString();
+        EXPECT_FALSE(Store().ValueExists(root, "K", "big")) << RootKeyName(root).toStdString();
+    }
+    EXPECT_TRUE(Store().ValueExists(RootKey::Users, "K", "v"));
+}
+
 } // namespace
