@@ -1,10 +1,27 @@
 #include "platform/AtomicFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+// Makes the rename itself durable: the folder's entry is synced too.
+void SyncFolderOf(const QString &path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+} // namespace
 
 bool WriteFileAtomically(const QString &path, const QByteArray &content, QString *error)
 {
@@ -26,6 +43,7 @@ bool WriteFileAtomically(const QString &path, const QByteArray &content, QString
             *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
         return false;
     }
+    SyncFolderOf(path);
     return true;
 }
 

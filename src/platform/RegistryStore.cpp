@@ -111,8 +111,13 @@ struct RegistryStore::Hive
             loadError = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
             return;
         }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            loadError = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+            return;
+        }
         QString error;
-        std::optional<RegistryHive> parsed = ParseWineRegistry(file.readAll(), &error);
+        std::optional<RegistryHive> parsed = ParseWineRegistry(bytes, &error);
         if (!parsed) {
             loadError = QStringLiteral("Cannot read %1: %2").arg(path, error);
             return;
@@ -131,6 +136,10 @@ struct RegistryStore::Hive
             return false;
         }
         *former = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+            return false;
+        }
         return true;
     }
 
