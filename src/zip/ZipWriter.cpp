@@ -452,13 +452,16 @@ void TZipWriter::MergeArchive(TRun &run)
                 run.totalBytes -= old.GetCompressedSize();
                 if (OnUpdate)
                     OnUpdate(*this, uaReplacing, k);
-                AddEntry(run, path);
-                continue;
+                if (AddEntry(run, path))
+                    continue;
+                // The newer file was not written: the older copy stays.
+                run.totalBytes += old.GetCompressedSize();
+            } else {
+                if (Dispose)
+                    run.disposeList.append(path);
+                if (FileExists(path))
+                    run.totalBytes -= QFileInfo(HostFileName(path)).size();
             }
-            if (Dispose)
-                run.disposeList.append(path);
-            if (FileExists(path))
-                run.totalBytes -= QFileInfo(HostFileName(path)).size();
         }
         if (OnUpdate)
             OnUpdate(*this, uaKeeping, k);

@@ -281,6 +281,53 @@ TEST_F(ZipWriterUpdateTest, ActionsDecideWhichEntriesAreReplacedKeptOrAdded)
     }
 }
 
+// A newer file that cannot be written in the end must not cost the archive
+// its older copy.
+TEST_F(ZipWriterUpdateTest, EntryWhoseReplacementIsNotWrittenIsKept)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(TZipWriter &)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"source gone before the merge",
+         [this](TZipWriter &writer) {
+             writer.OnStartZipInfo = [this](TZipWriter &, int, qint64, TEndCentral *&, bool &) {
+                 QFile::remove(Path(QStringLiteral("a.txt")));
+             };
+         }},
+        {"passed over in OnStartZip",
+         [](TZipWriter &writer) {
+             writer.OnStartZip = [](TZipWriter &, const QString &name, TZipHeaderInfo &, bool &skip) {
+                 skip = name.endsWith(QStringLiteral("a.txt"));
+             };
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        TZipWriter writer;
+        std::vector<std::pair<TUpdateAction, int>> updates;
+        writer.OnUpdate = [&](TZipWriter &, TUpdateAction action, int index) { updates.emplace_back(action, index); };
+        c.arrange(writer);
+        writer.ZipAction = zaFreshen;
+        writer.SetZipName(m_archive);
+        writer.FilesList = m_files;
+        EXPECT_EQ(writer.CompressFiles(), 0);
+
+        const WrittenArchive written = ReadWrittenArchive(m_archive);
+        EXPECT_EQ(written.Names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("x.txt")}));
+        ASSERT_NE(written.Find(QStringLiteral("a.txt")), nullptr);
+        EXPECT_EQ(written.Find(QStringLiteral("a.txt"))->data, "old a");
+        EXPECT_EQ(written.Find(QStringLiteral("a.txt"))->outcome, TEntryOutcome::Ok);
+        EXPECT_EQ(writer.EntryCount(), 3);
+        ASSERT_GE(updates.size(), 2u);
+        EXPECT_EQ(updates[0], std::make_pair(uaReplacing, 0));
+        EXPECT_EQ(updates[1], std::make_pair(uaKeeping, 0));
+    }
+}
+
 TEST_F(ZipWriterUpdateTest, FailedRunsLeaveTheArchiveAsItWas)
 {
     const QByteArray before = ReadAll(m_archive);
