@@ -525,6 +525,18 @@ TEST_F(ZipWriterTest, SourcesThatShrinkOrGrowWhileReadAreStoredAsRead)
     }
 }
 
+// /proc/self/mem fails every read at its start with EIO: such a file must
+// fail the run, not go into the archive as an empty or cut-off entry.
+TEST_F(ZipWriterUpdateTest, SourceReadErrorFailsTheRunAndKeepsTheArchive)
+{
+    const QByteArray before = ReadAll(m_archive);
+    TZipWriter writer;
+    writer.SetZipName(m_archive);
+    writer.FilesList = {QStringLiteral("/proc/self/mem")};
+    EXPECT_THROW(writer.CompressFiles(), EReadError);
+    EXPECT_EQ(ReadAll(m_archive), before);
+}
+
 TEST_F(ZipWriterTest, CommentsAreWrittenAndSavedLaterByRewriting)
 {
     const QString archive = Path(QStringLiteral("comments.zip"));
