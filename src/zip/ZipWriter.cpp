@@ -634,6 +634,9 @@ void TZipWriter::WriteCentralDirectory(TRun &run)
         TZipHeaderInfo &record = *run.newEntries->Items(i);
         record.CentralHeaderPos = output.Position();
         record.WriteCentralHeader(output);
+        // The run's records become the loaded directory, which holds an AES
+        // entry's actual method as the reader reads it.
+        record.CompressionMethod = record.ActualMethod();
         run.endCentral.SetEntriesThisDisk(i + 1);
         if (i % 1024 == 0)
             CheckCancel();

@@ -537,6 +537,27 @@ TEST_F(ZipWriterUpdateTest, SourceReadErrorFailsTheRunAndKeepsTheArchive)
     EXPECT_EQ(ReadAll(m_archive), before);
 }
 
+// The directory left by a run is used as loaded, without reading it again.
+TEST_F(ZipWriterTest, EntriesJustWrittenExtractAndTestWithEveryCipher)
+{
+    const QString archive = Path(QStringLiteral("cipher.zip"));
+    const QByteArray text = TextData(5000);
+    for (TEncryptStrength strength : {esPKStandard, esAES128, esAES256}) {
+        SCOPED_TRACE(static_cast<int>(strength));
+        QFile::remove(archive);
+        TZipWriter writer;
+        writer.Password = "secret";
+        writer.EncryptStrength = strength;
+        writer.SetZipName(archive);
+        writer.FilesList = {Write(QStringLiteral("one.txt"), text)};
+        ASSERT_EQ(writer.CompressFiles(), 1);
+        QByteArray data;
+        EXPECT_EQ(writer.ExtractToBuffer(data, 0), 1);
+        EXPECT_EQ(data, text);
+        EXPECT_TRUE(writer.TestAllEntries());
+    }
+}
+
 TEST_F(ZipWriterTest, CommentsAreWrittenAndSavedLaterByRewriting)
 {
     const QString archive = Path(QStringLiteral("comments.zip"));
