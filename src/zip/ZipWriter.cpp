@@ -271,12 +271,13 @@ int TZipWriter::ProcessArchive()
         // The old archive stays open for copying until the new one is complete.
         CloseArchiveStream(true);
         run.output->Commit();
+        // Its handlers may throw too; the settings come back all the same.
+        FinishRun(run);
     } catch (...) {
         run.output.reset();
         restore();
         throw;
     }
-    FinishRun(run);
     restore();
     return m_writtenCount;
 }

@@ -636,4 +636,20 @@ TEST_F(ZipWriterTest, DisposeDeletesTheSourcesAfterASuccessfulRunUnlessTheHandle
     EXPECT_EQ(ReadWrittenArchive(Path(QStringLiteral("dispose.zip"))).entries.size(), 2u);
 }
 
+// A handler that throws after the archive is in place still ends the run:
+// its settings come back and the list is emptied.
+TEST_F(ZipWriterTest, HandlerFailingAfterTheArchiveIsInPlaceStillEndsTheRun)
+{
+    const QString file = Write(QStringLiteral("drop.txt"), "drop");
+    TZipWriter writer;
+    writer.Dispose = true;
+    writer.OnDisposeFile = [](TZipWriter &, const QString &, bool &) { throw Exception(QStringLiteral("refused")); };
+    writer.SetZipName(Path(QStringLiteral("late.zip")));
+    writer.FilesList = {file};
+    EXPECT_THROW(writer.CompressFiles(), Exception);
+    EXPECT_FALSE(writer.KeepZipOpen);
+    EXPECT_TRUE(writer.FilesList.isEmpty());
+    EXPECT_EQ(ReadWrittenArchive(Path(QStringLiteral("late.zip"))).Names(), QStringList{QStringLiteral("drop.txt")});
+}
+
 } // namespace
