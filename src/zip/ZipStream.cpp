@@ -118,7 +118,11 @@ qint64 TFileStream::Read(void *buffer, qint64 count)
 {
     if (count <= 0)
         return 0;
-    return std::max<qint64>(0, m_file.read(static_cast<char *>(buffer), count));
+    // A failed read is no end of file: taken as one, it would cut the data short unnoticed.
+    const qint64 got = m_file.read(static_cast<char *>(buffer), count);
+    if (got < 0)
+        throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(m_fileName, m_file.errorString()));
+    return got;
 }
 
 qint64 TFileStream::Write(const void *buffer, qint64 count)

@@ -271,12 +271,13 @@ int TZipWriter::ProcessArchive()
         // The old archive stays open for copying until the new one is complete.
         CloseArchiveStream(true);
         run.output->Commit();
+        // Its handlers may throw too; the settings come back all the same.
+        FinishRun(run);
     } catch (...) {
         run.output.reset();
         restore();
         throw;
     }
-    FinishRun(run);
     restore();
     return m_writtenCount;
 }
@@ -452,13 +453,16 @@ void TZipWriter::MergeArchive(TRun &run)
                 run.totalBytes -= old.GetCompressedSize();
                 if (OnUpdate)
                     OnUpdate(*this, uaReplacing, k);
-                AddEntry(run, path);
-                continue;
+                if (AddEntry(run, path))
+                    continue;
+                // The newer file was not written: the older copy stays.
+                run.totalBytes += old.GetCompressedSize();
+            } else {
+                if (Dispose)
+                    run.disposeList.append(path);
+                if (FileExists(path))
+                    run.totalBytes -= QFileInfo(HostFileName(path)).size();
             }
-            if (Dispose)
-                run.disposeList.append(path);
-            if (FileExists(path))
-                run.totalBytes -= QFileInfo(HostFileName(path)).size();
         }
         if (OnUpdate)
             OnUpdate(*this, uaKeeping, k);
@@ -631,6 +635,9 @@ void TZipWriter::WriteCentralDirectory(TRun &run)
         TZipHeaderInfo &record = *run.newEntries->Items(i);
         record.CentralHeaderPos = output.Position();
         record.WriteCentralHeader(output);
+        // The run's records become the loaded directory, which holds an AES
+        // entry's actual method as the reader reads it.
+        record.CompressionMethod = record.ActualMethod();
         run.endCentral.SetEntriesThisDisk(i + 1);
         if (i % 1024 == 0)
             CheckCancel();

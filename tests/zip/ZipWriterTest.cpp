@@ -281,6 +281,53 @@ TEST_F(ZipWriterUpdateTest, ActionsDecideWhichEntriesAreReplacedKeptOrAdded)
     }
 }
 
+// A newer file that cannot be written in the end must not cost the archive
+// its older copy.
+TEST_F(ZipWriterUpdateTest, EntryWhoseReplacementIsNotWrittenIsKept)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(TZipWriter &)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"source gone before the merge",
+         [this](TZipWriter &writer) {
+             writer.OnStartZipInfo = [this](TZipWriter &, int, qint64, TEndCentral *&, bool &) {
+                 QFile::remove(Path(QStringLiteral("a.txt")));
+             };
+         }},
+        {"passed over in OnStartZip",
+         [](TZipWriter &writer) {
+             writer.OnStartZip = [](TZipWriter &, const QString &name, TZipHeaderInfo &, bool &skip) {
+                 skip = name.endsWith(QStringLiteral("a.txt"));
+             };
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        TZipWriter writer;
+        std::vector<std::pair<TUpdateAction, int>> updates;
+        writer.OnUpdate = [&](TZipWriter &, TUpdateAction action, int index) { updates.emplace_back(action, index); };
+        c.arrange(writer);
+        writer.ZipAction = zaFreshen;
+        writer.SetZipName(m_archive);
+        writer.FilesList = m_files;
+        EXPECT_EQ(writer.CompressFiles(), 0);
+
+        const WrittenArchive written = ReadWrittenArchive(m_archive);
+        EXPECT_EQ(written.Names(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("x.txt")}));
+        ASSERT_NE(written.Find(QStringLiteral("a.txt")), nullptr);
+        EXPECT_EQ(written.Find(QStringLiteral("a.txt"))->data, "old a");
+        EXPECT_EQ(written.Find(QStringLiteral("a.txt"))->outcome, TEntryOutcome::Ok);
+        EXPECT_EQ(writer.EntryCount(), 3);
+        ASSERT_GE(updates.size(), 2u);
+        EXPECT_EQ(updates[0], std::make_pair(uaReplacing, 0));
+        EXPECT_EQ(updates[1], std::make_pair(uaKeeping, 0));
+    }
+}
+
 TEST_F(ZipWriterUpdateTest, FailedRunsLeaveTheArchiveAsItWas)
 {
     const QByteArray before = ReadAll(m_archive);
@@ -478,6 +525,39 @@ TEST_F(ZipWriterTest, SourcesThatShrinkOrGrowWhileReadAreStoredAsRead)
     }
 }
 
+// /proc/self/mem fails every read at its start with EIO: such a file must
+// fail the run, not go into the archive as an empty or cut-off entry.
+TEST_F(ZipWriterUpdateTest, SourceReadErrorFailsTheRunAndKeepsTheArchive)
+{
+    const QByteArray before = ReadAll(m_archive);
+    TZipWriter writer;
+    writer.SetZipName(m_archive);
+    writer.FilesList = {QStringLiteral("/proc/self/mem")};
+    EXPECT_THROW(writer.CompressFiles(), EReadError);
+    EXPECT_EQ(ReadAll(m_archive), before);
+}
+
+// The directory left by a run is used as loaded, without reading it again.
+TEST_F(ZipWriterTest, EntriesJustWrittenExtractAndTestWithEveryCipher)
+{
+    const QString archive = Path(QStringLiteral("cipher.zip"));
+    const QByteArray text = TextData(5000);
+    for (TEncryptStrength strength : {esPKStandard, esAES128, esAES256}) {
+        SCOPED_TRACE(static_cast<int>(strength));
+        QFile::remove(archive);
+        TZipWriter writer;
+        writer.Password = "secret";
+        writer.EncryptStrength = strength;
+        writer.SetZipName(archive);
+        writer.FilesList = {Write(QStringLiteral("one.txt"), text)};
+        ASSERT_EQ(writer.CompressFiles(), 1);
+        QByteArray data;
+        EXPECT_EQ(writer.ExtractToBuffer(data, 0), 1);
+        EXPECT_EQ(data, text);
+        EXPECT_TRUE(writer.TestAllEntries());
+    }
+}
+
 TEST_F(ZipWriterTest, CommentsAreWrittenAndSavedLaterByRewriting)
 {
     const QString archive = Path(QStringLiteral("comments.zip"));
@@ -554,6 +634,22 @@ TEST_F(ZipWriterTest, DisposeDeletesTheSourcesAfterASuccessfulRunUnlessTheHandle
     EXPECT_TRUE(QFile::exists(files[0]));
     EXPECT_FALSE(QFile::exists(files[1]));
     EXPECT_EQ(ReadWrittenArchive(Path(QStringLiteral("dispose.zip"))).entries.size(), 2u);
+}
+
+// A handler that throws after the archive is in place still ends the run:
+// its settings come back and the list is emptied.
+TEST_F(ZipWriterTest, HandlerFailingAfterTheArchiveIsInPlaceStillEndsTheRun)
+{
+    const QString file = Write(QStringLiteral("drop.txt"), "drop");
+    TZipWriter writer;
+    writer.Dispose = true;
+    writer.OnDisposeFile = [](TZipWriter &, const QString &, bool &) { throw Exception(QStringLiteral("refused")); };
+    writer.SetZipName(Path(QStringLiteral("late.zip")));
+    writer.FilesList = {file};
+    EXPECT_THROW(writer.CompressFiles(), Exception);
+    EXPECT_FALSE(writer.KeepZipOpen);
+    EXPECT_TRUE(writer.FilesList.isEmpty());
+    EXPECT_EQ(ReadWrittenArchive(Path(QStringLiteral("late.zip"))).Names(), QStringList{QStringLiteral("drop.txt")});
 }
 
 } // namespace
