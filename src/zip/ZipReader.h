@@ -257,8 +257,6 @@ protected:
     bool m_repaired = false;
     bool m_rebuildMark = false;
     bool m_busy = false;
-    bool m_toStream = false;
-    bool m_toBuffer = false;
     bool m_testing = false;
 
 private:

@@ -142,7 +142,6 @@ int TZipReader::ExtractToStream(const QString &name, TStream *stream)
         return 0;
     const BusyScope busy(*this);
     m_cancel = false;
-    m_toStream = true;
     const ArchiveUse use(*this);
     OpenArchiveStream();
     FilesList = QStringList{name};
@@ -150,7 +149,6 @@ int TZipReader::ExtractToStream(const QString &name, TStream *stream)
     run.target = TExtractTarget::Stream;
     run.stream = stream;
     const int done = ExtractSelected(run);
-    m_toStream = false;
     m_cancel = false;
     return done;
 }
@@ -161,7 +159,6 @@ int TZipReader::ExtractIndexToStream(int index, TStream *stream)
         return 0;
     const BusyScope busy(*this);
     m_cancel = false;
-    m_toStream = true;
     const ArchiveUse use(*this);
     OpenArchiveStream();
     SetEntrySelected(index, true);
@@ -170,7 +167,6 @@ int TZipReader::ExtractIndexToStream(int index, TStream *stream)
     run.stream = stream;
     run.selectionMode = true;
     const int done = ExtractSelected(run);
-    m_toStream = false;
     m_cancel = false;
     return done;
 }
@@ -178,7 +174,6 @@ int TZipReader::ExtractIndexToStream(int index, TStream *stream)
 int TZipReader::ExtractToBuffer(QByteArray &buffer, int index)
 {
     const BusyScope busy(*this);
-    m_toBuffer = true;
     const ArchiveUse use(*this);
     OpenArchiveStream();
     FilesList.clear();
@@ -190,7 +185,6 @@ int TZipReader::ExtractToBuffer(QByteArray &buffer, int index)
     run.memoryLimit = buffer.isEmpty() ? -1 : buffer.size();
     run.selectionMode = !DoAll;
     const int done = ExtractSelected(run);
-    m_toBuffer = false;
     m_cancel = false;
     return done;
 }
