@@ -106,7 +106,15 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
             Skip(srBadPassword, entry.FullName(), fileIndex, entry, run);
             return;
         }
-        if (toFiles && !MayReplace(fileIndex, entry, fileName)) {
+        // The default target reuses a file of other letter case, so that is
+        // the file in the way.
+        const std::optional<QString> existing =
+            !toFiles                  ? std::nullopt
+            : fileName == defaultName ? TTargetFile::Existing(HostFileName(m_reader.DestDir()),
+                                                              *defaultTarget)
+            : FileExists(fileName)    ? std::optional<QString>(fileName)
+                                      : std::nullopt;
+        if (toFiles && !MayReplace(fileIndex, entry, existing, fileName)) {
             Skip(srNoOverwrite, fileName, fileIndex, entry, run);
             return;
         }
@@ -311,9 +319,10 @@ bool TZipEntryExtractor::AskForNewPassword(int fileIndex)
     return true;
 }
 
-bool TZipEntryExtractor::MayReplace(int fileIndex, const TZipHeaderInfo &entry, QString &fileName)
+bool TZipEntryExtractor::MayReplace(int fileIndex, const TZipHeaderInfo &entry,
+                                    const std::optional<QString> &existing, QString &fileName)
 {
-    if (m_reader.OverwriteMode == Always || !FileExists(fileName))
+    if (m_reader.OverwriteMode == Always || !existing)
         return true;
     switch (m_reader.OverwriteMode) {
     case Prompt:
@@ -327,9 +336,9 @@ bool TZipEntryExtractor::MayReplace(int fileIndex, const TZipHeaderInfo &entry, 
                                       ZipText(ZS_FileExistsAlert), MB_YESNO)
                == IDYES;
     case ifNewer:
-        return DosDateTimeToDateTime(entry.ModifDateTime) > GetFileDateTime(fileName);
+        return DosDateTimeToDateTime(entry.ModifDateTime) > GetFileDateTime(*existing);
     case ifOlder:
-        return DosDateTimeToDateTime(entry.ModifDateTime) < GetFileDateTime(fileName);
+        return DosDateTimeToDateTime(entry.ModifDateTime) < GetFileDateTime(*existing);
     default:
         return false;
     }

@@ -87,7 +87,9 @@ private:
     // True when OnBadPassword gave a different password, which becomes the
     // component's password.
     bool AskForNewPassword(int fileIndex);
-    bool MayReplace(int fileIndex, const TZipHeaderInfo &entry, QString &fileName);
+    // `existing` is the host path of the file in the way, if any.
+    bool MayReplace(int fileIndex, const TZipHeaderInfo &entry, const std::optional<QString> &existing,
+                    QString &fileName);
     void Skip(TSkipReason reason, const QString &name, int fileIndex, const TZipHeaderInfo &entry,
               TExtractRun &run);
     // The default target below DestDir as folder components and file name,

@@ -80,7 +80,8 @@ void TTargetFile::TDescriptor::Close()
 
 std::optional<TTargetFile::TDescriptor> TTargetFile::OpenFolders(const QString &rootFolder,
                                                                  const QStringList &components,
-                                                                 QString &path, QString &error)
+                                                                 QString &path, QString &error,
+                                                                 bool create)
 {
     TDescriptor folder(
         ::open(QFile::encodeName(rootFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -91,7 +92,7 @@ std::optional<TTargetFile::TDescriptor> TTargetFile::OpenFolders(const QString &
     path = rootFolder;
     for (const QString &component : components) {
         const QByteArray name = ExistingName(folder.Get(), component);
-        if (mkdirat(folder.Get(), name.constData(), 0777) != 0 && errno != EEXIST) {
+        if (create && mkdirat(folder.Get(), name.constData(), 0777) != 0 && errno != EEXIST) {
             error = SystemError(path + QLatin1Char('/') + component);
             return std::nullopt;
         }
@@ -113,6 +114,25 @@ bool TTargetFile::CreateFolders(const QString &rootFolder, const QStringList &co
 {
     QString path;
     return OpenFolders(rootFolder, components, path, error).has_value();
+}
+
+std::optional<QString> TTargetFile::Existing(const QString &rootFolder,
+                                             const QStringList &components)
+{
+    if (components.isEmpty())
+        return std::nullopt;
+    QString path;
+    QString error;
+    const std::optional<TDescriptor> folder =
+        OpenFolders(rootFolder, components.first(components.size() - 1), path, error, false);
+    if (!folder)
+        return std::nullopt;
+    const QByteArray name = ExistingName(folder->Get(), components.last());
+    struct stat info;
+    if (fstatat(folder->Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0
+        || S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return path + QLatin1Char('/') + QFile::decodeName(name);
 }
 
 std::optional<TTargetFile> TTargetFile::Create(const QString &rootFolder,

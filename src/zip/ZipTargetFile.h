@@ -34,6 +34,12 @@ public:
     static bool CreateFolders(const QString &rootFolder, const QStringList &components,
                               QString &error);
 
+    // The host path of what Create would replace: a file or link found on the
+    // same terms, letter case included; none when nothing but folders stands
+    // there or the way is missing.
+    static std::optional<QString> Existing(const QString &rootFolder,
+                                           const QStringList &components);
+
     ~TTargetFile();
     TTargetFile(TTargetFile &&) noexcept = default;
     TTargetFile &operator=(TTargetFile &&) = delete;
@@ -66,10 +72,11 @@ private:
         int m_fd;
     };
 
-    // The folder that `components` (all folders) lead to below the root.
+    // The folder that `components` (all folders) lead to below the root,
+    // creating the missing ones when `create`.
     static std::optional<TDescriptor> OpenFolders(const QString &rootFolder,
                                                   const QStringList &components, QString &path,
-                                                  QString &error);
+                                                  QString &error, bool create = true);
 
     TDescriptor m_folder;
     TDescriptor m_file;

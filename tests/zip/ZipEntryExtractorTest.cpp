@@ -305,6 +305,38 @@ TEST_F(EntryExtractorTest, ExistingFilesFollowTheOverwriteMode)
     }
 }
 
+TEST_F(EntryExtractorTest, FileOfOtherLetterCaseCountsAsExisting)
+{
+    // The entry lands on the existing file whatever its case, so the
+    // overwrite mode must see that file too.
+    struct Case
+    {
+        const char *what;
+        QString existing; // below the destination; empty: none
+        std::vector<TTestEntry> entries;
+        QString kept;     // the file that must keep its first contents
+        QByteArray contents;
+    };
+    const std::vector<Case> cases = {
+        {"file", "Mail.pst", {{"MAIL.PST", "new"}}, "Mail.pst", "old"},
+        {"folder and file", "Sub/Mail.pst", {{R"(SUB\mail.PST)", "new"}}, "Sub/Mail.pst", "old"},
+        {"two entries alike", "", {{"a.txt", "first"}, {"A.TXT", "second"}}, "a.txt", "first"},
+    };
+    m_reader.OverwriteMode = Never;
+    for (const Case &c : cases) {
+        QDir(m_dest).removeRecursively();
+        QDir().mkpath(m_dest);
+        m_skipped.clear();
+        if (!c.existing.isEmpty())
+            WriteFile(m_dest + "/" + c.existing, "old");
+
+        Run(c.entries);
+        EXPECT_EQ(ReadFile(m_dest + "/" + c.kept), c.contents) << c.what;
+        ASSERT_EQ(m_skipped.size(), 1u) << c.what;
+        EXPECT_EQ(m_skipped.front().reason, srNoOverwrite) << c.what;
+    }
+}
+
 TEST_F(EntryExtractorTest, DamagedEntryKeepsTheOldFileAndLeavesNothingBehind)
 {
     WriteFile(m_dest + "/a.txt", "old");
