@@ -8,9 +8,13 @@
 #include "zip/ZipTargetPath.h"
 #include "zip/ZipTexts.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <array>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace zip {
 
@@ -19,6 +23,17 @@ namespace {
 [[noreturn]] void PrematureEnd()
 {
     throw EFatalUnzipError(ZipText(ZS_PrematureEnd));
+}
+
+// Whether `existing` is the archive's own file; replacing it would lose the
+// archive, which Windows refuses as long as it is open.
+bool IsTheArchive(const QString &existing, const QString &zipName)
+{
+    struct stat target;
+    struct stat archive;
+    return lstat(QFile::encodeName(HostFileName(existing)).constData(), &target) == 0
+           && stat(QFile::encodeName(HostFileName(zipName)).constData(), &archive) == 0
+           && target.st_dev == archive.st_dev && target.st_ino == archive.st_ino;
 }
 
 // A target that the component's user named (OnStartUnZip, OnPromptForOverwrite)
@@ -114,6 +129,10 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
                                                               *defaultTarget)
             : FileExists(fileName)    ? std::optional<QString>(fileName)
                                       : std::nullopt;
+        if (existing && IsTheArchive(*existing, m_reader.ZipName())) {
+            Skip(srCreateError, fileName, fileIndex, entry, run);
+            return;
+        }
         if (toFiles && !MayReplace(fileIndex, entry, existing, fileName)) {
             Skip(srNoOverwrite, fileName, fileIndex, entry, run);
             return;

@@ -337,6 +337,20 @@ TEST_F(EntryExtractorTest, FileOfOtherLetterCaseCountsAsExisting)
     }
 }
 
+TEST_F(EntryExtractorTest, EntryNeverReplacesTheArchiveItIsReadFrom)
+{
+    const QString path = m_dest + "/Backup.kel";
+    const QByteArray archive = BuildEntryArchive({{"BACKUP.KEL", "not the archive"}, {"b.txt", "b"}});
+    WriteFile(path, archive);
+
+    const TExtractRun run = RunArchive(path);
+    EXPECT_EQ(ReadFile(path), archive);
+    EXPECT_EQ(ReadFile(m_dest + "/b.txt"), "b");
+    EXPECT_EQ(run.doneCount, 1);
+    ASSERT_EQ(m_skipped.size(), 1u);
+    EXPECT_EQ(m_skipped.front().reason, srCreateError);
+}
+
 TEST_F(EntryExtractorTest, DamagedEntryKeepsTheOldFileAndLeavesNothingBehind)
 {
     WriteFile(m_dest + "/a.txt", "old");
