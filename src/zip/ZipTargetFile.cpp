@@ -220,6 +220,9 @@ bool TTargetFile::Commit(bool flush)
         != 0)
         return false;
     m_committed = true;
+    // The rename itself survives a crash only once the folder is synced.
+    if (flush)
+        fsync(m_folder.Get());
     return true;
 }
 
