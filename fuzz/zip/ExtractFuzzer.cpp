@@ -6,8 +6,9 @@
 #include "zip/ZipBufferStream.h"
 #include "zip/ZipReader.h"
 
+#include "FuzzInput.h"
+
 #include <QDir>
-#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -87,12 +88,8 @@ void TestAndExtract(const QByteArray &password, std::uint8_t settings)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    {
-        QFile file(ArchivePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
-    }
+    if (!fuzzing::WriteInput(ArchivePath(), data, size))
+        return 0;
     // The last byte picks the settings, so the corpus reaches every mode.
     const std::uint8_t settings = size > 0 ? data[size - 1] : 0;
     TestAndExtract({}, settings);

@@ -3,7 +3,8 @@
 // headers, then touches every entry and comment.
 #include "zip/ZipReader.h"
 
-#include <QFile>
+#include "FuzzInput.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,12 +24,8 @@ const QString &ArchivePath()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    {
-        QFile file(ArchivePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
-    }
+    if (!fuzzing::WriteInput(ArchivePath(), data, size))
+        return 0;
     // The last byte picks the settings, so the corpus reaches every mode.
     const std::uint8_t settings = size > 0 ? data[size - 1] : 0;
     zip::TZipReader reader;

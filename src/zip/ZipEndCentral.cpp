@@ -6,13 +6,6 @@
 
 namespace zip {
 
-namespace {
-
-constexpr std::uint16_t kAllOnes16 = 0xFFFF;
-constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFF;
-
-} // namespace
-
 TEndCentral::TEndCentral()
 {
     Reset();

@@ -12,13 +12,6 @@ namespace zip {
 
 namespace {
 
-constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFF;
-constexpr std::uint16_t kFlagMaximum = 0x0002;
-constexpr std::uint16_t kFlagSuperFast = 0x0004;
-constexpr std::uint32_t kDataDescriptorSig = 0x08074B50;
-constexpr std::uint16_t kZip64Tag = 0x0001;
-constexpr std::uint16_t kAesTag = 0x9901;
-
 std::uint16_t LevelFlags(int packLevel)
 {
     if (packLevel <= 2)

@@ -8,8 +8,6 @@ namespace zip {
 
 namespace {
 
-constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFF;
-constexpr std::uint16_t kAllOnes16 = 0xFFFF;
 constexpr std::uint16_t kUtf8Host = 11;
 constexpr std::uint16_t kAeBlockSize = 11;
 
@@ -549,7 +547,7 @@ void TZipHeaderInfo::ApplyExtraBlocks(const QByteArray &extra)
         if (blocks.Overrun())
             break;
         switch (tag) {
-        case 0x0001: {
+        case kZip64Tag: {
             TZip64ExtraRecord &record = GetZip64Record();
             record.DataSize = size;
             if (UncompressedSize == kAllOnes32 && data.Remaining() >= 8)
@@ -562,7 +560,7 @@ void TZipHeaderInfo::ApplyExtraBlocks(const QByteArray &extra)
                 record.DiskNumberStart = data.U32();
             break;
         }
-        case 0x9901: {
+        case kAesTag: {
             TAESExtraRecord &record = GetAERecord();
             record.DataSize = size;
             record.VendorVersion = data.U16();

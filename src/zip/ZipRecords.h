@@ -44,8 +44,19 @@ constexpr std::uint16_t kMethodDeflated = 8;
 constexpr std::uint16_t kMethodAes = 99;
 
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
+constexpr std::uint16_t kFlagMaximum = 0x0002;   // deflated at level 8 or 9
+constexpr std::uint16_t kFlagSuperFast = 0x0004; // level 2 or below
 constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
 constexpr std::uint16_t kFlagUtf8 = 0x0800;
+
+// A 16- or 32-bit field of all ones says the value stands in the Zip64 block.
+constexpr std::uint16_t kAllOnes16 = 0xFFFF;
+constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFF;
+
+constexpr std::uint16_t kZip64Tag = 0x0001;
+constexpr std::uint16_t kAesTag = 0x9901;
+// A data descriptor may begin with the same signature that marks a spanned archive.
+constexpr std::uint32_t kDataDescriptorSig = kSpanningSig;
 
 enum TEncryptStrength : std::uint8_t { esPKStandard = 0, esAES128 = 1, esAES192 = 2, esAES256 = 3 };
 enum TOEMConvert : std::uint8_t { oemNever = 0, oemFlexible = 1 };

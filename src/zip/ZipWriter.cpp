@@ -18,7 +18,6 @@ namespace zip {
 
 namespace {
 
-constexpr int kMaxCommentLength = 65535;
 constexpr int kShrankMessage = 208;
 constexpr qint64 kSourceBufferSize = 1024 * 1024;
 constexpr qint64 kSmallestBufferSize = 4096;
@@ -61,8 +60,8 @@ qsizetype DrivePartLength(const QString &folder)
 
 void CheckCommentLength(const QByteArray &comment)
 {
-    if (comment.size() > kMaxCommentLength)
-        throw EZipException(QStringLiteral("Comment is longer than %1 bytes").arg(kMaxCommentLength));
+    if (comment.size() > kMaxEndCommentLength)
+        throw EZipException(QStringLiteral("Comment is longer than %1 bytes").arg(kMaxEndCommentLength));
 }
 
 } // namespace
