@@ -1,5 +1,7 @@
 #include "TestTargetModel.h"
 
+#include "platform/Exception.h"
+
 namespace testmodel {
 
 TestCategory::TestCategory(ConstructionKey key, TAppProfile &profile, Log &log)
@@ -127,6 +129,15 @@ TestReader::TestReader(const QString &name, const QString &id, bool isDefault, c
     m_id = id;
     m_isDefault = isDefault;
     m_sourceAppVersion = TVersion::CreateFromText(appVersion);
+}
+
+void BackupReader::CreateProfile()
+{
+    if (SourceAppID() == "Broken")
+        throw Exception("no profile for this application");
+    auto profile = TAppProfile::CreateFromReader<TestProfile>(*this, m_log);
+    profile->RecreateCategories();
+    SetProfile(std::move(profile));
 }
 
 } // namespace testmodel

@@ -111,4 +111,19 @@ protected:
     void CreateProfile() override {}
 };
 
+// Opens backups for the test product: the described profile gets the test
+// profile's categories. A description whose SourceAppID is "Broken" makes
+// the profile fail.
+class BackupReader final : public TBackupFileReader
+{
+public:
+    explicit BackupReader(Log &log) : m_log(log) {}
+
+protected:
+    void CreateProfile() override;
+
+private:
+    Log &m_log;
+};
+
 } // namespace testmodel
