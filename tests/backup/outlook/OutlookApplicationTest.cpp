@@ -2,6 +2,7 @@
 #include "backup/outlook/OutlookApplication.h"
 #include "backup/outlook/OutlookCategories.h"
 #include "backup/outlook/OutlookProfile.h"
+#include "fixtures/FakeWineProcess.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
 #include "fixtures/TemporaryPrefix.h"
@@ -330,7 +331,6 @@ TEST_F(OnSampleMachine, FindsOutlook2010AndTwoUsableProfiles)
     EXPECT_TRUE(outlook->IsSetUp());
     EXPECT_TRUE(outlook->IsVersionSupported());
     EXPECT_TRUE(outlook->HasProfiles());
-    EXPECT_FALSE(outlook->IsRunning());
     const QList<TProfileName> names = outlook->GetProfileNames();
     ASSERT_EQ(names.size(), 2);
     EXPECT_EQ(names[0].Name, "Outlook");
@@ -345,6 +345,21 @@ TEST_F(OnSampleMachine, FindsOutlook2010AndTwoUsableProfiles)
     EXPECT_EQ(profile.OfficeVersion(), ov2010);
     EXPECT_EQ(profile.CategoryCount(), 30);
     EXPECT_EQ(outlook->GetCategoryCount(), 30);
+}
+
+// Only an OUTLOOK.EXE that runs in this prefix counts.
+TEST_F(OnSampleMachine, OutlookRunsOnlyWhenItsProcessRunsInThisPrefix)
+{
+    const auto outlook = FindOutlook();
+    const QString exePath = QString::fromUtf16(samplemachine::OutlookExePath);
+    EXPECT_FALSE(outlook->IsRunning());
+    {
+        fixtures::FakeWineProcess elsewhere(s_machine->Prefix().HostPath(""), exePath, "/nonexistent/other-prefix");
+        EXPECT_FALSE(outlook->IsRunning());
+        fixtures::FakeWineProcess running(s_machine->Prefix().HostPath(""), exePath, s_machine->Prefix().Path());
+        EXPECT_TRUE(outlook->IsRunning());
+    }
+    EXPECT_FALSE(outlook->IsRunning());
 }
 
 TEST_F(OnSampleMachine, ProfileCreatesItsCategoriesInIndexOrder)
