@@ -1,7 +1,6 @@
 #include "backup/outlook/OutlookProfile.h"
 
 #include "backup/BackupCategory.h"
-#include "backup/BackupFileReader.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "backup/outlook/OutlookCategories.h"
 #include "functions/ZqCommonFunctions.h"
