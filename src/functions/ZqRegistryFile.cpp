@@ -51,6 +51,19 @@ bool EndsWithContinuation(const QString &line)
     return line.trimmed().endsWith(QLatin1Char('\\'));
 }
 
+// A value whose text leaves the next line part of it when read again: a
+// string without its closing quote, or a last line ending in a continuation.
+bool LeavesValueOpen(const TRegValue &value)
+{
+    if (EndsWithContinuation(value.RawLine.section(kLineBreak, -1)))
+        return true;
+    if (value.DataType != rvtString)
+        return false;
+    const qsizetype dataStart = value.RawLine.startsWith(QLatin1Char('@')) ? 2 : value.Name.size() + 3;
+    return value.RawLine.mid(dataStart).startsWith(QLatin1Char('"'))
+        && PosUnescaped(QStringLiteral("\""), value.RawLine, int(dataStart) + 2, QLatin1Char('\\')) == 0;
+}
+
 bool IsHexDigit(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
@@ -250,8 +263,10 @@ TRegTreeNode &TZqRegistryTree::ForceKeyPath(const QString &keyPath)
 bool TZqRegistryTree::AddValue(const QString &keyPath, const QString &valueName, quint8 dataType,
                                const QString &rawLine, const QString &data)
 {
-    static const QRegularExpression hivePattern(QStringLiteral(
-        "^(HKEY_(CLASSES_ROOT|(CURRENT_)?(USERS?|CONFIG)|LOCAL_MACHINE|PERFORMANCE_DATA|DYN_DATA))\\\\?(.*)$"));
+    // Without regard to case, as the keys of the tree and the importer take hive names.
+    static const QRegularExpression hivePattern(
+        QStringLiteral("^(HKEY_(CLASSES_ROOT|(CURRENT_)?(USERS?|CONFIG)|LOCAL_MACHINE|PERFORMANCE_DATA|DYN_DATA))\\\\?(.*)$"),
+        QRegularExpression::CaseInsensitiveOption);
     if (!hivePattern.match(keyPath).hasMatch())
         return false;
     TRegTreeNode &node = ForceKeyPath(keyPath);
@@ -376,16 +391,28 @@ void TZqRegistryTree::WriteKeySection(const TRegTreeNode &node, const QString &p
 {
     if (node.Parent) {
         const bool hasLines = !node.Values.empty() || !node.OtherLines.empty();
+        const QString keyLine = QLatin1Char('[') + path + QLatin1Char(']');
         if (hasLines || node.Subkeys.empty())
-            out << QLatin1Char('[') + path + QLatin1Char(']');
+            out << keyLine;
+        // What follows a value left open (two sections of a key joined, say)
+        // starts under the key line again, so a later reading ends the value
+        // where this one did.
+        bool open = false;
+        const auto write = [&](const QString &text, bool leavesOpen) {
+            if (open)
+                out << keyLine;
+            out << text.split(kLineBreak);
+            open = leavesOpen;
+        };
         auto otherLine = node.OtherLines.begin();
         for (std::size_t i = 0; i <= node.Values.size(); ++i) {
             for (; otherLine != node.OtherLines.end() && std::size_t(otherLine->first) <= i; ++otherLine)
-                out << otherLine->second.split(kLineBreak);
+                write(otherLine->second, false);
             if (i < node.Values.size())
-                out << node.Values[i].RawLine.split(kLineBreak);
+                write(node.Values[i].RawLine, LeavesValueOpen(node.Values[i]));
         }
-        if (hasLines || node.Subkeys.empty())
+        // A blank line would become part of a value that ends in a continuation.
+        if ((hasLines || node.Subkeys.empty()) && !(open && EndsWithContinuation(out.last())))
             out << QString();
     }
     for (const auto &child : node.Subkeys)
