@@ -51,17 +51,23 @@ bool EndsWithContinuation(const QString &line)
     return line.trimmed().endsWith(QLatin1Char('\\'));
 }
 
-// A value whose text leaves the next line part of it when read again: a
-// string without its closing quote, or a last line ending in a continuation.
-bool LeavesValueOpen(const TRegValue &value)
+// Text of a section (a value, or a value line kept as it was) that takes the
+// next line in when read again: a string without its closing quote, or a
+// last line ending in a continuation.
+bool LeavesTextOpen(const QString &text)
 {
-    if (EndsWithContinuation(value.RawLine.section(kLineBreak, -1)))
+    if (EndsWithContinuation(text.section(kLineBreak, -1)))
         return true;
-    if (value.DataType != rvtString)
-        return false;
-    const qsizetype dataStart = value.RawLine.startsWith(QLatin1Char('@')) ? 2 : value.Name.size() + 3;
-    return value.RawLine.mid(dataStart).startsWith(QLatin1Char('"'))
-        && PosUnescaped(QStringLiteral("\""), value.RawLine, int(dataStart) + 2, QLatin1Char('\\')) == 0;
+    qsizetype nameEnd = 1;
+    if (!text.startsWith(QLatin1String("@="))) {
+        const int closingQuote = text.startsWith(QLatin1Char('"'))
+            ? PosUnescaped(QStringLiteral("\""), text, 2, QLatin1Char('\\')) : 0;
+        if (closingQuote == 0)
+            return false;
+        nameEnd = closingQuote + 1;
+    }
+    return text.mid(nameEnd, 2) == QLatin1String("=\"")
+        && PosUnescaped(QStringLiteral("\""), text, int(nameEnd) + 3, QLatin1Char('\\')) == 0;
 }
 
 bool IsHexDigit(QChar c)
@@ -407,9 +413,9 @@ void TZqRegistryTree::WriteKeySection(const TRegTreeNode &node, const QString &p
         auto otherLine = node.OtherLines.begin();
         for (std::size_t i = 0; i <= node.Values.size(); ++i) {
             for (; otherLine != node.OtherLines.end() && std::size_t(otherLine->first) <= i; ++otherLine)
-                write(otherLine->second, false);
+                write(otherLine->second, LeavesTextOpen(otherLine->second));
             if (i < node.Values.size())
-                write(node.Values[i].RawLine, LeavesValueOpen(node.Values[i]));
+                write(node.Values[i].RawLine, LeavesTextOpen(node.Values[i].RawLine));
         }
         // A blank line would become part of a value that ends in a continuation.
         if ((hasLines || node.Subkeys.empty()) && !(open && EndsWithContinuation(out.last())))
