@@ -30,6 +30,7 @@ enum ZipTextId {
     ZS_CouldNotCopyFrom = 202,
     ZS_Error = 203,
     ZS_NotEnoughRoom = 204,
+    ZS_PartsLeftBehind = 205,
     ZS_CantWriteUcf = 207,
 };
 
