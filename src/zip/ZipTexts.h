@@ -31,6 +31,7 @@ enum ZipTextId {
     ZS_Error = 203,
     ZS_NotEnoughRoom = 204,
     ZS_PartsLeftBehind = 205,
+    ZS_MultiVolumeComments = 206,
     ZS_CantWriteUcf = 207,
 };
 

@@ -210,6 +210,10 @@ void TZipWriter::SaveChangedComments()
     if (!m_endCentral.Modified)
         return;
     RefuseWhileBusy();
+    // A multi-volume run writes the archive anew from FilesList alone: with
+    // no files, it would replace the archive by an empty one.
+    if (GetMultiMode() != mmNone || m_multiMode != mmNone)
+        throw EZipException(ZipText(ZS_MultiVolumeComments));
     FilesList.clear();
     ProcessArchive();
     m_endCentral.Modified = false;

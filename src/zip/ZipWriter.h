@@ -76,7 +76,8 @@ public:
     // One run; returns the number of entries written from files (new or
     // replacing). FilesList is empty afterwards.
     int CompressFiles();
-    // Rewrites the archive when an archive or entry comment was changed.
+    // Rewrites the archive when an archive or entry comment was changed;
+    // refused for multi-volume archives, which are never rewritten in place.
     void SaveChangedComments();
 
     int PackLevel = 6; // 0 stores, 1..9 deflate

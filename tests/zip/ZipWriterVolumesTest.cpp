@@ -229,6 +229,27 @@ TEST_F(ZipWriterVolumesTest, TheDirectoryFileHoldsTheCentralDirectoryAndTheLastP
     EXPECT_EQ(reader.ArchiveComment(), QByteArray("archive comment"));
 }
 
+TEST_F(ZipWriterVolumesTest, ChangedCommentsOfPartsAreRefusedAndThePartsStay)
+{
+    TZipWriter writer;
+    PrepareBlocks(writer, 100000);
+    AddSources(writer, 150000, 2);
+    writer.CompressFiles();
+    const QStringList parts = ArchiveFiles();
+
+    writer.SetArchiveComment("changed");
+    try {
+        writer.SaveChangedComments();
+        FAIL() << "no failure";
+    } catch (const EZipException &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("The comments of a multi-volume archive cannot be changed"));
+    }
+    EXPECT_EQ(ArchiveFiles(), parts);
+    TZipReader reader;
+    reader.SetZipName(writer.ZipName());
+    EXPECT_EQ(ReadBack(reader), m_expected);
+}
+
 TEST_F(ZipWriterVolumesTest, ADirectoryFileThatCannotBeSavedEndsTheRun)
 {
     TZipWriter writer;
