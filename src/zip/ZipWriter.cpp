@@ -603,7 +603,7 @@ bool TZipWriter::AddEntry(TRun &run, const QString &path)
     if (folder) {
         run.entryWriter->WriteFolder(*record);
         if (run.volumes)
-            SpanCopy(*run.volumes, *run.staging, *record, path, {});
+            SpanCopy(*run.volumes, *run.staging, *record, {});
         if (OnEndZip)
             OnEndZip(*this, path, 0, 0, 0);
     } else if (!WriteFileData(run, *record, path, std::move(source), size)) {
@@ -655,7 +655,7 @@ bool TZipWriter::WriteFileData(TRun &run, TZipHeaderInfo &record, const QString 
         HandleMessage(kShrankMessage, QString(), path, 0);
     if (run.volumes) {
         const qint64 copyBase = run.bytesDone;
-        SpanCopy(*run.volumes, *run.staging, record, path, [&](qint64 copied, qint64 total) {
+        SpanCopy(*run.volumes, *run.staging, record, [&](qint64 copied, qint64 total) {
             ReportFileProgress(total + copied, 2 * total);
             run.bytesDone = copyBase + copied;
             ReportTotalProgress(run.bytesDone, run.totalBytes);

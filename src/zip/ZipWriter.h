@@ -159,7 +159,7 @@ private:
     QString StagingFolder() const;
     // Puts an entry written to the staging file onto the volumes: its local
     // header whole, its data wherever the volumes break.
-    void SpanCopy(TZipVolumeOutput &volumes, TStream &staging, TZipHeaderInfo &record, const QString &name,
+    void SpanCopy(TZipVolumeOutput &volumes, TStream &staging, TZipHeaderInfo &record,
                   const std::function<void(qint64 copied, qint64 total)> &progress);
     // Writes the central directory and the end record; returns their bytes.
     QByteArray WriteVolumeDirectory(TZipVolumeOutput &volumes, TSortedZip &entries, TEndCentral &endCentral);

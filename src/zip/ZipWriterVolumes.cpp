@@ -154,7 +154,7 @@ QString TZipWriter::StagingFolder() const
     return QDir::tempPath();
 }
 
-void TZipWriter::SpanCopy(TZipVolumeOutput &volumes, TStream &staging, TZipHeaderInfo &record, const QString &name,
+void TZipWriter::SpanCopy(TZipVolumeOutput &volumes, TStream &staging, TZipHeaderInfo &record,
                           const std::function<void(qint64 copied, qint64 total)> &progress)
 {
     const qint64 size = staging.Size();
@@ -167,7 +167,7 @@ void TZipWriter::SpanCopy(TZipVolumeOutput &volumes, TStream &staging, TZipHeade
     staging.Seek(0, soBeginning);
     volumes.CopyFrom(staging, headerLength);
     if (OnStartSpanCopy)
-        OnStartSpanCopy(*this, name, size);
+        OnStartSpanCopy(*this, record.FullName(), size);
     volumes.SpanCopy(staging, data, [&](qint64 copied) {
         if (progress)
             progress(copied, data);
