@@ -83,6 +83,13 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     mainVersionLb->setGeometry(532, 392, 92, 20);
     mainVersionLb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    startHintLb = new QLabel(mainPanel);
+    startHintLb->setObjectName(QStringLiteral("startHintLb"));
+    startHintLb->setGeometry(8, 360, 520, 56);
+    startHintLb->setWordWrap(true);
+    startHintLb->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    startHintLb->hide();
+
     StartBackupBt = MakeButton(mainPanel, "StartBackupBt", QStringLiteral("Create data backup"), {107, 96, 418, 53});
     StartRestoreBt = MakeButton(mainPanel, "StartRestoreBt", QStringLiteral("Load data backup"), {107, 165, 418, 53});
     startViewerBt = MakeButton(mainPanel, "startViewerBt", QStringLiteral("File viewer"), {107, 234, 418, 53});

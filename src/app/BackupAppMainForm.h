@@ -29,6 +29,7 @@ public:
     QWidget *mainPanel;
     QLabel *mainHeadlineLb;
     QLabel *mainVersionLb;
+    QLabel *startHintLb; // a hint of the start that needs no answer; hidden without one
     QPushButton *StartBackupBt;
     QPushButton *StartRestoreBt;
     QPushButton *startViewerBt;
