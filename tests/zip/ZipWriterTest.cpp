@@ -2,7 +2,6 @@
 
 #include "zip/ArchiveBuilder.h"
 #include "zip/WrittenArchive.h"
-#include "zip/ZipTexts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -343,12 +342,12 @@ TEST_F(ZipWriterUpdateTest, FailedRunsLeaveTheArchiveAsItWas)
          [](TZipWriter &writer) {
              writer.OnFilePercentDone = [](TZipReader &component, int) { component.RequestCancel(); };
          },
-         ZipText(ZS_UserAborted)},
+         QStringLiteral("User Aborted Operation")},
         {"stopped at the start",
          [](TZipWriter &writer) {
              writer.OnStartZipInfo = [](TZipWriter &, int, qint64, TEndCentral *&, bool &stopNow) { stopNow = true; };
          },
-         ZipText(ZS_CanceledZip)},
+         QStringLiteral("User canceled Zip operation")},
         {"comment too long",
          [](TZipWriter &writer) { writer.SetArchiveComment(QByteArray(65536, 'c')); },
          QStringLiteral("Comment is longer than 65535 bytes")},

@@ -253,14 +253,15 @@ TEST_P(ForeignEncryptedEntryTest, DecryptsToTheOriginalBytes)
 
     // About one wrong password in 256 passes the ZIP 2.0 check byte (one in
     // 65536 the AES verifier); the data check must catch it then.
+    const TEntryOutcome dataFailure = tool.aes ? TEntryOutcome::DamagedData : TEntryOutcome::BadPassword;
     const TDecoded wrong = DecodeFirstEntry(archive, "kennwort-2025");
-    EXPECT_TRUE(wrong.check == TPasswordCheck::Failed
-                || wrong.outcome == TEntryOutcome::BadPassword);
+    EXPECT_TRUE(wrong.check == TPasswordCheck::Failed || wrong.outcome == dataFailure);
 
-    // One changed data byte fails the entry as a wrong password would.
+    // One changed data byte fails a ZIP 2.0 entry as a wrong password would;
+    // behind a passed AES verifier it is damaged data.
     const TDecoded damaged = DecodeFirstEntry(archive, kPassword, entry.GetCompressedSize() / 2);
     EXPECT_EQ(damaged.check, TPasswordCheck::Passed);
-    EXPECT_EQ(damaged.outcome, TEntryOutcome::BadPassword);
+    EXPECT_EQ(damaged.outcome, dataFailure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -360,7 +361,7 @@ TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTreeAndFailsEachEncryptedEn
     QStringList skipped;
     int badCrc = 0;
     reader.OnSkippingFile = [&](TZipReader &, TSkipReason reason, const QString &name, int, bool &) {
-        EXPECT_EQ(reason, srBadPassword);
+        EXPECT_TRUE(reason == srBadPassword || reason == srDamagedData) << int(reason);
         skipped.append(name);
     };
     reader.OnBadCRC = [&](TZipReader &, std::uint32_t, std::uint32_t, int) { ++badCrc; };
@@ -373,10 +374,13 @@ TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTreeAndFailsEachEncryptedEn
     EXPECT_TRUE(reader.TestAllEntries());
 
     QStringList encrypted;
+    QStringList encryptedEmpty;
     bool timeChecked = false;
     for (int i = 0; i < reader.EntryCount(); ++i) {
         if (reader.EntryEncrypted(i)) {
             encrypted.append(reader.EntryFullPath(i));
+            if (reader.EntryUncompressedSize(i) == 0)
+                encryptedEmpty.append(reader.EntryFullPath(i));
             timeChecked = timeChecked || reader.EntryInfo(i).HasDataDescriptor();
         }
     }
@@ -385,14 +389,25 @@ TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTreeAndFailsEachEncryptedEn
     }
     EXPECT_EQ(encrypted.isEmpty(), program == "python3");
 
+    // A wrong password passes the ZIP 2.0 check byte for one entry in 256
+    // (and the AES verifier for one in 65536); the data check fails it then,
+    // as a wrong password or as damaged data. Only an empty entry has no data
+    // to fail: it passes, and comes out empty, which is its content.
     QDir(Path("dest")).removeRecursively();
     reader.Password = "kennwort-2025";
     reader.DoAll = true;
-    EXPECT_EQ(reader.ExtractFiles(), reader.EntryCount() - encrypted.size());
-    EXPECT_EQ(skipped, encrypted);
+    const int encryptedDone = reader.ExtractFiles() - (reader.EntryCount() - encrypted.size());
     EXPECT_EQ(badCrc, 0);
-    for (const QString &name : encrypted)
-        EXPECT_FALSE(QFile::exists(Path("dest/") + QString(name).replace('\\', '/'))) << name.toStdString();
+    for (const QString &name : encrypted) {
+        const QString file = Path("dest/") + QString(name).replace('\\', '/');
+        if (encryptedEmpty.contains(name) && !skipped.contains(name)) {
+            EXPECT_EQ(ReadFile(file), QByteArray()) << name.toStdString();
+            continue;
+        }
+        EXPECT_EQ(skipped.count(name), 1) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(file)) << name.toStdString();
+    }
+    EXPECT_EQ(encryptedDone, encrypted.size() - skipped.size());
     EXPECT_EQ(reader.TestAllEntries(), encrypted.isEmpty());
 }
 
