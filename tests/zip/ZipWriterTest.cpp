@@ -429,6 +429,26 @@ TEST_F(ZipWriterTest, RewritingAnArchiveWithADuplicateNameFailsAndKeepsIt)
     EXPECT_EQ(ReadAll(archive), before);
 }
 
+TEST(ZipWriterAssignTest, CopiesTheWriterSettingsThroughEitherType)
+{
+    TZipWriter source;
+    source.SetDestDir(QStringLiteral("/tmp/dest"));
+    source.PackLevel = 2;
+    source.ExcludeList = {QStringLiteral("*.tmp")};
+    source.TempPath = QStringLiteral("/tmp/work");
+
+    TZipWriter throughWriter;
+    throughWriter.Assign(source);
+    TZipWriter throughReader;
+    static_cast<TZipReader &>(throughReader).Assign(static_cast<const TZipReader &>(source));
+    for (const TZipWriter *copy : {&throughWriter, &throughReader}) {
+        EXPECT_EQ(copy->DestDir(), QStringLiteral("/tmp/dest"));
+        EXPECT_EQ(copy->PackLevel, 2);
+        EXPECT_EQ(copy->ExcludeList, QStringList{QStringLiteral("*.tmp")});
+        EXPECT_EQ(copy->TempPath, QStringLiteral("/tmp/work"));
+    }
+}
+
 TEST_F(ZipWriterTest, SameStoredNameTwiceIsPassedOverWithNoOverwrite)
 {
     const QStringList files = {Write(QStringLiteral("one/report.txt"), "first"),

@@ -8,6 +8,7 @@
 #include "zip/ZipEntryDecoder.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipRecords.h"
+#include "zip/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,61 @@ TEST_F(ZipCryptoInteropTest, OurAesEntriesPass7z)
         const TDecoded ours = DecodeFirstEntry(archive, kPassword);
         EXPECT_EQ(ours.outcome, TEntryOutcome::Ok);
         EXPECT_EQ(ours.output, m_plain);
+    }
+}
+
+TEST_F(ZipCryptoInteropTest, NonAsciiPasswordsOpenInBsdtarAndLibzipAndTheirsInOurs)
+{
+    // Linux tools take a password's UTF-8 bytes; we take Windows-1252 where
+    // it fits and try the UTF-8 form as well, and UTF-8 where it does not.
+    const QByteArray text = QByteArray("Posteingang;").repeated(2000);
+    WriteFile(Path("mail.txt"), text);
+    for (const QString &password :
+         {QStringLiteral("M\u00fcller-2025"), QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c-2025")}) {
+        for (const char *cipher : {"traditional", "aes256"}) {
+            const std::string what = password.toStdString() + " " + cipher;
+            const QString theirs = Path("bsdtar.zip");
+            QFile::remove(theirs);
+            ASSERT_EQ(RunTool("bsdtar", {"--format", "zip", "--options", QString("zip:encryption=") + cipher,
+                                         "--passphrase", password, "-cf", theirs, "mail.txt"},
+                              m_folder.path()),
+                      0)
+                << what;
+            TZipReader reader;
+            reader.SetZipName(theirs);
+            reader.Password = ZipPassword(password);
+            TMemoryStream extracted;
+            EXPECT_EQ(reader.ExtractToStream("mail.txt", &extracted), 1) << what;
+            EXPECT_EQ(extracted.Bytes(), text) << what;
+        }
+    }
+
+    const QString cyrillic = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    for (const TEncryptStrength strength : {esPKStandard, esAES256}) {
+        const std::string what = "strength " + std::to_string(int(strength));
+        const QString ours = Path("ours.zip");
+        QFile::remove(ours);
+        TZipWriter writer;
+        writer.SetZipName(ours);
+        writer.Password = ZipPassword(cyrillic);
+        writer.EncryptStrength = strength;
+        writer.FilesList = {Path("mail.txt")};
+        ASSERT_EQ(writer.CompressFiles(), 1) << what;
+
+        QDir(Path("out")).removeRecursively();
+        QDir().mkpath(Path("out"));
+        EXPECT_EQ(RunTool("bsdtar", {"-xf", ours, "--passphrase", cyrillic, "-C", Path("out")}, m_folder.path()), 0)
+            << what;
+        QDirIterator found(Path("out"), {"mail.txt"}, QDir::Files, QDirIterator::Subdirectories);
+        ASSERT_TRUE(found.hasNext()) << what;
+        EXPECT_EQ(ReadFile(found.next()), text) << what;
+
+        const QString script = R"sh(ziptool "$1" set_password "$2" cat 0 > "$3")sh";
+        EXPECT_EQ(RunTool("bash", {"-c", script, "bash", ours, cyrillic, Path("ziptool.out")}, m_folder.path()), 0)
+            << what;
+        EXPECT_EQ(ReadFile(Path("ziptool.out")), text) << what;
+        EXPECT_NE(RunTool("bash", {"-c", script, "bash", ours, "??????", Path("ziptool.out")}, m_folder.path()), 0)
+            << what << ": question marks are another password";
     }
 }
 
