@@ -176,12 +176,15 @@ TEST_F(EntryExtractorTest, PasswordsComeFromOnBadPasswordAndStayForLaterEntries)
         int done;
         int asked;
     };
+    const QString path = m_temp.filePath("archive.zip");
+    WriteFile(path, BuildEntryArchive(entries));
+    const QByteArray wrong = PasswordFailingEveryCheck(path);
     const std::vector<Case> cases = {
         {"right at once", "geheim", "", 2, 0},
-        {"wrong, handler knows better", "falsch", "geheim", 2, 1},
+        {"wrong, handler knows better", wrong, "geheim", 2, 1},
         {"empty goes straight to the handler", "", "geheim", 2, 1},
-        {"wrong, handler gives up", "falsch", "falsch", 0, 2},
-        {"wrong, no handler", "falsch", "", 0, 0},
+        {"wrong, handler gives up", wrong, wrong, 0, 2},
+        {"wrong, no handler", wrong, "", 0, 0},
     };
     for (const Case &c : cases) {
         m_skipped.clear();
@@ -193,7 +196,7 @@ TEST_F(EntryExtractorTest, PasswordsComeFromOnBadPasswordAndStayForLaterEntries)
                 ++asked;
                 password = c.answer;
             };
-        const TExtractRun run = Run(entries, TExtractTarget::Test);
+        const TExtractRun run = RunArchive(path, TExtractTarget::Test);
         EXPECT_EQ(run.doneCount, c.done) << c.what;
         EXPECT_EQ(asked, c.asked) << c.what;
         EXPECT_EQ(m_skipped.size(), static_cast<std::size_t>(2 - c.done)) << c.what;
