@@ -103,6 +103,14 @@ void TFolderHandle::Sync() const
     ::fsync(m_fd);
 }
 
+std::optional<TFolderHandle> TFolderHandle::Duplicate() const
+{
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    return TFolderHandle(fd, m_path);
+}
+
 bool IsSameFile(const QString &path, const QString &other)
 {
     struct stat first;

@@ -46,6 +46,9 @@ public:
     // Makes creations and renames in the folder survive a crash.
     void Sync() const;
 
+    // A second handle on the same folder; none when the system refuses.
+    std::optional<TFolderHandle> Duplicate() const;
+
     const QString &Path() const { return m_path; }
     int Descriptor() const { return m_fd; }
 

@@ -21,44 +21,65 @@ bool TTargetFile::Commit(bool flush)
     return true;
 }
 
-TFolderIndex &TTargetFolders::IndexOf(const TFolderHandle &folder)
+TFolderIndex &TTargetFolders::IndexOf(TFolder &folder)
 {
-    const auto known = m_indexes.find(folder.Path());
-    if (known != m_indexes.end())
-        return known->second;
-    TFolderIndex &index = m_indexes[folder.Path()];
-    for (const QByteArray &name : folder.Names())
-        index.insert(QFile::decodeName(name).toCaseFolded(), name);
-    return index;
+    if (!folder.index) {
+        folder.index.emplace();
+        for (const QByteArray &name : folder.handle.Names())
+            folder.index->insert(QFile::decodeName(name).toCaseFolded(), name);
+    }
+    return *folder.index;
 }
 
-QByteArray TTargetFolders::ExistingName(const TFolderHandle &folder, const QString &component)
+TTargetFolders::TName TTargetFolders::ExistingName(TFolder &folder, const QString &component)
 {
     const QByteArray exact = QFile::encodeName(component);
-    if (folder.Entry(exact).kind != TFolderHandle::TKind::Missing)
-        return exact;
+    const TFolderHandle::TEntry entry = folder.handle.Entry(exact);
+    if (entry.kind != TFolderHandle::TKind::Missing)
+        return {exact, entry};
     const TFolderIndex &index = IndexOf(folder);
     const auto found = index.constFind(component.toCaseFolded());
-    // The index may know a name that has gone since.
-    if (found != index.constEnd() && folder.Entry(*found).kind != TFolderHandle::TKind::Missing)
-        return *found;
-    return exact;
+    if (found != index.constEnd()) {
+        // The index may know a name that has gone since.
+        const TFolderHandle::TEntry other = folder.handle.Entry(*found);
+        if (other.kind != TFolderHandle::TKind::Missing)
+            return {*found, other};
+    }
+    return {exact, entry};
 }
 
-std::optional<TFolderHandle> TTargetFolders::OpenFolders(const QString &rootFolder,
-                                                         const QStringList &components,
-                                                         QString &error, bool create)
+TTargetFolders::TFolder *TTargetFolders::OpenFolders(const QString &rootFolder,
+                                                     const QStringList &components,
+                                                     QString &error, bool create)
 {
-    std::optional<TFolderHandle> folder = TFolderHandle::Open(rootFolder, error);
+    QString key = rootFolder;
+    const auto root = m_folders.find(key);
+    TFolder *folder = root != m_folders.end() ? &root->second : nullptr;
+    if (!folder) {
+        std::optional<TFolderHandle> handle = TFolderHandle::Open(rootFolder, error);
+        if (!handle)
+            return nullptr;
+        folder = &m_folders.emplace(key, TFolder{std::move(*handle), std::nullopt}).first->second;
+    }
     for (const QString &component : components) {
-        if (!folder)
-            return std::nullopt;
-        const QByteArray name = ExistingName(*folder, component);
-        const bool missing = folder->Entry(name).kind == TFolderHandle::TKind::Missing;
-        std::optional<TFolderHandle> next = folder->OpenChild(name, create, error);
-        if (next && missing)
-            IndexOf(*folder).insert(component.toCaseFolded(), name);
-        folder = std::move(next);
+        key += QLatin1Char('/') + component.toCaseFolded();
+        const auto known = m_folders.find(key);
+        if (known != m_folders.end()) {
+            folder = &known->second;
+            continue;
+        }
+        const TName name = ExistingName(*folder, component);
+        const bool missing = name.entry.kind == TFolderHandle::TKind::Missing;
+        if (missing && !create) {
+            error = QStringLiteral("%1/%2: missing").arg(folder->handle.Path(), component);
+            return nullptr;
+        }
+        std::optional<TFolderHandle> next = folder->handle.OpenChild(name.name, create, error);
+        if (!next)
+            return nullptr;
+        if (missing)
+            IndexOf(*folder).insert(component.toCaseFolded(), name.name);
+        folder = &m_folders.emplace(key, TFolder{std::move(*next), std::nullopt}).first->second;
     }
     return folder;
 }
@@ -66,7 +87,7 @@ std::optional<TFolderHandle> TTargetFolders::OpenFolders(const QString &rootFold
 bool TTargetFolders::CreateFolders(const QString &rootFolder, const QStringList &components,
                                    QString &error)
 {
-    return OpenFolders(rootFolder, components, error, true).has_value();
+    return OpenFolders(rootFolder, components, error, true) != nullptr;
 }
 
 std::optional<QString> TTargetFolders::Existing(const QString &rootFolder,
@@ -75,15 +96,14 @@ std::optional<QString> TTargetFolders::Existing(const QString &rootFolder,
     if (components.isEmpty())
         return std::nullopt;
     QString error;
-    const std::optional<TFolderHandle> folder =
-        OpenFolders(rootFolder, components.first(components.size() - 1), error, false);
+    TFolder *folder = OpenFolders(rootFolder, components.first(components.size() - 1), error, false);
     if (!folder)
         return std::nullopt;
-    const QByteArray name = ExistingName(*folder, components.last());
-    const TFolderHandle::TKind kind = folder->Entry(name).kind;
-    if (kind == TFolderHandle::TKind::Missing || kind == TFolderHandle::TKind::Folder)
+    const TName name = ExistingName(*folder, components.last());
+    if (name.entry.kind == TFolderHandle::TKind::Missing
+        || name.entry.kind == TFolderHandle::TKind::Folder)
         return std::nullopt;
-    return folder->Path() + QLatin1Char('/') + QFile::decodeName(name);
+    return folder->handle.Path() + QLatin1Char('/') + QFile::decodeName(name.name);
 }
 
 std::optional<TTargetFile> TTargetFolders::Create(const QString &rootFolder,
@@ -94,23 +114,26 @@ std::optional<TTargetFile> TTargetFolders::Create(const QString &rootFolder,
         error = QStringLiteral("No file name");
         return std::nullopt;
     }
-    std::optional<TFolderHandle> folder =
-        OpenFolders(rootFolder, components.first(components.size() - 1), error, true);
+    TFolder *folder = OpenFolders(rootFolder, components.first(components.size() - 1), error, true);
     if (!folder)
         return std::nullopt;
-    const QByteArray name = ExistingName(*folder, components.last());
+    const TName name = ExistingName(*folder, components.last());
     // The rename would replace a read-only file as well; Windows refuses it.
-    const TFolderHandle::TEntry existing = folder->Entry(name);
-    if (!replaceReadOnly && existing.kind == TFolderHandle::TKind::File && !existing.writable) {
-        error = QStringLiteral("%1/%2: read-only").arg(folder->Path(), QFile::decodeName(name));
+    if (!replaceReadOnly && name.entry.kind == TFolderHandle::TKind::File && !name.entry.writable) {
+        error = QStringLiteral("%1/%2: read-only").arg(folder->handle.Path(), QFile::decodeName(name.name));
         return std::nullopt;
     }
-    TFolderIndex *index = &IndexOf(*folder);
+    std::optional<TFolderHandle> handle = folder->handle.Duplicate();
+    if (!handle) {
+        error = platform::LastSystemError(folder->handle.Path());
+        return std::nullopt;
+    }
     std::optional<TAtomicFile> file =
-        TAtomicFile::Create(std::move(*folder), name, TAtomicFile::TPermissions::New, error);
+        TAtomicFile::Create(std::move(*handle), name.name, TAtomicFile::TPermissions::New, error);
     if (!file)
         return std::nullopt;
-    return TTargetFile(std::move(*file), index, components.last().toCaseFolded(), name);
+    return TTargetFile(std::move(*file), &IndexOf(*folder), components.last().toCaseFolded(),
+                       name.name);
 }
 
 } // namespace zip

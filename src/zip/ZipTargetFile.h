@@ -55,7 +55,8 @@ private:
 // The target folders of one extraction run. A name that exists with other
 // letter case is reused, as the Windows side would; each folder's names are
 // listed once for the run and the index follows what the run creates, so
-// finding them costs no listing per file.
+// finding them costs no listing per file. A folder once opened stays open
+// for the run, so later files go where the first one went.
 class TTargetFolders
 {
 public:
@@ -77,18 +78,30 @@ public:
     std::optional<QString> Existing(const QString &rootFolder, const QStringList &components);
 
 private:
+    struct TFolder
+    {
+        platform::TFolderHandle handle;
+        std::optional<TFolderIndex> index; // listed when first needed
+    };
+    struct TName
+    {
+        QByteArray name;
+        platform::TFolderHandle::TEntry entry;
+    };
+
     // The folder that `components` (all folders) lead to below the root,
     // creating the missing ones when `create`.
-    std::optional<platform::TFolderHandle> OpenFolders(const QString &rootFolder,
-                                                       const QStringList &components,
-                                                       QString &error, bool create);
+    TFolder *OpenFolders(const QString &rootFolder, const QStringList &components,
+                         QString &error, bool create);
     // The name under which `component` exists in the folder, without regard
-    // to letter case; the component itself when nothing matches.
-    QByteArray ExistingName(const platform::TFolderHandle &folder, const QString &component);
-    TFolderIndex &IndexOf(const platform::TFolderHandle &folder);
+    // to letter case (the component itself when nothing matches), and what
+    // stands there.
+    TName ExistingName(TFolder &folder, const QString &component);
+    TFolderIndex &IndexOf(TFolder &folder);
 
-    // By host path; std::map keeps the indexes in place for their files.
-    std::map<QString, TFolderIndex> m_indexes;
+    // By the root and the components that lead there; std::map keeps the
+    // folders in place for the files that refer to their indexes.
+    std::map<QString, TFolder> m_folders;
 };
 
 } // namespace zip
