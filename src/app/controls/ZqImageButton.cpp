@@ -313,7 +313,7 @@ void TZqImageButton::ApplyModalResult()
     if (m_modalResult == 0)
         return;
     if (auto *dialog = qobject_cast<QDialog *>(window()))
-        dialog->setResult(m_modalResult);
+        dialog->done(m_modalResult);
 }
 
 void TZqImageButton::enterEvent(QEnterEvent *event)
