@@ -149,6 +149,15 @@ TFileInfoIniValueType TFileInfoIniSection::GetValueType(const QString &name) con
     return value ? value->ValueType : TFileInfoIniValueType::Unknown;
 }
 
+bool TFileInfoIniSection::DeleteValue(const QString &name)
+{
+    const int index = IndexOfValue(name);
+    if (index < 0)
+        return false;
+    m_values.erase(m_values.begin() + index);
+    return true;
+}
+
 bool TFileInfoIniSection::RenameValue(const QString &oldName, const QString &newName)
 {
     const int index = IndexOfValue(oldName);

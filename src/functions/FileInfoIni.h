@@ -44,6 +44,8 @@ public:
     const TFileInfoIniValue *GetValueByIndex(int position) const;
     TFileInfoIniValueType GetValueType(const QString &name) const;
     bool RenameValue(const QString &oldName, const QString &newName);
+    // False when there is no value of the name.
+    bool DeleteValue(const QString &name);
 
     // Fills the section from a section's text, taking the name from its header.
     void ParseText(const QString &text);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <typeinfo>
 
 // The program's general exception: carries a user-readable message as QString.
 class Exception : public std::runtime_error
@@ -18,6 +19,16 @@ public:
 private:
     QString m_message;
 };
+
+// The name of a class without its namespace, as messages and reports name it.
+QString ClassNameOf(const std::type_info &type);
+
+// The class name of an exception without its namespace ("ENotEnoughRoom"),
+// as the messages that report a failure name it.
+QString ExceptionClassName(const std::exception &error);
+
+// The message of an exception: an Exception's own text, else what() in the local encoding.
+QString ExceptionMessage(const std::exception &error);
 
 // A broken precondition (a missing collaborator, an index out of range).
 class EAssertionFailed : public Exception

@@ -1,8 +1,11 @@
 #include "TestTargetModel.h"
 
+#include "platform/Exception.h"
+
 namespace testmodel {
 
-TestCategory::TestCategory(TAppProfile &profile, Log &log) : TBackupCategory(profile), m_log(log)
+TestCategory::TestCategory(ConstructionKey key, TAppProfile &profile, Log &log)
+    : TBackupCategory(key, profile), m_log(log)
 {
     ++m_log.liveCategories;
 }
@@ -10,6 +13,26 @@ TestCategory::TestCategory(TAppProfile &profile, Log &log) : TBackupCategory(pro
 TestCategory::~TestCategory()
 {
     --m_log.liveCategories;
+}
+
+ListCategory::ListCategory(ConstructionKey key, TAppProfile &profile, Log &log, QString id, QString archiveFolder,
+                           QStringList files)
+    : TBackupCategory(key, profile), m_log(log), m_id(std::move(id)), m_folder(std::move(archiveFolder))
+{
+    m_files = std::move(files);
+}
+
+void ListCategory::SetIdentity()
+{
+    m_categoryID = m_id;
+    m_caption = m_id;
+    m_archiveFolder = m_folder;
+}
+
+bool ListCategory::AfterRestore()
+{
+    m_log.steps << m_id + ".AfterRestore";
+    return true;
 }
 
 TestProfile::TestProfile(ConstructionKey key, TBackupTargetApplication &application, Log &log,
@@ -51,7 +74,7 @@ void TestProfile::InitCategoryCount()
 void TestProfile::CreateCategories()
 {
     for (int index = 0; index < Categories; ++index)
-        SetCategory(index, std::make_unique<TestCategory>(*this, m_log));
+        SetCategory(index, TBackupCategory::Create<TestCategory>(*this, m_log));
 }
 
 TestApplication::TestApplication(ConstructionKey key, Machine machine, Log &log)
@@ -106,6 +129,15 @@ TestReader::TestReader(const QString &name, const QString &id, bool isDefault, c
     m_id = id;
     m_isDefault = isDefault;
     m_sourceAppVersion = TVersion::CreateFromText(appVersion);
+}
+
+void BackupReader::CreateProfile()
+{
+    if (SourceAppID() == "Broken")
+        throw Exception("no profile for this application");
+    auto profile = TAppProfile::CreateFromReader<TestProfile>(*this, m_log);
+    profile->RecreateCategories();
+    SetProfile(std::move(profile));
 }
 
 } // namespace testmodel

@@ -21,11 +21,35 @@ struct Log
 class TestCategory final : public TBackupCategory
 {
 public:
-    TestCategory(TAppProfile &profile, Log &log);
+    TestCategory(ConstructionKey key, TAppProfile &profile, Log &log);
     ~TestCategory() override;
+
+protected:
+    void InitForRestore() override {}
+    void InitForBackup() override {}
 
 private:
     Log &m_log;
+};
+
+// A category that holds the files it is given; it logs its after-restore hook.
+class ListCategory final : public TBackupCategory
+{
+public:
+    ListCategory(ConstructionKey key, TAppProfile &profile, Log &log, QString id, QString archiveFolder,
+                 QStringList files);
+
+    bool AfterRestore() override;
+
+protected:
+    void SetIdentity() override;
+    void InitForRestore() override {}
+    void InitForBackup() override {}
+
+private:
+    Log &m_log;
+    QString m_id;
+    QString m_folder;
 };
 
 class TestProfile final : public TAppProfile
@@ -85,6 +109,21 @@ public:
 
 protected:
     void CreateProfile() override {}
+};
+
+// Opens backups for the test product: the described profile gets the test
+// profile's categories. A description whose SourceAppID is "Broken" makes
+// the profile fail.
+class BackupReader final : public TBackupFileReader
+{
+public:
+    explicit BackupReader(Log &log) : m_log(log) {}
+
+protected:
+    void CreateProfile() override;
+
+private:
+    Log &m_log;
 };
 
 } // namespace testmodel

@@ -1,0 +1,117 @@
+#include "backup/BackupFileReader.h"
+
+#include "backup/AppProfile.h"
+#include "backup/BackupFileFormat.h"
+#include "functions/ZqFileFunctions.h"
+#include "zip/ZipWriter.h"
+
+TBackupFileReader::TBackupFileReader() = default;
+
+TBackupFileReader::~TBackupFileReader() = default;
+
+void TBackupFileReader::Close()
+{
+    m_profile.reset();
+    m_structure.reset();
+    m_zip.reset();
+    m_fileName.clear();
+    m_storedPassword.clear();
+    m_encrypted = false;
+}
+
+bool TBackupFileReader::Open(const QString &file)
+{
+    Close();
+    if (!FileExistsQuiet(file)) {
+        m_errorState = FileMissing;
+        return false;
+    }
+    try {
+        m_zip = std::make_unique<zip::TZipReader>();
+        // A file without an end record is no backup; it is not taken for a volume of a set.
+        m_zip->IncompleteZipMode = zip::izAssumeBad;
+        m_zip->SetZipName(file);
+        m_zip->LoadArchiveDirectory();
+    } catch (const std::exception &) {
+        m_zip.reset();
+        m_errorState = ArchiveFailed;
+        return false;
+    }
+    try {
+        m_fileName = file;
+        m_structure = std::make_unique<TBackupFileStructure>(*m_zip);
+        ReadFileInfo();
+        CreateProfile();
+        m_encrypted = m_structure->Encrypted() || !m_storedPassword.isEmpty();
+    } catch (const std::exception &) {
+        m_errorState = DescriptionFailed;
+        return false;
+    }
+    m_errorState = Opened;
+    return true;
+}
+
+void TBackupFileReader::ReadFileInfo()
+{
+    namespace format = BackupFormat;
+    TFileInfoIni &description = m_structure->ContentDescription();
+    m_sourceAppName = description.ReadString(format::BasicInfos, format::SourceAppName);
+    m_sourceAppID = description.ReadString(format::BasicInfos, format::SourceAppID);
+    m_sourceAppVersion = description.ReadVersion(format::BasicInfos, format::SourceAppVersion);
+    m_backupAppVersion = description.ReadVersion(format::BasicInfos, format::BackupAppVersion);
+    m_backupAppID = description.ReadString(format::BasicInfos, format::BackupAppID);
+    m_windowsVersion = WindowsVersionOfText(description.ReadString(format::BasicInfos, format::WindowsVersion));
+    m_backupDate = description.ReadDate(format::BasicInfos, format::BackupDate);
+    m_userComment = description.ReadString(format::BasicInfos, format::UserComment);
+    m_name = description.ReadString(format::SourceProfileInfos, format::Name);
+    m_id = description.ReadString(format::SourceProfileInfos, format::ID);
+    m_storeRoot = description.ReadString(format::SourceProfileInfos, format::StoreRoot);
+    m_isDefault = description.ReadBool(format::SourceProfileInfos, format::IsDefault);
+    if (m_backupDate == 0) {
+        TFileInfo info;
+        GetFileInfo(m_fileName, info);
+        m_backupDate = info.FileDate;
+    }
+    // An old backup's password in clear is taken out of the description, so
+    // that nothing that shows or saves the description carries it on.
+    if (TFileInfoIniSection *basic = description.GetSectionByName(format::BasicInfos, false);
+        basic && basic->ValueExists(format::Password)) {
+        m_storedPassword = basic->ReadString(format::Password);
+        basic->DeleteValue(format::Password);
+    }
+}
+
+bool TBackupFileReader::StoredPasswordMatches(const QString &password) const
+{
+    return !m_storedPassword.isEmpty() && password == m_storedPassword;
+}
+
+void TBackupFileReader::SetPassword(const QString &password)
+{
+    m_userPassword = password;
+    if (m_structure && !password.trimmed().isEmpty() && m_structure->Encrypted())
+        m_structure->SetPassword(password);
+}
+
+bool TBackupFileReader::WriteContentDescription()
+{
+    if (m_errorState != Opened)
+        return false;
+    try {
+        zip::TZipWriter writer;
+        writer.IncompleteZipMode = zip::izAssumeBad;
+        writer.SetZipName(m_fileName);
+        writer.LoadArchiveDirectory();
+        writer.SetArchiveComment(m_structure->ContentDescription().SaveToText().toUtf8());
+        writer.SaveChangedComments();
+    } catch (const std::exception &) {
+        return false;
+    }
+    ReadFileInfo();
+    return true;
+}
+
+void TBackupFileReader::SetProfile(std::unique_ptr<TAppProfile> profile)
+{
+    m_profile = std::move(profile);
+}

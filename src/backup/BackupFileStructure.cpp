@@ -1,0 +1,324 @@
+#include "backup/BackupFileStructure.h"
+
+#include "functions/AnsiCodePage.h"
+#include "functions/ZqFileFunctions.h"
+#include "zip/ZipReader.h"
+
+#include <QRegularExpression>
+
+#include <deque>
+
+namespace {
+
+const QString StandardFileInfo = QStringLiteral("StandardFileInfo");
+
+// An entry name that a restore could follow out of its target folder.
+bool IsUnusableName(const QString &name)
+{
+    static const QRegularExpression dotsOnly(QStringLiteral("^[. ]*\\.\\.[. ]*$"));
+    if (name.contains(QChar(0)) || name.startsWith(u'\\') || name.startsWith(u'/'))
+        return true;
+    if (name.size() >= 2 && name[1] == u':')
+        return true;
+    const QStringList components = name.split(QRegularExpression(QStringLiteral("[\\\\/]")));
+    for (const QString &component : components) {
+        if (component.contains(u':') || dotsOnly.match(component).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// The components of a folder path, without the empty ones a leading or
+// trailing backslash leaves.
+QStringList FolderNames(const QString &path)
+{
+    return path.split(u'\\', Qt::SkipEmptyParts);
+}
+
+void SplitEntryPath(const QString &path, QString &folder, QString &name)
+{
+    const qsizetype separator = path.lastIndexOf(u'\\');
+    folder = path.left(separator + 1);
+    name = path.mid(separator + 1);
+}
+
+} // namespace
+
+TContentDirectory *TContentDirectory::SubDirectory(const QString &name) const
+{
+    for (const auto &child : SubDirectories) {
+        if (child->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return child.get();
+    }
+    return nullptr;
+}
+
+TBackupFileStructure::TBackupFileStructure(zip::TZipReader &zip)
+    : m_root(std::make_unique<TContentDirectory>(QStringLiteral("ZipRoot"), QString(), nullptr)), m_zip(zip)
+{
+    m_contentDescription = TFileInfoIni::CreateFromText(QString::fromUtf8(m_zip.ArchiveComment()));
+    m_archiveSize = GetFileSize64(m_zip.ZipName());
+    for (int index = 0; index < m_zip.EntryCount(); ++index)
+        AddEntry(index);
+}
+
+TBackupFileStructure::~TBackupFileStructure() = default;
+
+void TBackupFileStructure::AddEntry(int index)
+{
+    const bool encrypted = m_zip.EntryEncrypted(index);
+    if (encrypted)
+        m_encrypted = true;
+    const QString fullPath = m_zip.EntryFullPath(index).replace(u'/', u'\\');
+    if (IsUnusableName(fullPath)) {
+        m_unusableEntries.append(fullPath);
+        return;
+    }
+    QString folder;
+    QString name;
+    SplitEntryPath(fullPath, folder, name);
+    if (folder.isEmpty())
+        folder = QStringLiteral("\\");
+    TContentDirectory &directory = ForceDirectory(folder);
+    // A folder entry holds no data: its node is all there is of it.
+    if (name.isEmpty())
+        return;
+
+    auto file = std::make_unique<TContentFile>();
+    file->Name = name;
+    file->Path = folder;
+    file->ZipIndex = index;
+    file->Directory = &directory;
+    file->CompressedSize = m_zip.EntryCompressedSize(index);
+    file->Size = m_zip.EntryUncompressedSize(index);
+    file->Encrypted = encrypted;
+    file->CRC = m_zip.EntryCrc32(index);
+    file->CommentText = QString::fromUtf8(m_zip.EntryComment(index));
+    file->Comment = TFileInfoIni::CreateFromText(file->CommentText);
+    if (const TFileInfoIniSection *info = file->Comment.GetSectionByName(StandardFileInfo)) {
+        file->StandardInfo.OriginalFilename = info->ReadString(QStringLiteral("OriginalFilename"));
+        file->StandardInfo.OrigFilePath = info->ReadString(QStringLiteral("OrigFilePath"));
+        file->StandardInfo.SystemCreationDate = info->ReadDate(QStringLiteral("SystemCreationDate"));
+        file->StandardInfo.SystemChangeDate = info->ReadDate(QStringLiteral("SystemChangeDate"));
+        file->StandardInfo.ZipCreationDate = info->ReadDate(QStringLiteral("ZipCreationDate"));
+        file->StandardInfo.ZipChangeDate = info->ReadDate(QStringLiteral("ZipChangeDate"));
+    }
+
+    directory.OwnCompressedSize += file->CompressedSize;
+    directory.OwnSize += file->Size;
+    for (TContentDirectory *node = &directory; node; node = node->Parent) {
+        node->CompressedSize += file->CompressedSize;
+        node->Size += file->Size;
+    }
+    m_totalSize += file->Size;
+    directory.Files.push_back(std::move(file));
+}
+
+TContentDirectory &TBackupFileStructure::ForceDirectory(const QString &folder)
+{
+    TContentDirectory *node = m_root.get();
+    for (const QString &name : FolderNames(folder)) {
+        TContentDirectory *child = node->SubDirectory(name);
+        if (!child) {
+            node->SubDirectories.push_back(
+                std::make_unique<TContentDirectory>(name, node->Path + name + u'\\', node));
+            child = node->SubDirectories.back().get();
+        }
+        node = child;
+    }
+    return *node;
+}
+
+const TContentDirectory *TBackupFileStructure::FindDirectory(const QString &path) const
+{
+    const TContentDirectory *node = m_root.get();
+    for (const QString &name : FolderNames(path)) {
+        node = node->SubDirectory(name);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+bool TBackupFileStructure::FindFile(const QString &path, const TContentFile *&file) const
+{
+    QString folder;
+    QString name;
+    SplitEntryPath(path, folder, name);
+    const TContentDirectory *directory = FindDirectory(folder);
+    if (!directory)
+        return false;
+    for (const auto &candidate : directory->Files) {
+        if (candidate->Name.compare(name, Qt::CaseInsensitive) == 0) {
+            file = candidate.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TBackupFileStructure::FileExists(const QString &path) const
+{
+    const TContentFile *file = nullptr;
+    return FindFile(path, file);
+}
+
+bool TBackupFileStructure::DirectoryExists(const QString &path) const
+{
+    return FindDirectory(path) != nullptr;
+}
+
+QStringList TBackupFileStructure::GetSubDirectories(const QString &path, bool recursive, bool namesOnly) const
+{
+    QStringList result;
+    const TContentDirectory *directory = FindDirectory(path);
+    if (!directory)
+        return result;
+    for (const auto &child : directory->SubDirectories) {
+        result.append(namesOnly ? child->Name : child->Path);
+        if (recursive)
+            result.append(GetSubDirectories(child->Path, true, namesOnly));
+    }
+    return result;
+}
+
+QStringList TBackupFileStructure::GetFiles(const QString &path, bool recursive) const
+{
+    return SearchFiles({}, path, recursive, 0, false);
+}
+
+qint64 TBackupFileStructure::GetDirectoryCompressedSize(const QString &path, bool ownOnly) const
+{
+    const TContentDirectory *directory = FindDirectory(path);
+    return !directory ? 0 : ownOnly ? directory->OwnCompressedSize : directory->CompressedSize;
+}
+
+qint64 TBackupFileStructure::GetDirectorySize(const QString &path, bool ownOnly) const
+{
+    const TContentDirectory *directory = FindDirectory(path);
+    return !directory ? 0 : ownOnly ? directory->OwnSize : directory->Size;
+}
+
+bool TBackupFileStructure::GetZipIndex(const QString &path, int &index) const
+{
+    const TContentFile *file = nullptr;
+    const bool found = FindFile(path, file);
+    index = found ? file->ZipIndex : 0;
+    return found;
+}
+
+qint64 TBackupFileStructure::GetFileCompressedSize(const QString &path) const
+{
+    const TContentFile *file = nullptr;
+    return FindFile(path, file) ? file->CompressedSize : 0;
+}
+
+qint64 TBackupFileStructure::GetFileSize(const QString &path) const
+{
+    const TContentFile *file = nullptr;
+    return FindFile(path, file) ? file->Size : 0;
+}
+
+QStringList TBackupFileStructure::SearchFiles(const QStringList &extensions, const QString &folder, bool recursive,
+                                              int maximum, bool namesOnly) const
+{
+    QStringList result;
+    const TContentDirectory *directory = FindDirectory(folder);
+    if (!directory)
+        return result;
+    int taken = 0;
+    for (const auto &file : directory->Files) {
+        if (maximum > 0 && taken >= maximum)
+            break;
+        if (!extensions.isEmpty()) {
+            const qsizetype dot = file->Name.lastIndexOf(u'.');
+            const QString extension = dot < 0 ? QString() : file->Name.mid(dot);
+            if (!extensions.contains(extension, Qt::CaseInsensitive))
+                continue;
+        }
+        result.append(namesOnly ? file->Name : file->Path + file->Name);
+        ++taken;
+    }
+    if (recursive) {
+        for (const auto &child : directory->SubDirectories)
+            result.append(GetFiles(child->Path, true));
+    }
+    return result;
+}
+
+QStringList TBackupFileStructure::FindFilesByExtension(const QString &folder, const QString &extension,
+                                                       bool recursive, int maximum, bool namesOnly) const
+{
+    return SearchFiles(extension.isEmpty() ? QStringList() : QStringList{extension}, folder, recursive, maximum,
+                       namesOnly);
+}
+
+QStringList TBackupFileStructure::FindFilesEndingWithAny(const QStringList &texts) const
+{
+    QStringList result;
+    std::deque<const TContentDirectory *> pending{m_root.get()};
+    while (!pending.empty()) {
+        const TContentDirectory *directory = pending.front();
+        pending.pop_front();
+        for (const auto &file : directory->Files) {
+            const QString path = file->Path + file->Name;
+            for (const QString &text : texts) {
+                if (path.endsWith(text, Qt::CaseInsensitive)) {
+                    result.append(path);
+                    break;
+                }
+            }
+        }
+        for (const auto &child : directory->SubDirectories)
+            pending.push_back(child.get());
+    }
+    return result;
+}
+
+QStringList TBackupFileStructure::FindFilesEndingWith(const QString &text) const
+{
+    return FindFilesEndingWithAny({text});
+}
+
+QString TBackupFileStructure::FindFirstFileEndingWith(const QString &text) const
+{
+    const QStringList found = FindFilesEndingWith(text);
+    return found.isEmpty() ? QString() : found.first();
+}
+
+int TBackupFileStructure::ExtractToStream(zip::TStream &stream, const QString &path, TExtractFailure *failure)
+{
+    TExtractFailure reason = TExtractFailure::None;
+    int extracted = 0;
+    const TContentFile *file = nullptr;
+    if (!FindFile(path, file)) {
+        reason = TExtractFailure::NotInArchive;
+    } else {
+        // The engine reports a wrong password and a bad CRC per entry; either
+        // means the stream does not hold the entry's data.
+        const auto previousSkip = m_zip.OnSkippingFile;
+        const auto previousCrc = m_zip.OnBadCRC;
+        m_zip.OnSkippingFile = [&reason](zip::TZipReader &, zip::TSkipReason skipReason, const QString &, int,
+                                         bool &) {
+            reason = skipReason == zip::srBadPassword ? TExtractFailure::WrongPassword : TExtractFailure::Damaged;
+        };
+        m_zip.OnBadCRC = [&reason](zip::TZipReader &, std::uint32_t, std::uint32_t, int) {
+            reason = TExtractFailure::BadCRC;
+        };
+        m_zip.Password = ToAnsi(m_password);
+        try {
+            extracted = m_zip.ExtractIndexToStream(file->ZipIndex, &stream);
+        } catch (const std::exception &) {
+            reason = TExtractFailure::Damaged;
+        }
+        m_zip.OnSkippingFile = previousSkip;
+        m_zip.OnBadCRC = previousCrc;
+        if (extracted == 0 && reason == TExtractFailure::None)
+            reason = TExtractFailure::Damaged;
+    }
+    if (reason != TExtractFailure::None)
+        extracted = 0;
+    if (failure)
+        *failure = reason;
+    return extracted;
+}
