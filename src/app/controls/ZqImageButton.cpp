@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 constexpr int HoverInterval = 100;
@@ -14,7 +16,7 @@ constexpr int HoverInterval = 100;
 // The hover timer and its one owner, shared by every image button.
 struct SharedHover
 {
-    QTimer *timer = nullptr;
+    std::unique_ptr<QTimer> timer;
     int instances = 0;
     QPointer<TZqImageButton> hovered;
 };
@@ -31,7 +33,7 @@ TZqImageButton::TZqImageButton(QWidget *parent) : QAbstractButton(parent)
 {
     SharedHover &hover = Hover();
     if (hover.instances++ == 0) {
-        hover.timer = new QTimer;
+        hover.timer = std::make_unique<QTimer>();
         hover.timer->setInterval(HoverInterval);
     }
     setFocusPolicy(Qt::ClickFocus);
@@ -49,10 +51,8 @@ TZqImageButton::~TZqImageButton()
         hover.timer->stop();
         hover.hovered = nullptr;
     }
-    if (--hover.instances == 0) {
-        delete hover.timer;
-        hover.timer = nullptr;
-    }
+    if (--hover.instances == 0)
+        hover.timer.reset();
 }
 
 TZqImageButton *TZqImageButton::HoveredButton()
@@ -368,7 +368,7 @@ void TZqImageButton::StartHover()
         hover.timer->stop();
         hover.timer->disconnect();
         hover.hovered = this;
-        QObject::connect(hover.timer, &QTimer::timeout, this, &TZqImageButton::CheckHover);
+        QObject::connect(hover.timer.get(), &QTimer::timeout, this, &TZqImageButton::CheckHover);
         hover.timer->start();
     }
     if (!m_mouseInside) {

@@ -5,8 +5,6 @@
 #include <QAbstractButton>
 #include <QImage>
 
-class QTimer;
-
 // A focusable button that paints itself from a picture per state, with an
 // optional glyph and a caption. All instances share one hover timer, so at
 // most one of them shows its hover picture.
