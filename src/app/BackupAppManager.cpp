@@ -10,11 +10,11 @@
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 
 namespace {
 
@@ -210,14 +210,14 @@ void TBackupAppManager::SetupMainForm()
         form.mainVersionLb->setText(QStringLiteral("V ") + m_programVersion.GetShortText());
         form.startHintLb->setText(m_startHint);
         form.startHintLb->setVisible(!m_startHint.isEmpty());
-        for (QPushButton *button : {form.StartBackupBt, form.StartRestoreBt, form.StartAutoBackupBt})
+        for (QAbstractButton *button : {form.StartBackupBt, form.StartRestoreBt, form.StartAutoBackupBt})
             button->setEnabled(!m_targetUnusable);
         form.startViewerBt->setEnabled(true);
-        for (QPushButton *button : {form.StartBackupBt, form.StartRestoreBt, form.startViewerBt, form.StartAutoBackupBt})
-            connect(button, &QPushButton::clicked, this, &TBackupAppManager::MainMenuClick, Qt::UniqueConnection);
-        for (QPushButton *button : {form.ProgramMenuBt, form.HelpMenuBt, form.ExtrasMenuBt}) {
+        for (QAbstractButton *button : {form.StartBackupBt, form.StartRestoreBt, form.startViewerBt, form.StartAutoBackupBt})
+            connect(button, &QAbstractButton::clicked, this, &TBackupAppManager::MainMenuClick, Qt::UniqueConnection);
+        for (QAbstractButton *button : {form.ProgramMenuBt, form.HelpMenuBt, form.ExtrasMenuBt}) {
             button->setEnabled(true);
-            connect(button, &QPushButton::clicked, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
+            connect(button, &QAbstractButton::clicked, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
         }
         for (QAction *item : {form.ProgramMenuOptionsBt, form.ProgramMenuCloseBt, form.HelpMenuHelpBt,
                               form.HelpMenuWebpageBt, form.HelpMenuFAQBt, form.HelpMenuSendMailBt, form.HelpMenuInfoBt,
@@ -252,7 +252,7 @@ void TBackupAppManager::ProgramMenuClick()
     if (!m_mainForm || !clicked)
         return;
     TBackupAppMainForm &form = *m_mainForm;
-    const auto popUp = [](QPushButton *button, QMenu *menu) {
+    const auto popUp = [](QAbstractButton *button, QMenu *menu) {
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     };
     if (clicked == form.ProgramMenuBt)
