@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,6 +47,17 @@ bool WriteFileAtomically(const QString &path, const QByteArray &content, QString
         return false;
     }
     SyncFolderOf(path);
+    return true;
+}
+
+bool ReplaceFileAtomically(const QString &source, const QString &target, QString *error)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot rename %1 to %2: %3").arg(source, target, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    SyncFolderOf(target);
     return true;
 }
 

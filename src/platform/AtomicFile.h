@@ -10,4 +10,9 @@ namespace platform {
 // False with a readable error when any step fails; the target is then untouched.
 bool WriteFileAtomically(const QString &path, const QByteArray &content, QString *error = nullptr);
 
+// Renames a complete file (host paths, same folder) over the target in one
+// step and makes the rename durable; the old target stays until then. False
+// with a readable error when it cannot.
+bool ReplaceFileAtomically(const QString &source, const QString &target, QString *error = nullptr);
+
 } // namespace platform
