@@ -7,14 +7,17 @@
 #include "fixtures/FakeAddOn.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"
+#include "fixtures/WineRunner.h"
 #include "functions/ZqDialogs.h"
 #include "platform/Exception.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipStream.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -418,5 +421,83 @@ TEST_P(CreatorAddOn, RunsAroundTheWritingAndReplacesTheLockTest)
 
 INSTANTIATE_TEST_SUITE_P(States, CreatorAddOn, testing::ValuesIn(AddOnCases),
                          [](const testing::TestParamInfo<AddOnCase> &info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// Stops the prefix's wineserver when the test ends, also on failure.
+struct ServerGuard
+{
+    ~ServerGuard() { fixtures::WineRunner::StopServer(); }
+};
+
+struct WineServerCase
+{
+    const char *name;
+    int answer;          // to the request to close the Windows programs
+    int serverEndsAfter; // milliseconds; -1: it keeps running
+    int waitMilliseconds;
+    bool registryBackedUp;
+};
+
+const WineServerCase WineServerCases[] = {
+    {"ServerEndsWhileWaiting", mrOk, 300, 20000, true},
+    {"ServerKeepsRunning", mrOk, -1, 400, false},
+    {"UserDeclines", mrCancel, -1, 20000, false},
+};
+
+class CreatorWineServer : public BackupFileCreator, public testing::WithParamInterface<WineServerCase>
+{
+};
+
+// Registry categories are read only once Wine has written its registry:
+// the user is asked once to close the prefix's programs, and when the
+// server does not end in time those categories fail and the rest is backed up.
+TEST_P(CreatorWineServer, RegistryCategoriesWaitForTheServerToEnd)
+{
+    const WineServerCase &c = GetParam();
+    fixtures::TemporaryPrefix prefix;
+    const ServerGuard guard;
+    ASSERT_TRUE(fixtures::WineRunner::StartPersistentServer());
+    AddCategory({"Settings", "Registry\\", {"C:\\r\\settings.reg"}, {}, FailAt::Nothing, true});
+    AddCategory({"Notes", "Notes\\", {"C:\\n\\c.txt"}});
+    AddCategory({"Accounts", "Registry\\", {"C:\\r\\accounts.reg"}, {}, FailAt::Nothing, true});
+    auto creator = MakeCreator();
+    creator->WineServerWait = std::chrono::milliseconds(c.waitMilliseconds);
+    m_recording.recorder().answers = {{c.answer, false}};
+    if (c.serverEndsAfter >= 0)
+        QTimer::singleShot(c.serverEndsAfter, [] { fixtures::WineRunner::StopServer(); });
+    QElapsedTimer timer;
+    timer.start();
+    creator->Execute();
+
+    EXPECT_LT(timer.elapsed(), 15000);
+    const QList<int> failures = c.registryBackedUp ? QList<int>{} : QList<int>{10282, 10282};
+    EXPECT_EQ(m_recording.recorder().shownIds, QList<int>{10320} + failures);
+    EXPECT_TRUE(m_recording.recorder().dialogs.value(0).text.contains(prefix.Path()));
+    if (c.registryBackedUp) {
+        EXPECT_EQ(m_zip->zipped, (QStringList{"C:\\r\\settings.reg", "C:\\n\\c.txt", "C:\\r\\accounts.reg"}));
+        return;
+    }
+    EXPECT_EQ(m_zip->zipped, QStringList{"C:\\n\\c.txt"});
+    EXPECT_TRUE(m_recording.recorder().boxes.value(0).text.contains("\"Settings caption\""));
+    EXPECT_TRUE(m_recording.recorder().boxes.value(0).text.contains(
+        "cannot be backed up while its Windows programs are still running"));
+    EXPECT_EQ(m_steps.filter("BeforeBackup"), QStringList{"Notes.BeforeBackup"});
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CreatorWineServer, testing::ValuesIn(WineServerCases),
+                         [](const testing::TestParamInfo<WineServerCase> &info) { return info.param.name; });
+
+TEST_F(BackupFileCreator, WithoutARunningServerRegistryCategoriesAreReadAtOnce)
+{
+    fixtures::TemporaryPrefix prefix;
+    AddCategory({"Settings", "Registry\\", {"C:\\r\\settings.reg"}, {}, FailAt::Nothing, true});
+    auto creator = MakeCreator();
+    creator->Execute();
+    EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty());
+    EXPECT_EQ(m_zip->zipped, QStringList{"C:\\r\\settings.reg"});
+}
 
 } // namespace
