@@ -177,13 +177,15 @@ quint8 TBackupAppManager::CheckTargetApplication()
         ShowErrorMessageFmt(TargetNotSetUp, name);
         return 2;
     }
-    if (!target.HasProfiles()) {
-        ShowErrorMessageFmt(TargetHasNoUserData, name);
-        return 3;
-    }
+    // Profiles are only loaded for a supported version, so a version that is
+    // not supported is told as such rather than as missing user data.
     if (!target.IsVersionSupported()) {
         ShowInfoMessageFmt(TargetVersionNotSupported, FormatArgs{target.AppName(), target.Version().GetText()});
         return 4;
+    }
+    if (!target.HasProfiles()) {
+        ShowErrorMessageFmt(TargetHasNoUserData, name);
+        return 3;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/OLBackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqRegistryFunctions.h"
 
 void TOLBackupAppManager::SetIdentity()
@@ -16,6 +17,11 @@ void TOLBackupAppManager::SetIdentity()
     m_addInValuesKey = QStringLiteral("\\Software\\Varnholt Software\\Serravel\\Outlook AddIn\\");
     m_addInParameterFile =
         RegReadString(HKEY_CURRENT_USER, m_addInValuesKey, QStringLiteral("paramFilePath"), QString(), false);
+}
+
+void TOLBackupAppManager::CreateSubManagers()
+{
+    m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
 }
 
 void TOLBackupAppManager::LayoutForms()

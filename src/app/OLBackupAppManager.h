@@ -15,6 +15,7 @@ public:
     const QString &AddInParameterFile() const { return m_addInParameterFile; }
 
 protected:
+    void CreateSubManagers() override;
     void SetIdentity() override;
     void LayoutForms() override;
 

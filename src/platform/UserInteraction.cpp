@@ -38,6 +38,11 @@ std::unique_ptr<UserInteraction> &Installed()
 
 } // namespace
 
+QString UserInteraction::SelectTargetApplication(const QString &, const QString &, const QString &)
+{
+    return {};
+}
+
 UserInteraction &Interaction()
 {
     static ConsoleInteraction console;

@@ -72,6 +72,12 @@ public:
     // Shows the dialog modally and reports the chosen button's modal result
     // and the final state of its check box.
     virtual MessageDialogAnswer ShowMessageDialog(const MessageDialogRequest &request) = 0;
+
+    // Asks where a program whose file was not found is installed; the result
+    // is the chosen folder with the program file name, empty when nobody
+    // chose one (the default: no dialog exists to ask).
+    virtual QString SelectTargetApplication(const QString &applicationName, const QString &programFileName,
+                                            const QString &additionalText);
 };
 
 // The installed service; without one, messages go to standard error and

@@ -139,7 +139,7 @@ TEST_F(AppManager, WithoutTheTargetApplicationOnlyTheViewerCanStart)
 {
     const auto manager = Start();
     ASSERT_FALSE(m_user.boxes.isEmpty());
-    EXPECT_TRUE(m_user.boxes[0].text.startsWith("The application Zielanwendung Mail was not found"));
+    EXPECT_TRUE(m_user.boxes[0].text.startsWith("The application Outlook was not found"));
     EXPECT_TRUE(manager->IsTargetUnusable());
     EXPECT_FALSE(m_form.StartBackupBt->isEnabled());
     EXPECT_FALSE(m_form.StartRestoreBt->isEnabled());

@@ -34,6 +34,21 @@ TBoolArray AllCategories()
     return TBoolArray(kCategories, true);
 }
 
+// Where the run counter's payload byte stands in a file as the program writes it.
+qsizetype RunCountByte()
+{
+    const kep::Layout l;
+    return (l.format + l.programID + l.programVersion + l.targetID).size() + 1;
+}
+
+// The bytes of a file as the program writes it for these settings, up to its password value.
+QByteArray BeforePassword(bool encrypt)
+{
+    const kep::Layout l;
+    return l.format + l.programID + l.programVersion + l.targetID + *l.runCount + l.profileID + l.backupFileName +
+           l.targetFolder + l.userComment + kep::Bool(encrypt);
+}
+
 class ParameterFile : public testing::Test
 {
 protected:
@@ -315,9 +330,7 @@ TEST_F(ParameterFile, StoresThePasswordProtectedForTheUser)
     file.SaveToFile(Path("secret.kep"), Settings(password), {}, AllCategories());
     const QByteArray bytes = Read(Path("secret.kep"));
 
-    kep::Layout plain;
-    plain.encrypt = kep::Bool(true);
-    const QByteArray before = plain.Bytes().left(plain.Bytes().indexOf(kep::Wide({})));
+    const QByteArray before = BeforePassword(true);
     ASSERT_TRUE(bytes.startsWith(before));
     EXPECT_EQ(bytes.at(before.size()), char(0x0A)) << "a binary value follows the encryption flag";
     for (const QByteArray &clear : {password.toUtf8(), QByteArray("Geheim"), kep::Wide("Geheim").mid(5)})
@@ -351,8 +364,9 @@ TEST_F(ParameterFile, AnotherUsersPasswordLoadsEmptyWithAHintAndIsKept)
               "file:\r\n\r\n" + Path("theirs.kep") + "\r\n\r\n(Hint 10289)");
 
     file.IncrementRunCount();
-    EXPECT_EQ(Read(Path("theirs.kep")).size(), bytes.size()) << "the unreadable blob is kept";
-    EXPECT_TRUE(Read(Path("theirs.kep")).contains(bytes.mid(bytes.indexOf(char(0x0A)), 20)));
+    QByteArray counted = bytes;
+    counted[RunCountByte()] = 1;
+    EXPECT_EQ(Read(Path("theirs.kep")).toHex(), counted.toHex()) << "the unreadable blob is kept";
 
     file.SaveToFile(Path("theirs.kep"), Settings("mine"), {}, AllCategories());
     EXPECT_EQ(Load(Path("theirs.kep"))->Settings().Password, "mine");
@@ -369,7 +383,10 @@ TEST_F(ParameterFile, AClearPasswordIsWrittenBackProtected)
     file->IncrementRunCount();
     const QByteArray saved = Read(file->FilePath());
     EXPECT_FALSE(saved.contains("secret"));
-    EXPECT_TRUE(saved.contains(char(0x0A)));
+    QByteArray before = BeforePassword(true);
+    before[RunCountByte()] = 1;
+    ASSERT_TRUE(saved.startsWith(before));
+    EXPECT_EQ(saved.at(before.size()), char(0x0A));
     const std::unique_ptr<TParameterFile> again = Load(file->FilePath());
     EXPECT_EQ(again->Settings().Password, "secret");
     EXPECT_EQ(again->RunCount(), 1);

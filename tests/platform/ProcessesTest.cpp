@@ -1,43 +1,12 @@
+#include "fixtures/FakeWineProcess.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "platform/Processes.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Stands for a Wine process: an executable named like Wine's loader whose
-// first argument is the Windows program, in the given prefix.
-class FakeWineProcess
-{
-public:
-    FakeWineProcess(const QString &folder, const QString &windowsImage, const QString &prefix)
-    {
-        const QString loader = folder + "/wine64-preloader";
-        if (!QFile::exists(loader)) {
-            QFile::copy("/bin/sleep", loader);
-            QFile::setPermissions(loader, QFile::ReadOwner | QFile::ExeOwner);
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("WINEPREFIX", prefix);
-        m_process.setProcessEnvironment(environment);
-        m_process.start("/bin/bash", {"-c", "exec -a \"$0\" \"$1\" 60", windowsImage, loader});
-        m_process.waitForStarted();
-        QThread::msleep(200); // until bash has replaced itself
-    }
-    ~FakeWineProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    qint64 Pid() const { return m_process.processId(); }
-
-private:
-    QProcess m_process;
-};
+using fixtures::FakeWineProcess;
 
 TEST(Processes, FindsWindowsProgramsOfThisPrefixOnly)
 {

@@ -1,0 +1,81 @@
+#include "backup/outlook/OutlookCategories.h"
+
+#include "backup/BackupCategory.h"
+#include "backup/outlook/PendingCategory.h"
+#include "platform/Exception.h"
+
+namespace {
+
+using Creator = std::unique_ptr<TBackupCategory> (*)(TAppProfile &profile, const QString &categoryID);
+
+std::unique_ptr<TBackupCategory> Pending(TAppProfile &profile, const QString &categoryID)
+{
+    return TBackupCategory::Create<TPendingCategory>(profile, categoryID);
+}
+
+struct CategorySlot
+{
+    const char *categoryID;
+    Creator create;
+};
+
+// By index. A category whose class does not exist yet stands in as pending.
+constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
+    {"OL_Datafiles", Pending},
+    {"OL_MailAccount", Pending},
+    {"OL_ExchangeAccount", Pending},
+    {"OL_FaxMobileAccount", Pending},
+    {"OL_RSSFeeds", Pending},
+    {"OL_SenderSettings", Pending},
+    {"Common_WinContacts", Pending},
+    {"Common_WindowsAddressBook", Pending},
+    {"OL_OfflineAddressBook", Pending},
+    {"OL_Signatures", Pending},
+    {"OL_Categories", Pending},
+    {"OL_Templates", Pending},
+    {"OL_Nicknames", Pending},
+    {"OL_Forms", Pending},
+    {"OL_Settings", Pending},
+    {"OL_MenuBar", Pending},
+    {"OL_OutlookBar", Pending},
+    {"OL_NaviBar", Pending},
+    {"Common_WinCalendars", Pending},
+    {"OL_Dictionary", Pending},
+    {"OL_CorrectionLists", Pending},
+    {"OL_PrinterSettings", Pending},
+    {"OL_VBAProjects", Pending},
+    {"Common_FirefoxBookmarks", Pending},
+    {"Common_IEFavorites", Pending},
+    {"Common_IECookieSettings", Pending},
+    {"Common_IESiteSettings", Pending},
+    {"OL_Ribbons", Pending},
+    {"OL_OneNoteNotebooks", Pending},
+    {"OL_LookeenData", Pending},
+}};
+
+const CategorySlot &SlotAt(int index)
+{
+    ZqAssert(index >= 0 && index < OutlookCategoryCount, QStringLiteral("Index Error"));
+    return Slots[std::size_t(index)];
+}
+
+} // namespace
+
+QString OutlookCategoryID(int index)
+{
+    return QString::fromLatin1(SlotAt(index).categoryID);
+}
+
+const std::array<int, OutlookCategoryCount> &OutlookCategoryCreationOrder()
+{
+    static const std::array<int, OutlookCategoryCount> order{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                                             10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                                             20, 22, 21, 23, 24, 25, 26, 27, 28, 29};
+    return order;
+}
+
+std::unique_ptr<TBackupCategory> CreateOutlookCategory(int index, TAppProfile &profile)
+{
+    const CategorySlot &slot = SlotAt(index);
+    return slot.create(profile, QString::fromLatin1(slot.categoryID));
+}
