@@ -72,6 +72,9 @@ public:
     virtual void SetSystemCategory(TBackupCategory &category);
 
     virtual bool HasFiles() const;
+    // True when the category's data comes from the Windows registry; the
+    // creator then makes sure Wine has written it to the prefix's files first.
+    virtual bool ReadsRegistry() const { return false; }
     // `Refresh`, then a copy of `Files` that the caller may change.
     virtual QStringList GetFileList();
     virtual void CleanUpAfterBackup();

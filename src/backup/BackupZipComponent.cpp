@@ -28,6 +28,7 @@ public:
     void SetPackLevel(int level) override { m_writer.PackLevel = level; }
     void SetPassword(const QByteArray &password) override { m_writer.Password = password; }
     void SetEncryptStrength(zip::TEncryptStrength strength) override { m_writer.EncryptStrength = strength; }
+    void SetStorePaths(bool storePaths) override { m_writer.SetStorePaths(storePaths); }
     void SetZipAction(zip::TZipAction action) override { m_writer.ZipAction = action; }
     void SetOverwriteMode(zip::TUZOverwriteMode mode) override { m_writer.OverwriteMode = mode; }
     void AddFiles(const QStringList &files) override { m_writer.FilesList.append(files); }

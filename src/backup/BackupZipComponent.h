@@ -62,6 +62,10 @@ public:
     // 8-bit, converted from the user's text with the ANSI code page; empty: no encryption.
     virtual void SetPassword(const QByteArray &password) = 0;
     virtual void SetEncryptStrength(zip::TEncryptStrength strength) = 0;
+    // Whether an entry's default name keeps its source folders. Entries that
+    // are renamed when they start need it: the engine refuses a second file
+    // of the same default name before the rename could happen.
+    virtual void SetStorePaths(bool storePaths) = 0;
     virtual void SetZipAction(zip::TZipAction action) = 0;
     virtual void SetOverwriteMode(zip::TUZOverwriteMode mode) = 0;
     // Source files to zip, or entry paths to extract; appended in order.

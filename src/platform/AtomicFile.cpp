@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +161,21 @@ bool WriteFileAtomically(const QString &path, const QByteArray &content, QString
         *error = QStringLiteral("Cannot write %1: %2")
                      .arg(path, file ? file->LastError() : reason);
     return written;
+}
+
+bool ReplaceFileAtomically(const QString &source, const QString &target, QString *error)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot rename %1 to %2: %3")
+                         .arg(source, target, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // The rename itself survives a crash only once the folder is synced.
+    QString ignored;
+    if (const std::optional<TFolderHandle> folder = TFolderHandle::Open(QFileInfo(target).absolutePath(), ignored))
+        folder->Sync();
+    return true;
 }
 
 } // namespace platform

@@ -69,4 +69,9 @@ private:
 // then untouched.
 bool WriteFileAtomically(const QString &path, const QByteArray &content, QString *error = nullptr);
 
+// Renames a complete file (host paths, same folder) over the target in one
+// step and makes the rename durable; the old target stays until then. False
+// with a readable error when it cannot.
+bool ReplaceFileAtomically(const QString &source, const QString &target, QString *error = nullptr);
+
 } // namespace platform

@@ -1,6 +1,9 @@
 #include "ScriptedZipComponent.h"
 
+#include "platform/Paths.h"
 #include "zip/ZipExceptions.h"
+
+#include <QFile>
 
 namespace testmodel {
 
@@ -8,7 +11,10 @@ int ScriptedZipComponent::CompressFiles()
 {
     entries.clear();
     zipped.clear();
+    entryComments.clear();
     cancelRequested = false;
+    if (beforeWriting)
+        beforeWriting();
     // The engine first drops the files it cannot find.
     QStringList list;
     for (const QString &file : std::as_const(m_filesList)) {
@@ -49,10 +55,17 @@ int ScriptedZipComponent::CompressFiles()
         m_events->HandleEndZip(file, script.size, script.size / 2, 0);
         m_events->HandleTotalPercentDone(100 * (position + 1) / int(list.size()));
         zipped.append(file);
+        entryComments.insert(header.FullName(), header.EntryComment());
         if (!dropEntries.contains(header.FullName()))
             entries.push_back({header.FullName(), script.archivedSize.value_or(script.size)});
     }
     m_events->HandleZipComplete(int(zipped.size()));
+    // The archive file, so that a caller can put it in place; its content is not played.
+    if (!m_zipName.isEmpty()) {
+        QFile archive(platform::HostPath(m_zipName));
+        if (archive.open(QIODevice::WriteOnly))
+            archive.write(archiveComment);
+    }
     return int(zipped.size());
 }
 

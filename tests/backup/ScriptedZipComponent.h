@@ -47,21 +47,39 @@ public:
     std::vector<Entry> entries; // the archive after a run
     QStringList zipped;         // source paths in the order their entries were written
     bool cancelRequested = false;
+    // The settings of the last run and the entries' names and comments.
+    QByteArray password;
+    QByteArray archiveComment;
+    zip::TZipAction zipAction = zip::zaUpdate;
+    zip::TEncryptStrength encryptStrength = zip::esPKStandard;
+    bool storePaths = false;
+    QHash<QString, QByteArray> entryComments; // by entry path
+    // Called when the archive is about to be written, as files may change then.
+    std::function<void()> beforeWriting;
+    // Called when the component is reset, to make it fail.
+    std::function<void()> onReset;
 
     void SetEvents(TBackupZipEvents *events) override { m_events = events; }
-    void Reset() override { m_filesList.clear(); }
+    void Reset() override
+    {
+        if (onReset)
+            onReset();
+        m_filesList.clear();
+        password.clear();
+    }
     QString ZipName() const override { return m_zipName; }
     void SetZipName(const QString &name) override { m_zipName = name; }
     void SetTempPath(const QString &) override {}
     void SetDestDir(const QString &) override {}
     void SetPackLevel(int) override {}
-    void SetPassword(const QByteArray &) override {}
-    void SetEncryptStrength(zip::TEncryptStrength) override {}
-    void SetZipAction(zip::TZipAction) override {}
+    void SetPassword(const QByteArray &value) override { password = value; }
+    void SetEncryptStrength(zip::TEncryptStrength strength) override { encryptStrength = strength; }
+    void SetStorePaths(bool value) override { storePaths = value; }
+    void SetZipAction(zip::TZipAction action) override { zipAction = action; }
     void SetOverwriteMode(zip::TUZOverwriteMode) override {}
     void AddFiles(const QStringList &list) override { m_filesList.append(list); }
     QStringList FilesList() const override { return m_filesList; }
-    void SetArchiveComment(const QByteArray &) override {}
+    void SetArchiveComment(const QByteArray &comment) override { archiveComment = comment; }
 
     int CompressFiles() override;
     int ExtractFiles() override { return 0; }

@@ -1,0 +1,400 @@
+#include "backup/BackupFileCreator.h"
+
+#include "backup/AddOnFunctionsUnit.h"
+#include "backup/AppProfile.h"
+#include "backup/BackupFileFormat.h"
+#include "backup/BackupTargetApplication.h"
+#include "functions/AnsiCodePage.h"
+#include "functions/ZqDialogs.h"
+#include "functions/ZqFileFunctions.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqMessageFunctions.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exception.h"
+#include "platform/FileUse.h"
+#include "platform/Paths.h"
+#include "platform/Prefix.h"
+#include "platform/UserInteraction.h"
+#include "platform/WineServer.h"
+#include "zip/ZipExceptions.h"
+#include "zip/ZipStream.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kNotEnoughRoom = 10266;
+constexpr int kUnexpectedError = 10267;
+constexpr int kCannotCreate = 10268;
+constexpr int kIncomplete = 10269;
+constexpr int kCheckFailed = 10280;
+constexpr int kCategoryFailed = 10282;
+constexpr int kFileInUse = 10318;
+constexpr int kAccessDenied = 10319;
+constexpr int kCloseWindowsPrograms = 10320;
+constexpr int kRegistryStale = 10321;
+
+const QString kHelpTopic = QStringLiteral("index.html");
+
+// A user answering Retry forever, or a run without anyone to answer (whose
+// dialogs take their default button, Retry), must not hold the backup: after
+// this many retries of one file it is zipped as if ignored.
+constexpr int kMaxLockRetries = 20;
+
+// Removes the temporary archive of a run unless it was put in place.
+class TemporaryArchive
+{
+public:
+    explicit TemporaryArchive(QString &path) : m_path(path) {}
+    ~TemporaryArchive()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(platform::HostPath(m_path));
+        m_path.clear();
+    }
+    TemporaryArchive(const TemporaryArchive &) = delete;
+    TemporaryArchive &operator=(const TemporaryArchive &) = delete;
+
+private:
+    QString &m_path;
+};
+
+} // namespace
+
+TBackupFileCreator::TBackupFileCreator(std::unique_ptr<TBackupZipComponent> zip)
+    : TBackupFileProcessor(std::move(zip))
+{
+    AllowStatuses(ProcessingStatus::CreatorStatuses);
+}
+
+void TBackupFileCreator::SetProcessingInfo(std::unique_ptr<TBackupProcessingInfo> info)
+{
+    m_doLockCheck = true;
+    ZqAssert(dynamic_cast<TBackupCreationInfo *>(info.get()) != nullptr,
+             QStringLiteral("TBackupCreationInfo expected as ProcessingInfo"));
+    TBackupFileProcessor::SetProcessingInfo(std::move(info));
+}
+
+const TBackupCreationInfo &TBackupFileCreator::CreationInfo() const
+{
+    return static_cast<const TBackupCreationInfo &>(*ProcessingInfo());
+}
+
+QString TBackupFileCreator::TargetFile() const
+{
+    return CreationInfo().TargetFolder + CreationInfo().FileName;
+}
+
+void TBackupFileCreator::Execute()
+{
+    TBackupFileProcessor::Execute();
+    m_preparedCategories.clear();
+    m_registryAccess = RegistryAccess::Unknown;
+    const TemporaryArchive temporaryArchive(m_temporaryArchive);
+
+    if (!Prepare()) {
+        // Categories that stopped something for the backup get it back.
+        CleanUpCategories(m_preparedCategories);
+        return;
+    }
+
+    const bool written = WriteArchive();
+    std::vector<TBackupCategory *> selected;
+    for (TBackupCategory *category : CreationInfo().Categories)
+        if (category)
+            selected.push_back(category);
+    CleanUpCategories(selected);
+    AfterProcessing();
+    if (m_canceled)
+        return;
+    if (!written) {
+        SetStatus(ProcessingStatus::ArchiveFailed);
+        return;
+    }
+    SetStatus(ProcessingStatus::ArchiveDone);
+    Check();
+}
+
+bool TBackupFileCreator::Prepare()
+{
+    const TBackupCreationInfo &info = CreationInfo();
+    try {
+        Zip().Reset();
+        // A new archive every time: freshening an existing backup would keep
+        // the entries of files no longer selected under a new description.
+        m_temporaryArchive = MakeUniqueFileName(TargetFile() + QStringLiteral(".partial"));
+        Zip().SetZipName(m_temporaryArchive);
+        Zip().SetTempPath(info.TargetFolder);
+        Zip().SetPackLevel(info.CompressionLevel);
+        Zip().SetPassword(ToAnsi(info.Password));
+        Zip().SetEncryptStrength(zip::esAES256);
+        Zip().SetStorePaths(true);
+        Zip().SetZipAction(zip::zaReplace);
+
+        m_currentCategoryID.clear();
+        m_currentCategory = nullptr;
+        m_badCRCFiles.clear();
+        m_missingAfterZip.clear();
+        m_sizeMismatchFiles.clear();
+        m_categoryInfos = TFileInfoIni();
+        m_usedEntryNames.clear();
+        m_plannedFiles.clear();
+        m_fileCounter = 0;
+        QSet<QString> usedPaths;
+        for (TBackupCategory *category : info.Categories) {
+            if (!category)
+                continue;
+            if (m_canceled)
+                break;
+            m_currentCategory = category;
+            PrepareCategory(*category, usedPaths);
+        }
+        m_currentCategory = nullptr;
+    } catch (const std::exception &error) {
+        SetStatus(ProcessingStatus::PreparationFailed);
+        ShowErrorMessageFmt(kUnexpectedError, {QStringLiteral("1: ") + ExceptionClassName(error)});
+        if (m_currentCategory)
+            platform::Interaction().ShowMessage(m_currentCategory->Caption());
+        m_currentCategory = nullptr;
+        return false;
+    }
+    return !m_canceled && GetStatus() == ProcessingStatus::Started;
+}
+
+void TBackupFileCreator::PrepareCategory(TBackupCategory &category, QSet<QString> &usedPaths)
+{
+    const std::size_t plannedBefore = m_plannedFiles.size();
+    int stage = 0;
+    try {
+        stage = 1;
+        if (!category.HasFiles())
+            throw Exception(QStringLiteral("Category does not exists: ") + category.Caption());
+        stage = 2;
+        if (OnCategoryChange)
+            OnCategoryChange(*this, QString(), category.CategoryID());
+        stage = 3;
+        if (category.ReadsRegistry())
+            RequireCurrentRegistry();
+        m_preparedCategories.push_back(&category);
+        category.BeforeBackup();
+        stage = 4;
+        category.WriteCategoryInfos(m_categoryInfos);
+        stage = 5;
+        QStringList files = category.GetFileList();
+        stage = 6;
+        // The category's paths count as used only once all of its files are planned.
+        QSet<QString> categoryPaths;
+        for (m_fileCounter = 0; m_fileCounter < files.size();) {
+            const QString &file = files[m_fileCounter];
+            const QString archivePath = category.GetArchivePath(file);
+            const QString key = archivePath.toCaseFolded();
+            if (usedPaths.contains(key) || categoryPaths.contains(key)) {
+                files.removeAt(m_fileCounter);
+                continue;
+            }
+            m_plannedFiles.push_back({file, archivePath, &category, 0, 0});
+            categoryPaths.insert(key);
+            ++m_fileCounter;
+            QCoreApplication::processEvents();
+        }
+        stage = 7;
+        usedPaths.unite(categoryPaths);
+        Zip().AddFiles(files);
+    } catch (const std::exception &error) {
+        ShowErrorMessageFmt(kCategoryFailed, {category.Caption(), ExceptionClassName(error) + QLatin1Char('\r') +
+                                                                      ExceptionMessage(error)});
+        platform::Interaction().ShowMessage(QStringLiteral("%1 - %2").arg(stage).arg(m_fileCounter));
+        m_plannedFiles.resize(plannedBefore);
+    }
+}
+
+bool TBackupFileCreator::WriteArchive()
+{
+    const TBackupCreationInfo &info = CreationInfo();
+    const QString target = TargetFile();
+    try {
+        SetStatus(ProcessingStatus::Writing);
+        {
+            // Stops the add-on again when the archive is written, or the writing failed.
+            const TAddOnAutoRun addOn(info.DoAutoRun);
+            if (addOn.AddOnRunning())
+                m_doLockCheck = false;
+            WriteContentDescription();
+            Zip().CompressFiles();
+        }
+        if (m_canceled)
+            return false;
+        QString error;
+        if (!platform::ReplaceFileAtomically(platform::HostPath(m_temporaryArchive), platform::HostPath(target),
+                                             &error))
+            throw zip::EFCreateError(error);
+        m_temporaryArchive.clear();
+        return true;
+    } catch (const zip::EUserCanceled &) {
+    } catch (const zip::ENotEnoughRoom &) {
+        ShowErrorMessageFmt(kNotEnoughRoom, {target});
+    } catch (const zip::EFCreateError &) {
+        ShowErrorMessageFmt(kCannotCreate, {target});
+    } catch (const zip::EIncompleteZip &) {
+        ShowErrorMessageFmt(kIncomplete, {target});
+    } catch (const zip::EBadZipFile &) {
+        ShowErrorMessageFmt(kIncomplete, {target});
+    } catch (const std::exception &error) {
+        ShowErrorMessageFmt(kUnexpectedError, {QStringLiteral("2: ") + ExceptionClassName(error) +
+                                               QStringLiteral(" - ") + ExceptionMessage(error)});
+    }
+    return false;
+}
+
+void TBackupFileCreator::CleanUpCategories(const std::vector<TBackupCategory *> &categories)
+{
+    for (TBackupCategory *category : categories) {
+        try {
+            category->CleanUpAfterBackup();
+            category->AfterBackup();
+        } catch (const std::exception &error) {
+            ShowErrorMessageFmt(kCategoryFailed, {category->Caption(), ExceptionClassName(error) +
+                                                                           QLatin1Char('\r') + ExceptionMessage(error)});
+        }
+    }
+}
+
+void TBackupFileCreator::Check()
+{
+    const TBackupCreationInfo &info = CreationInfo();
+    try {
+        bool errors = false;
+        if (info.DoCRCCheck) {
+            SetStatus(ProcessingStatus::TestingArchive);
+            Zip().SetZipName(TargetFile());
+            Zip().SetPassword(ToAnsi(info.Password));
+            m_testing = true;
+            try {
+                errors = !Zip().TestAllEntries();
+            } catch (...) {
+                m_testing = false;
+                throw;
+            }
+            m_testing = false;
+        }
+        if (info.DoCompleteCheck) {
+            SetStatus(ProcessingStatus::CheckingCompleteness);
+            Zip().SetZipName(TargetFile());
+            errors = CompletenessErrors() || errors;
+        }
+        SetStatus(ResultStatus(errors));
+    } catch (const std::exception &error) {
+        ShowErrorMessageFmt(kCheckFailed, {ExceptionMessage(error)});
+        SetStatus(ProcessingStatus::CheckFailed);
+    }
+}
+
+bool TBackupFileCreator::CompletenessErrors()
+{
+    bool errors = false;
+    const int count = int(m_plannedFiles.size());
+    const int entries = Zip().EntryCount();
+    for (int index = 0; index < count; ++index) {
+        const TZipInfo &record = m_plannedFiles[std::size_t(index)];
+        if (OnFileProgress)
+            OnFileProgress(*this, record.ArchivePath, GetStatus(),
+                           record.Category ? record.Category->CategoryID() : QString());
+        if (OnProgress)
+            OnProgress(*this, int(std::lround((index + 1) * 100.0 / count)));
+        int found = -1;
+        for (int entry = 0; entry < entries && found < 0; ++entry)
+            if (Zip().EntryFullPath(entry) == record.ArchivePath)
+                found = entry;
+        const QStringList lines{record.SourcePath, QStringLiteral("   ") + record.ArchivePath};
+        if (found < 0) {
+            m_missingAfterZip << lines;
+            errors = true;
+        } else if (Zip().EntryUncompressedSize(found) != record.Size) {
+            m_sizeMismatchFiles << lines;
+            errors = true;
+        }
+    }
+    return errors;
+}
+
+void TBackupFileCreator::WriteContentDescription()
+{
+    const TBackupCreationInfo &info = CreationInfo();
+    const TFileInfoIni description = BuildContentDescription(info.BasicInfo, info.SourceProfile, m_categoryInfos);
+    Zip().SetArchiveComment(description.SaveToText().toUtf8());
+}
+
+void TBackupFileCreator::HandleBeginZipFile(const QString &fileName, int fileListIndex)
+{
+    TBackupFileProcessor::HandleBeginZipFile(fileName, fileListIndex);
+    if (!m_doLockCheck || m_currentIndex < 0)
+        return;
+    const TBackupCategory *category = m_plannedFiles[std::size_t(m_currentIndex)].Category;
+    if (!category || !category->LockCheck())
+        return;
+    for (int retries = 0; retries < kMaxLockRetries; ++retries) {
+        const platform::FileUse use = platform::TestFileUse(fileName);
+        if (use == platform::FileUse::Free || use == platform::FileUse::Missing)
+            return;
+        const int answer =
+            use == platform::FileUse::AccessDenied
+                ? RetryIgnoreDlgFmt(kAccessDenied, {fileName}, RegistryKey, HelpFile, kHelpTopic)
+                : RetryIgnoreDlgFmt(kFileInUse, {fileName, category->Caption(),
+                                                 category->Profile().TargetApp().AppName()},
+                                    RegistryKey, HelpFile, kHelpTopic);
+        if (answer == mrIgnoreAll)
+            m_doLockCheck = false;
+        if (answer != mrRetry)
+            return;
+    }
+}
+
+void TBackupFileCreator::HandleStartZip(const QString &fileName, zip::TZipHeaderInfo &header, bool &skip)
+{
+    TBackupFileProcessor::HandleStartZip(fileName, header, skip);
+    if (m_currentIndex < 0)
+        return;
+    const TZipInfo &record = m_plannedFiles[std::size_t(m_currentIndex)];
+    const QString entryName = MakeUniqueFileName(record.ArchivePath, &m_usedEntryNames);
+    m_usedEntryNames.append(entryName);
+    const qsizetype split = entryName.lastIndexOf(u'\\') + 1;
+    header.SetEntryDirectory(entryName.left(split));
+    header.SetEntryName(entryName.mid(split));
+    QString comment;
+    if (record.Category)
+        record.Category->GetFileInfoText(record.SourcePath, comment);
+    header.SetEntryComment(comment.toUtf8());
+    m_currentFile = record.SourcePath;
+}
+
+void TBackupFileCreator::RequireCurrentRegistry()
+{
+    if (m_registryAccess == RegistryAccess::Unknown)
+        m_registryAccess = WaitForWineServer() ? RegistryAccess::Current : RegistryAccess::Stale;
+    if (m_registryAccess == RegistryAccess::Stale)
+        throw Exception(GlobalStringFmt(kRegistryStale, {platform::PrefixPath()}));
+}
+
+// Wine keeps registry changes in its server and writes them to the prefix's
+// files later; while the server runs, the files may be stale.
+bool TBackupFileCreator::WaitForWineServer()
+{
+    const QString prefix = platform::PrefixPath();
+    if (!platform::IsWineServerRunning(prefix))
+        return true;
+    if (!ConfirmDlgFmt(kCloseWindowsPrograms, {prefix}, RegistryKey, HelpFile, kHelpTopic))
+        return false;
+    const QDeadlineTimer deadline(WineServerWait);
+    while (platform::IsWineServerRunning(prefix)) {
+        if (m_canceled || deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(100);
+    }
+    return true;
+}
