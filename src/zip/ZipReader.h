@@ -32,6 +32,7 @@ enum TSkipReason : std::uint8_t {
     srArchiveBitNotSet = 5,
     srNoFileToFreshen = 6,
     srSkippedInStartZip = 7,
+    srDamagedData = 8, // the entry's data cannot be decoded or fails its authentication code
 };
 
 // Message-box flags and answers that HandleMessage passes on and returns.
@@ -79,7 +80,8 @@ public:
     // Copies the settings and the handlers (but not OnDecrypt and
     // OnHandleMessage); OEMConvert, FlushFilesOnClose, BlockMode and the
     // password stay.
-    void Assign(const TZipReader &source);
+    // A writer copies its own settings as well, through either type.
+    virtual void Assign(const TZipReader &source);
 
     static constexpr int ThisVersion() { return 450; }
     static constexpr int ThisBuild() { return 1; }
@@ -223,6 +225,9 @@ protected:
     void ApplySortMode(TZipSortMode mode);
     // Closes the current volume and opens volume NextDisk (one-based).
     TStream *GetNextDisk(int nextDisk);
+    // The file of a block part: from OnFileNameForSplitPart, else the default
+    // naming of BlockMode from the block base name.
+    QString PartFileName(int partNumber, TSplitPartType type) const;
     // Pumps messages and raises EUserCanceled when the cancel flag is set.
     void CheckCancel();
     // What tells a changed archive file: its modification time and its size
@@ -264,7 +269,6 @@ private:
     void ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile);
     void ReadEntryCommentNow(TStream &stream, TZipHeaderInfo &entry);
     void ReadArchiveCommentNow(TStream &stream);
-    QString PartFileName(int nextDisk) const;
 
     QString m_zipName;
     QString m_baseName; // ZipName cut at the first dot of its file name
