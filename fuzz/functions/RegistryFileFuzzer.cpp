@@ -1,8 +1,6 @@
 // Reads arbitrary bytes as a .reg file. What the model writes must read back
-// to the same keys, and from then on to the same text; every value's data
-// must be readable. (A string left open at the end of one of two sections of
-// the same key may take in the lines of the other once the sections are
-// joined, so the text itself is compared from the second writing on.)
+// to the same keys with the same values, and from then on to the same text;
+// every value's data must be readable.
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqRegistryFile.h"
 
@@ -21,13 +19,21 @@ void ReadEveryValue(TZqRegistryTree &tree, const TRegTreeNode &node, const QStri
         ReadEveryValue(tree, *child, path + child->Name + QLatin1Char('\\'));
 }
 
-QStringList KeyLines(const QStringList &lines)
+// Every key's path (as the lookups compare it) with the values read into it.
+void DescribeKeys(const TRegTreeNode &node, const QString &path, QStringList &described)
 {
-    QStringList keys;
-    for (const QString &line : lines)
-        if (line.startsWith(QLatin1Char('[')))
-            keys << line;
-    return keys;
+    described << QLatin1Char('[') + path + QLatin1Char(']');
+    for (const TRegValue &value : node.Values)
+        described << value.Name + u'|' + QString::number(value.DataType) + u'|' + value.Data + u'|' + value.RawLine;
+    for (const auto &child : node.Subkeys)
+        DescribeKeys(*child, path + child->Name + QLatin1Char('\\'), described);
+}
+
+QStringList KeysAndValues(TZqRegistryTree &tree)
+{
+    QStringList described;
+    DescribeKeys(tree.Root(), QString(), described);
+    return described;
 }
 
 } // namespace
@@ -42,13 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
 
     TZqRegistryTree second;
     second.Load(written);
-    const QStringList rewritten = second.ExportKey(QString());
-    if (KeyLines(rewritten) != KeyLines(written))
+    if (KeysAndValues(second) != KeysAndValues(tree))
         std::abort();
-
-    TZqRegistryTree third;
-    third.Load(rewritten);
-    if (third.ExportKey(QString()) != rewritten)
+    const QStringList rewritten = second.ExportKey(QString());
+    if (rewritten != written)
         std::abort();
     return 0;
 }

@@ -51,6 +51,25 @@ bool EndsWithContinuation(const QString &line)
     return line.trimmed().endsWith(QLatin1Char('\\'));
 }
 
+// Text of a section (a value, or a value line kept as it was) that takes the
+// next line in when read again: a string without its closing quote, or a
+// last line ending in a continuation.
+bool LeavesTextOpen(const QString &text)
+{
+    if (EndsWithContinuation(text.section(kLineBreak, -1)))
+        return true;
+    qsizetype nameEnd = 1;
+    if (!text.startsWith(QLatin1String("@="))) {
+        const int closingQuote = text.startsWith(QLatin1Char('"'))
+            ? PosUnescaped(QStringLiteral("\""), text, 2, QLatin1Char('\\')) : 0;
+        if (closingQuote == 0)
+            return false;
+        nameEnd = closingQuote + 1;
+    }
+    return text.mid(nameEnd, 2) == QLatin1String("=\"")
+        && PosUnescaped(QStringLiteral("\""), text, int(nameEnd) + 3, QLatin1Char('\\')) == 0;
+}
+
 bool IsHexDigit(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
@@ -250,8 +269,10 @@ TRegTreeNode &TZqRegistryTree::ForceKeyPath(const QString &keyPath)
 bool TZqRegistryTree::AddValue(const QString &keyPath, const QString &valueName, quint8 dataType,
                                const QString &rawLine, const QString &data)
 {
-    static const QRegularExpression hivePattern(QStringLiteral(
-        "^(HKEY_(CLASSES_ROOT|(CURRENT_)?(USERS?|CONFIG)|LOCAL_MACHINE|PERFORMANCE_DATA|DYN_DATA))\\\\?(.*)$"));
+    // Without regard to case, as the keys of the tree and the importer take hive names.
+    static const QRegularExpression hivePattern(
+        QStringLiteral("^(HKEY_(CLASSES_ROOT|(CURRENT_)?(USERS?|CONFIG)|LOCAL_MACHINE|PERFORMANCE_DATA|DYN_DATA))\\\\?(.*)$"),
+        QRegularExpression::CaseInsensitiveOption);
     if (!hivePattern.match(keyPath).hasMatch())
         return false;
     TRegTreeNode &node = ForceKeyPath(keyPath);
@@ -376,16 +397,28 @@ void TZqRegistryTree::WriteKeySection(const TRegTreeNode &node, const QString &p
 {
     if (node.Parent) {
         const bool hasLines = !node.Values.empty() || !node.OtherLines.empty();
+        const QString keyLine = QLatin1Char('[') + path + QLatin1Char(']');
         if (hasLines || node.Subkeys.empty())
-            out << QLatin1Char('[') + path + QLatin1Char(']');
+            out << keyLine;
+        // What follows a value left open (two sections of a key joined, say)
+        // starts under the key line again, so a later reading ends the value
+        // where this one did.
+        bool open = false;
+        const auto write = [&](const QString &text, bool leavesOpen) {
+            if (open)
+                out << keyLine;
+            out << text.split(kLineBreak);
+            open = leavesOpen;
+        };
         auto otherLine = node.OtherLines.begin();
         for (std::size_t i = 0; i <= node.Values.size(); ++i) {
             for (; otherLine != node.OtherLines.end() && std::size_t(otherLine->first) <= i; ++otherLine)
-                out << otherLine->second.split(kLineBreak);
+                write(otherLine->second, LeavesTextOpen(otherLine->second));
             if (i < node.Values.size())
-                out << node.Values[i].RawLine.split(kLineBreak);
+                write(node.Values[i].RawLine, LeavesTextOpen(node.Values[i].RawLine));
         }
-        if (hasLines || node.Subkeys.empty())
+        // A blank line would become part of a value that ends in a continuation.
+        if ((hasLines || node.Subkeys.empty()) && !(open && EndsWithContinuation(out.last())))
             out << QString();
     }
     for (const auto &child : node.Subkeys)

@@ -63,14 +63,23 @@ QString FormatValue(const RegistryKey::NamedValue &named)
     return FormatHex(start, named.value);
 }
 
-void FormatKey(const RegistryKey &key, const QString &path, QString &out)
+// The sections of the key and its subtree; the path buffer is cut back to
+// the parent's path for each key instead of copied.
+void FormatKeys(const RegistryKey &top, QString path, QString &out)
 {
-    out += u'[' + path + QLatin1String("]\r\n");
-    for (const RegistryKey::NamedValue &named : key.Values())
-        out += FormatValue(named) + QLatin1String("\r\n");
-    out += QLatin1String("\r\n");
-    for (const auto &subkey : key.Subkeys())
-        FormatKey(*subkey, path + u'\\' + subkey->Name(), out);
+    std::vector<qsizetype> pathLengths;
+    VisitSubtree(top, [&](const RegistryKey &key, qsizetype depth) {
+        pathLengths.resize(depth + 1);
+        if (depth > 0) {
+            path.truncate(pathLengths[depth - 1]);
+            path += u'\\' + key.Name();
+        }
+        pathLengths[depth] = path.size();
+        out += u'[' + path + QLatin1String("]\r\n");
+        for (const RegistryKey::NamedValue &named : key.Values())
+            out += FormatValue(named) + QLatin1String("\r\n");
+        out += QLatin1String("\r\n");
+    });
 }
 
 } // namespace
@@ -84,7 +93,7 @@ QByteArray FormatRegExport(RegistryStore &store, const std::vector<RegistryKeyPa
             continue;
         const QStringList components = SplitKeyPath(key.path);
         const QString path = RootKeyName(key.root) + (components.isEmpty() ? QString() : u'\\' + components.join(u'\\'));
-        FormatKey(*snapshot, path, text);
+        FormatKeys(*snapshot, path, text);
     }
     return QByteArray("\xff\xfe", 2) + Utf16LeBytes(text);
 }

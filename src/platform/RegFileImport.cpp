@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -21,6 +23,11 @@ QString DecodeText(const QByteArray &content)
     if (content.startsWith(kVersion4.toLatin1()))
         return QStringDecoder("windows-1252")(content);
     return QString::fromUtf8(content);
+}
+
+bool IsHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 class Reader
@@ -64,6 +71,8 @@ private:
         if (!line.endsWith(u']'))
             return Fail(QStringLiteral("key line without closing bracket"));
         QString path = line.mid(1, line.size() - 2).trimmed();
+        if (path.contains(QChar(0)))
+            return Fail(QStringLiteral("NUL character in the key name"));
         const bool deletion = path.startsWith(u'-');
         if (deletion)
             path = path.mid(1);
@@ -72,6 +81,8 @@ private:
         if (!root)
             return Fail(QStringLiteral("unknown root key"));
         components.removeFirst();
+        if (const QString limit = KeyPathLimitError(components); !limit.isEmpty())
+            return Fail(limit);
         const QString relative = components.join(u'\\');
         if (deletion) {
             if (components.isEmpty())
@@ -134,6 +145,10 @@ private:
             if (!quoted)
                 return Fail(QStringLiteral("value name without closing quote"));
             name = *quoted;
+            if (name.contains(QChar(0)))
+                return Fail(QStringLiteral("NUL character in the value name"));
+            if (const QString limit = ValueNameLimitError(name); !limit.isEmpty())
+                return Fail(limit);
         }
         while (pos < line.size() && line[pos].isSpace())
             ++pos;
@@ -151,10 +166,12 @@ private:
                 return Fail(QStringLiteral("string without closing quote"));
             change.value = RegistryValue::FromString(*text);
         } else if (data.startsWith(u"dword:", Qt::CaseInsensitive)) {
+            // One to eight hex digits and nothing else: no "0x", no sign.
             const QStringView digits = data.mid(6).trimmed();
+            const bool allHex = std::all_of(digits.begin(), digits.end(), IsHexDigit);
             bool ok = false;
             const uint number = digits.toUInt(&ok, 16);
-            if (!ok || digits.size() > 8)
+            if (!ok || !allHex || digits.isEmpty() || digits.size() > 8)
                 return Fail(QStringLiteral("bad dword"));
             change.value = RegistryValue::FromDword(number);
         } else if (data.startsWith(u"hex", Qt::CaseInsensitive)) {
@@ -252,6 +269,17 @@ bool ImportRegFile(const QString &hostPath, QString *error)
         return false;
     }
     RegistryStore &store = RegistryStore::Instance();
+    // Wine keeps only the current user's key below HKEY_USERS in its files;
+    // whatever went elsewhere would be reported as imported and never be there.
+    for (const RegistryChange &change : *changes) {
+        if (!store.IsKeptInPrefix(change.root, change.path)) {
+            if (error)
+                *error = QStringLiteral("Cannot import %1: %2\\%3 is not kept in the registry of the Wine prefix; "
+                                        "below HKEY_USERS only the current user's key can be imported")
+                             .arg(hostPath, RootKeyName(change.root), change.path);
+            return false;
+        }
+    }
     if (!store.Apply(*changes)) {
         if (error)
             *error = store.LastError();

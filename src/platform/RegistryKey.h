@@ -5,18 +5,34 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform {
 
+// Windows' limits, which Wine enforces too.
+constexpr qsizetype kMaxKeyNameLength = 255;
+constexpr qsizetype kMaxValueNameLength = 16383;
+constexpr qsizetype kMaxKeyDepth = 512;
+
 // The components of a key path; empty components (leading, trailing or
 // doubled backslashes) are left out.
 QStringList SplitKeyPath(const QString &path);
 
-// One registry key: its typed values and its subkeys, each sorted without
-// regard to case, as Wine keeps them. Names compare
-// without regard to case; the empty value name is the default value.
+// Why a key path (its components below the root) or a value name is beyond
+// Windows' limits; empty when it is within them.
+QString KeyPathLimitError(const QStringList &components);
+QString ValueNameLimitError(const QString &name);
+
+// Orders key and value names as Wine does: each UTF-16 unit upper-cased on
+// its own, then by length. Zero for names that Wine takes as the same.
+int CompareRegistryNames(QStringView a, QStringView b);
+inline bool SameRegistryName(QStringView a, QStringView b) { return CompareRegistryNames(a, b) == 0; }
+
+// One registry key: its typed values and its subkeys, each sorted by
+// CompareRegistryNames, as Wine keeps them; names compare the same way. The
+// empty value name is the default value.
 class RegistryKey
 {
 public:
@@ -27,6 +43,11 @@ public:
     };
 
     explicit RegistryKey(QString name = {});
+    ~RegistryKey();
+    RegistryKey(const RegistryKey &) = delete;
+    RegistryKey &operator=(const RegistryKey &) = delete;
+    RegistryKey(RegistryKey &&) = default;
+    RegistryKey &operator=(RegistryKey &&) = default;
 
     const QString &Name() const { return m_name; }
 
@@ -74,5 +95,10 @@ private:
     std::vector<std::unique_ptr<RegistryKey>> m_subkeys;
     std::vector<NamedValue> m_values;
 };
+
+// Calls visit for the key and then for every key below it, each before its
+// subkeys, in order; depth is 0 for the key itself. Iterative, so no depth
+// of the tree can exhaust the stack.
+void VisitSubtree(const RegistryKey &top, const std::function<void(const RegistryKey &key, qsizetype depth)> &visit);
 
 } // namespace platform

@@ -1,12 +1,14 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/Prefix.h"
 #include "platform/WineRegistryFile.h"
 #include "platform/WineServer.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace platform {
@@ -14,6 +16,10 @@ namespace platform {
 namespace {
 
 const QString kClasses = QStringLiteral("Software\\Classes");
+const QString kDefaultUserSid = QStringLiteral("S-1-5-21-0-0-0-1000");
+const QString kRelativeRootLine = QStringLiteral(";; All keys relative to ");
+// Beside the registry files; whoever changes them holds it for the whole batch.
+const QString kLockFileName = QStringLiteral("/.serravel-registry.lock");
 
 struct RootName
 {
@@ -58,6 +64,11 @@ struct FileStamp
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 
+bool ContainsName(const QStringList &names, const QString &name)
+{
+    return std::any_of(names.begin(), names.end(), [&](const QString &known) { return SameRegistryName(known, name); });
+}
+
 } // namespace
 
 QString RootKeyName(RootKey root)
@@ -84,6 +95,7 @@ struct RegistryStore::Hive
     QString relativeRoot;
     RegistryHive content;
     FileStamp stamp;
+    QByteArray bytes; // the file's content as last read or written
     QString loadError; // set when the file exists but cannot be read
     bool loaded = false;
     bool changed = false;
@@ -93,36 +105,58 @@ struct RegistryStore::Hive
     {
     }
 
-    void Refresh()
+    // Reads the file again when its stamp changed. With checkContent, also
+    // when its bytes differ from those last seen: a file replaced within the
+    // time stamps' granularity can keep size and stamp.
+    void Refresh(bool checkContent = false)
     {
         if (path.isEmpty())
             return;
         const FileStamp now = FileStamp::Of(path);
-        if (loaded && now == stamp)
+        if (loaded && now == stamp && !checkContent)
             return;
+        std::optional<QByteArray> current;
+        if (now.exists) {
+            QFile file(path);
+            current = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (file.error() != QFileDevice::NoError) {
+                Load(now, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), {});
+                return;
+            }
+        }
+        const std::optional<QByteArray> known = stamp.exists ? std::optional<QByteArray>(bytes) : std::nullopt;
+        if (loaded && loadError.isEmpty() && current == known) {
+            stamp = now;
+            return;
+        }
+        Load(now, QString(), current);
+    }
+
+    void Load(const FileStamp &now, const QString &readError, const std::optional<QByteArray> &current)
+    {
         loaded = true;
         stamp = now;
-        loadError.clear();
+        loadError = readError;
+        bytes = current.value_or(QByteArray());
         content = NewWineHive(relativeRoot);
-        if (!now.exists)
+        if (!readError.isEmpty() || !current)
             return;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            loadError = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-            return;
-        }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            loadError = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-            return;
-        }
         QString error;
-        std::optional<RegistryHive> parsed = ParseWineRegistry(bytes, &error);
+        std::optional<RegistryHive> parsed = ParseWineRegistry(*current, &error);
         if (!parsed) {
             loadError = QStringLiteral("Cannot read %1: %2").arg(path, error);
             return;
         }
         content = std::move(*parsed);
+    }
+
+    // The last component of the root named in the header ("REGISTRY\\User\\S-1-5-21-...").
+    QString RelativeRootName() const
+    {
+        for (const QString &line : content.headerLines)
+            if (line.startsWith(kRelativeRootLine))
+                return line.mid(kRelativeRootLine.size()).split(QLatin1String("\\\\")).last().trimmed();
+        return {};
     }
 
     // The bytes of the file on disk, or nothing when there is none.
@@ -148,10 +182,12 @@ struct RegistryStore::Hive
         changed = false;
         if (path.isEmpty())
             return true;
-        if (!WriteFileAtomically(path, FormatWineRegistry(content), error)) {
+        QByteArray formatted = FormatWineRegistry(content);
+        if (!WriteFileAtomically(path, formatted, error)) {
             loaded = false; // read the file again: memory holds changes it lacks
             return false;
         }
+        bytes = std::move(formatted);
         stamp = FileStamp::Of(path);
         return true;
     }
@@ -173,7 +209,7 @@ void RegistryStore::Refresh()
         m_prefix = prefix;
         EnsurePrefix();
         m_user = std::make_unique<Hive>(prefix + QLatin1String("/user.reg"),
-                                        QStringLiteral("REGISTRY\\User\\S-1-5-21-0-0-0-1000"));
+                                        QStringLiteral("REGISTRY\\User\\") + kDefaultUserSid);
         m_machine = std::make_unique<Hive>(prefix + QLatin1String("/system.reg"), QStringLiteral("REGISTRY\\Machine"));
         m_users = std::make_unique<Hive>(QString(), QString());
         m_currentConfig = std::make_unique<Hive>(QString(), QString());
@@ -191,6 +227,9 @@ std::vector<RegistryStore::Target> RegistryStore::Targets(RootKey root, const QS
     case RootKey::LocalMachine:
         return {{m_machine.get(), components}};
     case RootKey::Users:
+        // Wine keeps HKEY_CURRENT_USER as the current user's key below HKEY_USERS.
+        if (!components.isEmpty() && SameRegistryName(components.first(), UserSid()))
+            return {{m_user.get(), components.mid(1)}};
         return {{m_users.get(), components}};
     case RootKey::CurrentConfig:
         return {{m_currentConfig.get(), components}};
@@ -201,6 +240,26 @@ std::vector<RegistryStore::Target> RegistryStore::Targets(RootKey root, const QS
     if (forWriting)
         return {{m_user.get(), classes}};
     return {{m_user.get(), classes}, {m_machine.get(), classes}};
+}
+
+QString RegistryStore::UserSid() const
+{
+    const QString sid = m_user->RelativeRootName();
+    return sid.startsWith(QLatin1String("S-"), Qt::CaseInsensitive) ? sid : kDefaultUserSid;
+}
+
+bool RegistryStore::IsKeptInPrefix(RootKey root, const QString &path)
+{
+    Refresh();
+    for (const Target &target : Targets(root, path, true))
+        if (target.hive->path.isEmpty())
+            return false;
+    return true;
+}
+
+void RegistryStore::SetLockTimeout(std::chrono::milliseconds timeout)
+{
+    m_lockTimeout = timeout;
 }
 
 std::vector<const RegistryKey *> RegistryStore::Layers(RootKey root, const QString &path)
@@ -228,7 +287,7 @@ QStringList RegistryStore::SubkeyNames(RootKey root, const QString &path)
     QStringList names;
     for (const RegistryKey *key : Layers(root, path))
         for (const QString &name : key->SubkeyNames())
-            if (!names.contains(name, Qt::CaseInsensitive))
+            if (!ContainsName(names, name))
                 names << name;
     return names;
 }
@@ -238,7 +297,7 @@ QStringList RegistryStore::ValueNames(RootKey root, const QString &path)
     QStringList names;
     for (const RegistryKey *key : Layers(root, path))
         for (const QString &name : key->ValueNames())
-            if (!names.contains(name, Qt::CaseInsensitive))
+            if (!ContainsName(names, name))
                 names << name;
     return names;
 }
@@ -298,20 +357,43 @@ bool RegistryStore::Apply(const std::vector<RegistryChange> &changes)
     for (const RegistryChange &change : changes) {
         if (change.kind == RegistryChange::Kind::DeleteKey && SplitKeyPath(change.path).isEmpty())
             return Fail(QStringLiteral("The root key %1 cannot be deleted").arg(RootKeyName(change.root)));
-        // Wine's files have no section for the root itself.
-        if (change.kind == RegistryChange::Kind::SetValue && SplitKeyPath(change.path).isEmpty()
-            && (change.root == RootKey::CurrentUser || change.root == RootKey::LocalMachine))
-            return Fail(QStringLiteral("Values cannot be written directly under %1").arg(RootKeyName(change.root)));
-        touchesFiles = touchesFiles || (change.root != RootKey::Users && change.root != RootKey::CurrentConfig);
+        const bool writing =
+            change.kind == RegistryChange::Kind::CreateKey || change.kind == RegistryChange::Kind::SetValue;
+        if (writing) {
+            if (const QString limit = KeyPathLimitError(SplitKeyPath(change.path)); !limit.isEmpty())
+                return Fail(limit);
+            if (const QString limit = ValueNameLimitError(change.name); !limit.isEmpty())
+                return Fail(limit);
+        }
+        for (const Target &target : Targets(change.root, change.path, writing)) {
+            if (target.hive->path.isEmpty())
+                continue;
+            touchesFiles = true;
+            // Wine's files have no section for the root itself.
+            if (change.kind == RegistryChange::Kind::SetValue && target.components.isEmpty())
+                return Fail(QStringLiteral("Values cannot be written directly under %1").arg(RootKeyName(change.root)));
+            if (writing)
+                if (const QString limit = KeyPathLimitError(target.components); !limit.isEmpty())
+                    return Fail(limit);
+        }
     }
+    FileLock lock;
     if (touchesFiles) {
+        QString lockError;
+        if (!lock.Acquire(m_prefix + kLockFileName, m_lockTimeout, &lockError))
+            return Fail(QStringLiteral("The registry of the Wine prefix %1 is being changed by another program. "
+                                       "Try again when it is done. (%2)")
+                            .arg(m_prefix, lockError));
         if (IsWineServerRunning(m_prefix))
             return Fail(QStringLiteral("The registry of the Wine prefix %1 is in use by running Windows programs. "
                                        "Close them (or run \"wineserver -k\") and try again.")
                             .arg(m_prefix));
-        for (const Hive *hive : {m_user.get(), m_machine.get()})
+        // Another process may have saved since the last read: change what is on disk now.
+        for (Hive *hive : {m_user.get(), m_machine.get()}) {
+            hive->Refresh(true);
             if (!hive->loadError.isEmpty())
                 return Fail(hive->loadError);
+        }
     }
 
     // The memory-only hives cannot be read again; their copies undo a batch whose files cannot be saved.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,11 +36,16 @@ struct RegistryChange
 // HKEY_LOCAL_MACHINE in "system.reg"; HKEY_CLASSES_ROOT reads
 // HKCU\Software\Classes over HKLM\Software\Classes, writes to the former and
 // deletes from both;
-// HKEY_USERS and HKEY_CURRENT_CONFIG hold only what this process writes.
+// HKEY_USERS\<the SID that "user.reg" belongs to> is HKEY_CURRENT_USER, as
+// in Wine; the rest of HKEY_USERS and HKEY_CURRENT_CONFIG hold only what this
+// process writes.
 // The files are read again whenever they change on disk or the prefix
-// changes; every write is saved at once, atomically. While a wineserver of
-// the prefix runs, Wine owns the files: reads go on, writes fail.
-// Key paths are relative to the root; names compare without regard to case.
+// changes; every write is saved at once, atomically. A batch of changes reads
+// the files again, changes and saves them under a lock beside them, so
+// processes never lose each other's writes. While a wineserver of the prefix
+// runs, Wine owns the files: reads go on, writes fail.
+// Key paths are relative to the root; names compare as Wine compares them
+// (CompareRegistryNames), and Windows' limits on names and depth hold.
 class RegistryStore
 {
 public:
@@ -73,6 +79,12 @@ public:
 
     QString LastError() const { return m_lastError; }
 
+    // Whether writes to the key reach the prefix's registry files, which
+    // Wine reads; False for keys the store keeps in memory only.
+    bool IsKeptInPrefix(RootKey root, const QString &path);
+    // How long a batch waits for another process's batch (15 s by default).
+    void SetLockTimeout(std::chrono::milliseconds timeout);
+
 private:
     struct Hive;
     struct Target
@@ -82,6 +94,7 @@ private:
     };
 
     void Refresh();
+    QString UserSid() const;
     std::vector<const RegistryKey *> Layers(RootKey root, const QString &path);
     std::vector<Target> Targets(RootKey root, const QString &path, bool forWriting);
     bool Fail(const QString &message);
@@ -92,6 +105,7 @@ private:
     std::unique_ptr<Hive> m_users;
     std::unique_ptr<Hive> m_currentConfig;
     QString m_lastError;
+    std::chrono::milliseconds m_lockTimeout{15000};
 };
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -248,26 +250,22 @@ QString FormatName(const QString &name)
     return name.isEmpty() ? QStringLiteral("@") : u'"' + Escape(name) + u'"';
 }
 
-void FormatKey(const RegistryKey &key, const QString &path, QString &out)
+void FormatSection(const RegistryKey &key, const QString &path, QString &out)
 {
     const bool writeSection = key.hasSection || !key.Values().empty() || !key.otherLines.isEmpty()
                               || key.Subkeys().empty();
-    if (writeSection && !path.isEmpty()) {
-        out += QLatin1String("\n[") + path + u']' + key.lineSuffix + u'\n';
-        for (const QString &lines : key.otherLines) {
-            out += lines + u'\n';
-            // A blank line keeps a trailing backslash from joining what follows.
-            if (lines.endsWith(u'\\'))
-                out += u'\n';
-        }
-        for (const RegistryKey::NamedValue &named : key.Values()) {
-            const QString start = FormatName(named.name) + u'=';
-            out += start + FormatData(named.value, start.size()) + u'\n';
-        }
+    if (!writeSection)
+        return;
+    out += QLatin1String("\n[") + path + u']' + key.lineSuffix + u'\n';
+    for (const QString &lines : key.otherLines) {
+        out += lines + u'\n';
+        // A blank line keeps a trailing backslash from joining what follows.
+        if (lines.endsWith(u'\\'))
+            out += u'\n';
     }
-    for (const auto &subkey : key.Subkeys()) {
-        const QString name = Escape(subkey->Name(), EscapeFor::KeyName);
-        FormatKey(*subkey, path.isEmpty() ? name : path + QLatin1String("\\\\") + name, out);
+    for (const RegistryKey::NamedValue &named : key.Values()) {
+        const QString start = FormatName(named.name) + u'=';
+        out += start + FormatData(named.value, start.size()) + u'\n';
     }
 }
 
@@ -301,7 +299,13 @@ std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString
                     *error = QStringLiteral("bad key line %1").arg(index + 1);
                 return std::nullopt;
             }
-            key = &hive.root.Force(SplitKeyPath(*path));
+            const QStringList components = SplitKeyPath(*path);
+            if (const QString limit = KeyPathLimitError(components); !limit.isEmpty()) {
+                if (error)
+                    *error = QStringLiteral("line %1: %2").arg(index + 1).arg(limit);
+                return std::nullopt;
+            }
+            key = &hive.root.Force(components);
             key->hasSection = true;
             key->lineSuffix = line.mid(pos);
             ++index;
@@ -326,7 +330,21 @@ std::optional<RegistryHive> ParseWineRegistry(const QByteArray &content, QString
 QByteArray FormatWineRegistry(const RegistryHive &hive)
 {
     QString out = hive.headerLines.join(u'\n') + u'\n';
-    FormatKey(hive.root, QString(), out);
+    // One path buffer, cut back to the parent's length for each key: the
+    // work grows with the text written, not with the square of the depth.
+    QString path;
+    std::vector<qsizetype> pathLengths;
+    VisitSubtree(hive.root, [&](const RegistryKey &key, qsizetype depth) {
+        if (depth == 0)
+            return;
+        pathLengths.resize(depth);
+        path.truncate(depth == 1 ? 0 : pathLengths[depth - 2]);
+        if (depth > 1)
+            path += QLatin1String("\\\\");
+        path += Escape(key.Name(), EscapeFor::KeyName);
+        pathLengths[depth - 1] = path.size();
+        FormatSection(key, path, out);
+    });
     return out.toUtf8();
 }
 

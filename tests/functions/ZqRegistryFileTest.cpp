@@ -255,4 +255,52 @@ TEST_F(RegistryFileTest, MissingFileGivesAnEmptyTreeAndUnwritablePathFails)
     EXPECT_FALSE(file.SaveToFile(PathOf("no/such/folder/out.reg")));
 }
 
+// Every key's path with the values read into it.
+QStringList KeysAndValues(TZqRegistryTree &tree)
+{
+    QStringList described;
+    std::vector<std::pair<const TRegTreeNode *, QString>> pending{{&tree.Root(), QString()}};
+    while (!pending.empty()) {
+        const auto [node, path] = pending.back();
+        pending.pop_back();
+        described << QStringLiteral("[%1]").arg(path);
+        for (const TRegValue &value : node->Values)
+            described << QStringLiteral("%1|%2|%3|%4").arg(value.Name).arg(value.DataType).arg(value.Data, value.RawLine);
+        for (const auto &child : node->Subkeys)
+            pending.emplace_back(child.get(), path + child->Name + QLatin1Char('\\'));
+    }
+    return described;
+}
+
+TEST_F(RegistryFileTest, ARewriteReadsBackTheSameKeysAndValues)
+{
+    const QByteArray texts[] = {
+        // a string left open, its key's second section joined to the first
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"s\"=\"open\r\n\r\n[HKEY_CURRENT_USER\\B]\r\n\"b\"=\"1\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\A]\r\n\"t\"=\"x\"\r\n",
+        // hex data whose continuation line never comes
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"h\"=hex:01,02,\\\r\n",
+        // the same hive in other letter case
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"1\"\r\n\r\n[HKEY_current_USER\\A]\r\n\"b\"=\"2\"\r\n",
+        // an open continuation followed by more of its key, and a comment after an open string
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"h\"=hex:01,\\\r\n[HKEY_CURRENT_USER\\B]\r\n"
+        "[HKEY_CURRENT_USER\\A]\r\n; comment\r\n\"s\"=\"open\r\n[HKEY_CURRENT_USER\\A]\r\n; \"quoted\" comment\r\n",
+    };
+    for (const QByteArray &text : texts) {
+        Write(PathOf("in.reg"), text);
+        TZqRegistryFile first(PathOf("in.reg"));
+        ASSERT_TRUE(first.SaveToFile(PathOf("out.reg")));
+        TZqRegistryFile second(PathOf("out.reg"));
+        EXPECT_EQ(KeysAndValues(second.Tree()).join(u'\n').toStdString(), KeysAndValues(first.Tree()).join(u'\n').toStdString())
+            << text.toStdString();
+        EXPECT_EQ(second.Tree().ExportKey(QString()).join(u'\n').toStdString(),
+                  first.Tree().ExportKey(QString()).join(u'\n').toStdString());
+    }
+
+    Write(PathOf("in.reg"), texts[2]);
+    TZqRegistryFile mixedCase(PathOf("in.reg"));
+    ASSERT_TRUE(mixedCase.OpenKey(QStringLiteral("HKEY_CURRENT_USER\\A")));
+    EXPECT_EQ(mixedCase.Tree().CurrentKey()->ValueNames, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/RegFileExport.h"
 #include "platform/RegFileImport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -145,27 +146,76 @@ TEST(RegFileImport, ReadsVersion5InUtf8AndUtf16)
 TEST(RegFileImport, AFileThatCannotBeReadChangesNothingAndFails)
 {
     fixtures::TemporaryPrefix prefix;
-    const char *const broken[] = {
+    const QByteArray key = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New]\r\n";
+    const QByteArray broken[] = {
         "",
         "Windows Registry Editor Version 4.00\r\n",
-        "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New]\r\n\"a\"=\"unterminated\r\n",
-        "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New]\r\n\"a\"=dword:123456789\r\n",
-        "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New]\r\n\"a\"=hex:1,zz\r\n",
-        "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New]\r\n\"a\"=word:1\r\n",
+        key + "\"a\"=\"unterminated\r\n",
+        key + "\"a\"=dword:123456789\r\n",
+        key + "\"a\"=dword:0x1\r\n",
+        key + "\"a\"=dword:-1\r\n",
+        key + "\"a\"=dword:\r\n",
+        key + "\"a\"=hex:1,zz\r\n",
+        key + "\"a\"=word:1\r\n",
+        key + "\"a\\0b\"=\"escaped NUL in the name\"\r\n",
+        key + QByteArrayLiteral("\"a\0b\"=\"NUL in the name\"\r\n"),
+        key + "\"" + QByteArray(16384, 'v') + "\"=\"name too long\"\r\n",
+        QByteArrayLiteral("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New\\X\0Evil]\r\n"),
+        "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New\\" + QByteArray(256, 'k') + "]\r\n",
+        "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New" + QByteArray(511 * 2, 'k').replace("kk", "\\k") + "]\r\n",
         "REGEDIT4\r\n[HKEY_NOWHERE\\Software\\New]\r\n",
         "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\New\r\n",
         "REGEDIT4\r\n\"a\"=\"value before any key\"\r\n",
         "REGEDIT4\r\n[-HKEY_CURRENT_USER]\r\n",
     };
-    for (const char *content : broken) {
+    for (const QByteArray &content : broken) {
+        const std::string shown = content.left(120).toStdString();
         QString error;
-        EXPECT_FALSE(ImportText(prefix.HostPath("broken.reg"), content, &error)) << content;
-        EXPECT_FALSE(error.isEmpty()) << content;
-        EXPECT_FALSE(Store().KeyExists(RootKey::CurrentUser, "Software\\New")) << content;
+        EXPECT_FALSE(ImportText(prefix.HostPath("broken.reg"), content, &error)) << shown;
+        EXPECT_FALSE(error.isEmpty()) << shown;
+        EXPECT_FALSE(Store().KeyExists(RootKey::CurrentUser, "Software\\New")) << shown;
     }
     QString error;
     EXPECT_FALSE(platform::ImportRegFile(prefix.HostPath("missing.reg"), &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // Wine takes a short number with blanks around it.
+    ASSERT_TRUE(ImportText(prefix.HostPath("short.reg"), key + "\"a\"=dword: 1f \r\n", &error)) << error.toStdString();
+    EXPECT_EQ(Store().ReadValue(RootKey::CurrentUser, "Software\\New", "a")->ToDword(), 0x1fu);
+}
+
+TEST(RegFileImport, AHundredThousandLevelKeyIsRefusedQuicklyWithItsLine)
+{
+    const QByteArray content = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER" + QByteArray(100000 * 2, 'k').replace("kk", "\\k") + "]\r\n"
+                               "\"v\"=\"1\"\r\n";
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    EXPECT_FALSE(platform::ParseRegFile(content, &error));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(error.startsWith("line 3:")) << error.left(200).toStdString();
+    EXPECT_TRUE(error.contains("512")) << error.left(200).toStdString();
+}
+
+TEST(RegFileImport, UsersKeysGoToTheCurrentUserOrAreRefused)
+{
+    fixtures::TemporaryPrefix prefix;
+    const QString userHeader = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n";
+    prefix.WithRegistryFile("user.reg", userHeader.toUtf8());
+    QString error;
+    ASSERT_TRUE(ImportText(prefix.HostPath("sid.reg"),
+                           "REGEDIT4\r\n[HKEY_USERS\\S-1-5-21-0-0-0-1000\\Software\\X]\r\n\"v\"=\"1\"\r\n", &error))
+        << error.toStdString();
+    EXPECT_EQ(RegistryStore().ReadValue(RootKey::CurrentUser, "Software\\X", "v")->ToString(), "1");
+
+    for (const char *content : {"REGEDIT4\r\n[HKEY_USERS\\S-1-5-21-1-2-3-1001\\Software\\Y]\r\n\"v\"=\"1\"\r\n",
+                                "REGEDIT4\r\n[HKEY_USERS\\.Default\\Software\\Y]\r\n\"v\"=\"1\"\r\n",
+                                "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\Y]\r\n[HKEY_CURRENT_CONFIG\\Software\\Y]\r\n"}) {
+        EXPECT_FALSE(ImportText(prefix.HostPath("other.reg"), content, &error)) << content;
+        EXPECT_TRUE(error.contains("Software\\Y")) << error.toStdString();
+        EXPECT_FALSE(Store().KeyExists(RootKey::CurrentUser, "Software\\Y")) << content;
+        EXPECT_FALSE(Store().KeyExists(RootKey::Users, "S-1-5-21-1-2-3-1001")) << content;
+    }
 }
 
 TEST(RegFileExport, AMissingKeyWritesNoFile)

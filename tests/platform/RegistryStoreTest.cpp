@@ -1,5 +1,12 @@
 #include "fixtures/TemporaryPrefix.h"
+#include "platform/FileLock.h"
 #include "platform/RegistryStore.h"
+#include "platform/WineRegistryFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -209,6 +216,176 @@ TEST(RegistryStore, AChangeSetThatCannotBeSavedWhollyLeavesEveryFileAsItWas)
         EXPECT_FALSE(Store().ValueExists(root, "K", "big")) << RootKeyName(root).toStdString();
     }
     EXPECT_TRUE(Store().ValueExists(RootKey::Users, "K", "v"));
+}
+
+TEST(RegistryStore, TwoProcessesWritingAtOnceKeepEveryValue)
+{
+    fixtures::TemporaryPrefix prefix;
+    const QString key = QStringLiteral("Software\\Race");
+    constexpr int kWritesEach = 200;
+    QProcess first, second;
+    first.start(QStringLiteral(REGISTRY_WRITER_PROCESS), {key, QStringLiteral("a"), QString::number(kWritesEach)});
+    second.start(QStringLiteral(REGISTRY_WRITER_PROCESS), {key, QStringLiteral("b"), QString::number(kWritesEach)});
+    for (QProcess *process : {&first, &second}) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+
+    RegistryStore fresh;
+    EXPECT_EQ(fresh.ValueNames(RootKey::CurrentUser, key).size(), 2 * kWritesEach);
+    for (int i = 0; i < kWritesEach; ++i)
+        for (const char *tag : {"a", "b"})
+            ASSERT_EQ(fresh.ReadValue(RootKey::CurrentUser, key, tag + QString::number(i)), RegistryValue::FromDword(i))
+                << tag << i;
+}
+
+TEST(RegistryStore, AWriteThatCannotTakeTheLockFailsAndChangesNothing)
+{
+    fixtures::TemporaryPrefix prefix;
+    RegistryStore store;
+    store.SetLockTimeout(std::chrono::milliseconds(200));
+    ASSERT_TRUE(store.WriteValue(RootKey::CurrentUser, "K", "before", RegistryValue::FromDword(1)));
+    const QByteArray before = prefix.ReadFile("user.reg");
+    {
+        platform::FileLock held;
+        ASSERT_TRUE(held.Acquire(prefix.HostPath(".serravel-registry.lock"), std::chrono::milliseconds(0)));
+        EXPECT_FALSE(store.WriteValue(RootKey::CurrentUser, "K", "during", RegistryValue::FromDword(2)));
+        EXPECT_TRUE(store.LastError().contains("being changed by another program")) << store.LastError().toStdString();
+        EXPECT_TRUE(store.WriteValue(RootKey::Users, "K", "memory only", RegistryValue::FromDword(3)))
+            << "keys kept in memory need no lock";
+    }
+    EXPECT_EQ(prefix.ReadFile("user.reg"), before);
+    EXPECT_FALSE(store.ValueExists(RootKey::CurrentUser, "K", "during"));
+    EXPECT_TRUE(store.WriteValue(RootKey::CurrentUser, "K", "after", RegistryValue::FromDword(4))) << store.LastError().toStdString();
+}
+
+TEST(RegistryStore, AFileReplacedWithTheSameSizeAndStampIsReadAgainBeforeAWrite)
+{
+    fixtures::TemporaryPrefix prefix;
+    RegistryStore store;
+    ASSERT_TRUE(store.WriteValue(RootKey::CurrentUser, "K", "v", RegistryValue::FromDword(1)));
+    // Another process's save that happens to keep size and time stamp.
+    QByteArray other = prefix.ReadFile("user.reg");
+    other.replace("\"v\"=dword:00000001", "\"w\"=dword:00000002");
+    const QString path = prefix.HostPath("user.reg");
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    prefix.WithRegistryFile("user.reg", other);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    file.close();
+
+    ASSERT_TRUE(store.WriteValue(RootKey::CurrentUser, "K", "x", RegistryValue::FromDword(3)));
+    RegistryStore fresh;
+    EXPECT_EQ(fresh.ValueNames(RootKey::CurrentUser, "K"), QStringList({"w", "x"}));
+}
+
+TEST(RegistryStore, NamesCompareAsWineComparesThem)
+{
+    fixtures::TemporaryPrefix prefix;
+    struct Pair
+    {
+        const char *first;
+        const char *second;
+        bool same;
+    };
+    const Pair pairs[] = {
+        {"a", "A", true},           {"\u00e4", "\u00c4", true},   {"\u01c6", "\u01c4", true},
+        {"\u00ff", "\u0178", true},  {"\u03b2", "\u0392", true},  {"\u00df", "\u1e9e", false},
+        {"\u01c6", "\u01c5", false}, {"\u0131", "I", false},      {"\u017f", "S", false},
+        {"\u03c2", "\u03a3", false}, {"\u00b5", "\u039c", false}, {"stra\u00dfe", "STRASSE", false},
+    };
+    for (const Pair &pair : pairs) {
+        const QString first = QString::fromUtf8(pair.first);
+        const QString second = QString::fromUtf8(pair.second);
+        const QString key = "Software\\Case\\" + first;
+        ASSERT_TRUE(Store().WriteValue(RootKey::CurrentUser, key, first, RegistryValue::FromString("first")));
+        ASSERT_TRUE(Store().WriteValue(RootKey::CurrentUser, "Software\\Case\\" + second, second,
+                                       RegistryValue::FromString("second")));
+        EXPECT_EQ(Store().ValueNames(RootKey::CurrentUser, key).size(), 1) << pair.first << " " << pair.second;
+        EXPECT_EQ(Store().ReadValue(RootKey::CurrentUser, key, first)->ToString(), pair.same ? "second" : "first")
+            << pair.first << " " << pair.second;
+        EXPECT_EQ(platform::SameRegistryName(first, second), pair.same) << pair.first << " " << pair.second;
+    }
+
+    // Names Wine keeps apart stay apart in its file through a later, unrelated write.
+    prefix.WithRegistryFile("user.reg", "WINE REGISTRY Version 2\n\n[K] 1\n\"\\xdf\"=\"small\"\n\"\\x1e9e\"=\"capital\"\n");
+    ASSERT_TRUE(Store().WriteValue(RootKey::CurrentUser, "Other", "x", RegistryValue::FromDword(1)));
+    RegistryStore fresh;
+    EXPECT_EQ(fresh.ReadValue(RootKey::CurrentUser, "K", QString::fromUtf8("\u00df"))->ToString(), "small");
+    EXPECT_EQ(fresh.ReadValue(RootKey::CurrentUser, "K", QString::fromUtf8("\u1e9e"))->ToString(), "capital");
+}
+
+TEST(RegistryStore, RefusesNamesAndPathsBeyondWindowsLimits)
+{
+    fixtures::TemporaryPrefix prefix;
+    const auto deepPath = [](int levels) { return QStringList(levels, QStringLiteral("k")).join(u'\\'); };
+    struct Case
+    {
+        const char *what;
+        QString path;
+        QString name;
+        bool keyAllowed;
+        bool valueAllowed;
+    };
+    const Case cases[] = {
+        {"key name of 255", "Software\\" + QString(255, u'n'), "v", true, true},
+        {"key name of 256", "Software\\" + QString(256, u'n'), "v", false, false},
+        {"value name of 16383", "Software\\Long", QString(16383, u'v'), true, true},
+        {"value name of 16384", "Software\\Long", QString(16384, u'w'), true, false},
+        {"512 levels", deepPath(512), "v", true, true},
+        {"513 levels", deepPath(513), "v", false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Store().WriteValue(RootKey::CurrentUser, c.path, c.name, RegistryValue::FromDword(1)), c.valueAllowed) << c.what;
+        EXPECT_EQ(Store().LastError().isEmpty(), c.valueAllowed) << c.what;
+        EXPECT_EQ(Store().CreateKey(RootKey::CurrentUser, c.path), c.keyAllowed) << c.what;
+        RegistryStore fresh;
+        EXPECT_EQ(fresh.ValueExists(RootKey::CurrentUser, c.path, c.name), c.valueAllowed) << c.what;
+        EXPECT_EQ(fresh.KeyExists(RootKey::CurrentUser, c.path), c.keyAllowed) << c.what;
+    }
+}
+
+TEST(RegistryStore, AWineFileWithKeysDeeperThanWindowsAllowsIsRefusedWithItsLine)
+{
+    fixtures::TemporaryPrefix prefix;
+    const QByteArray deep = "[" + QList<QByteArray>(513, "k").join("\\\\") + "] 1\n";
+    const QByteArray text = "WINE REGISTRY Version 2\n\n[Fine] 1\n\"v\"=dword:00000001\n\n" + deep;
+    QString error;
+    EXPECT_FALSE(platform::ParseWineRegistry(text, &error));
+    EXPECT_TRUE(error.contains("line 6")) << error.toStdString();
+
+    prefix.WithRegistryFile("user.reg", text);
+    EXPECT_FALSE(Store().WriteValue(RootKey::CurrentUser, "Fine", "w", RegistryValue::FromDword(2)));
+    EXPECT_TRUE(Store().LastError().contains("line 6")) << Store().LastError().toStdString();
+    EXPECT_EQ(prefix.ReadFile("user.reg"), text);
+}
+
+TEST(RegistryStore, AVeryDeepTreeIsFormattedWithoutRecursion)
+{
+    platform::RegistryHive hive = platform::NewWineHive("REGISTRY\\Machine");
+    platform::RegistryKey *key = &hive.root;
+    constexpr int kLevels = 100000;
+    for (int level = 0; level < kLevels; ++level)
+        key = &key->AddSubkey(QStringLiteral("k"));
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray text = platform::FormatWineRegistry(hive);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(text.contains("\n[" + QList<QByteArray>(kLevels, "k").join("\\\\") + "]\n"));
+}
+
+TEST(RegistryStore, CurrentUsersKeyBelowUsersIsTheCurrentUser)
+{
+    fixtures::TemporaryPrefix prefix;
+    prefix.WithRegistryFile("user.reg", "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-7-8-9-1001\n\n"
+                                        "#arch=win64\n\n[Software\\\\Old] 1\n\"v\"=dword:00000001\n");
+    EXPECT_EQ(Store().ReadValue(RootKey::Users, "s-1-5-21-7-8-9-1001\\Software\\Old", "v")->ToDword(), 1u);
+    ASSERT_TRUE(Store().WriteValue(RootKey::Users, "S-1-5-21-7-8-9-1001\\Software\\New", "w", RegistryValue::FromDword(2)));
+    EXPECT_EQ(RegistryStore().ReadValue(RootKey::CurrentUser, "Software\\New", "w")->ToDword(), 2u);
+    EXPECT_TRUE(Store().IsKeptInPrefix(RootKey::Users, "S-1-5-21-7-8-9-1001\\Software"));
+    EXPECT_FALSE(Store().IsKeptInPrefix(RootKey::Users, "S-1-5-21-0-0-0-1000\\Software"));
+    EXPECT_FALSE(Store().IsKeptInPrefix(RootKey::CurrentConfig, "Software"));
+    EXPECT_FALSE(Store().WriteValue(RootKey::Users, "S-1-5-21-7-8-9-1001", "root", RegistryValue::FromDword(1)));
 }
 
 } // namespace

@@ -176,6 +176,37 @@ TEST_F(WinePrefix, WineImportsWhatWeExported)
     EXPECT_EQ(fresh.ReadValue(RootKey::CurrentUser, kKey + QString::fromUtf8("\\UNTERSCHLÜSSEL"), "n")->ToDword(), 5u);
 }
 
+TEST_F(WinePrefix, WineLoadsWhatTheStoreSavesAtWindowsLimits)
+{
+    RegistryStore store;
+    const QString deep = QStringLiteral("Software\\Serravel Deep") + QStringLiteral("\\k").repeated(510);
+    const QString longKey = kKey + u'\\' + QString(255, u'n');
+    const QString longName(16383, u'v');
+    ASSERT_TRUE(store.WriteValue(RootKey::CurrentUser, deep, "x", RegistryValue::FromDword(7))) << store.LastError().toStdString();
+    ASSERT_TRUE(store.WriteValue(RootKey::CurrentUser, longKey, longName, RegistryValue::FromDword(9)));
+    // Names that Wine keeps apart, each with its own data.
+    const std::pair<const char *, const char *> apart[] = {
+        {"\u00df", "small sharp s"}, {"\u1e9e", "capital sharp s"}, {"\u01c6", "small dz"}, {"\u01c5", "title dz"}};
+    for (const auto &[name, data] : apart)
+        ASSERT_TRUE(store.WriteValue(RootKey::CurrentUser, kKey, QString::fromUtf8(name), RegistryValue::FromString(data)));
+    const QString file = m_prefix.HostPath("users.reg");
+    QFile users(file);
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+    users.write("REGEDIT4\r\n\r\n[HKEY_USERS\\S-1-5-21-0-0-0-1000\\Software\\Serravel Interop\\From Users]\r\n"
+                "\"v\"=\"imported\"\r\n");
+    users.close();
+    QString error;
+    ASSERT_TRUE(platform::ImportRegFile(file, &error)) << error.toStdString();
+
+    EXPECT_EQ(QueryValues("HKCU\\" + deep).value("x"), qMakePair(QString("REG_DWORD"), QString("0x7")));
+    EXPECT_EQ(QueryValues("HKCU\\" + longKey).value(longName), qMakePair(QString("REG_DWORD"), QString("0x9")));
+    const WineRunner::Result query = WineRunner::Wine({"reg", "query", "HKCU\\" + kKey});
+    ASSERT_EQ(query.exitCode, 0) << query.output.toStdString();
+    for (const auto &[name, data] : apart)
+        EXPECT_TRUE(query.output.contains(QLatin1String("REG_SZ    ") + QLatin1String(data))) << data;
+    EXPECT_EQ(QueryValues("HKCU\\" + kKey + "\\From Users").value("v"), qMakePair(QString("REG_SZ"), QString("imported")));
+}
+
 TEST_F(WinePrefix, WritesWaitForTheRunningWineserver)
 {
     ASSERT_TRUE(WineRunner::StartPersistentServer());

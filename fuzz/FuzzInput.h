@@ -1,7 +1,6 @@
 #pragma once
 
-// The ZIP engine reads archives from files, so each fuzz input is written to
-// one first.
+// The readers under test read files, so each fuzz input is written to one first.
 
 #include <QFile>
 #include <QString>

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+namespace platform {
+
+// An exclusive advisory lock (flock) on a file, held until the object is
+// destroyed. Processes that take the same lock file run one after the other.
+class FileLock
+{
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Takes the lock on the file (created when missing), waiting at most the
+    // timeout for another holder to let go. False with a readable error when
+    // the file cannot be opened or the lock stays taken.
+    bool Acquire(const QString &path, std::chrono::milliseconds timeout, QString *error = nullptr);
+
+private:
+    int m_descriptor = -1;
+};
+
+} // namespace platform
