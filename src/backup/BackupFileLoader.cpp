@@ -1,0 +1,274 @@
+#include "backup/BackupFileLoader.h"
+
+#include "backup/BackupFileReader.h"
+#include "functions/AnsiCodePage.h"
+#include "functions/StringTable.h"
+#include "functions/ZqFileFunctions.h"
+#include "functions/ZqFormat.h"
+#include "functions/ZqMessageFunctions.h"
+#include "platform/RecycleBin.h"
+#include "zip/ZipExceptions.h"
+#include "zip/ZipLib.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+enum Text {
+    NotEnoughRoom = 10266,
+    FatalUnzipError = 10308,
+    DamagedArchive = 10309,
+    RestoreError = 10310,
+    CountMismatch = 10311,
+    FileNotInZip = 10312,
+    ExistingFileKept = 10313,
+    FileNotRestored = 10314,
+};
+
+QString ReportLine(int id, const QString &file)
+{
+    return Format(TStringTable::Program().Text(id), FormatArgs{file});
+}
+
+bool IsDesktopIni(const QString &file)
+{
+    return zip::ExtractFileName(file).toUpper() == QLatin1String("DESKTOP.INI");
+}
+
+// Puts an existing file (host path) out of the way under a free "<name>.bak" name.
+bool RenameToBackupName(const QString &hostPath)
+{
+    const QString backupName = MakeUniqueFileName(hostPath + QStringLiteral(".bak"));
+    return QFile::rename(hostPath, backupName);
+}
+
+} // namespace
+
+TBackupFileLoader::TBackupFileLoader(std::unique_ptr<TBackupZipComponent> zip)
+    : TBackupFileProcessor(std::move(zip))
+{
+    m_cancelAllowed = false;
+    AllowStatuses(ProcessingStatus::LoaderStatuses);
+}
+
+void TBackupFileLoader::SetProcessingInfo(std::unique_ptr<TBackupProcessingInfo> info)
+{
+    ZqAssert(dynamic_cast<TBackupRestoreInfo *>(info.get()) != nullptr,
+             QStringLiteral("TBackupRestoreInfo expected as ProcessingInfo"));
+    TBackupFileProcessor::SetProcessingInfo(std::move(info));
+}
+
+TBackupRestoreInfo &TBackupFileLoader::RestoreInfo() const
+{
+    return static_cast<TBackupRestoreInfo &>(*ProcessingInfo());
+}
+
+void TBackupFileLoader::Execute()
+{
+    try {
+        if (!Prepare() || Canceled() || GetStatus() != ProcessingStatus::Started)
+            return;
+        if (!Extract()) {
+            SetStatus(ProcessingStatus::ArchiveFailed);
+            return;
+        }
+        SetStatus(ProcessingStatus::ArchiveDone);
+        FinishCategories();
+        AfterProcessing();
+        SetStatus(ResultStatus(!m_sizeMismatchFiles.isEmpty()));
+    } catch (const std::exception &error) {
+        // A category's after-hook failed; the run reports it and ends.
+        m_sizeMismatchFiles << ExceptionMessage(error);
+        ShowErrorMessageFmt(RestoreError, FormatArgs{ExceptionClassName(error) + u'\r' + ExceptionMessage(error)});
+        if (GetStatus() != ProcessingStatus::FinishedWithErrors)
+            SetStatus(ProcessingStatus::FinishedWithErrors);
+    }
+}
+
+void TBackupFileLoader::SetUpZip()
+{
+    TBackupZipComponent &zip = Zip();
+    const TBackupRestoreInfo &info = RestoreInfo();
+    zip.Reset();
+    zip.SetOverwriteMode(zip::Always);
+    zip.SetZipName(info.BackupReader->FileName());
+    zip.SetTempPath(info.TempFolder);
+    zip.SetPassword(ToAnsi(info.BackupReader->UserPassword()));
+    zip.SetDestDir(info.TargetFolder);
+}
+
+bool TBackupFileLoader::Prepare()
+{
+    try {
+        TBackupFileProcessor::Execute();
+        m_sizeMismatchFiles.clear();
+        m_failedFiles.clear();
+        ZqAssert(RestoreInfo().BackupReader != nullptr && RestoreInfo().BackupReader->Structure() != nullptr,
+                 QStringLiteral("BackupReader not opened!"));
+        SetUpZip();
+        m_currentCategoryID.clear();
+        m_currentCategory = nullptr;
+        m_plannedFiles.clear();
+        QStringList assignedTargets;
+        for (TBackupCategory *category : RestoreInfo().Categories) {
+            if (Canceled())
+                break;
+            if (category != nullptr)
+                PlanCategory(*category, assignedTargets);
+        }
+        return true;
+    } catch (const std::exception &error) {
+        SetStatus(ProcessingStatus::PreparationFailed);
+        if (dynamic_cast<const EZqFileNotInZip *>(&error) != nullptr) {
+            m_sizeMismatchFiles << ReportLine(FileNotRestored, ExceptionMessage(error));
+            ShowErrorMessageFmt(FileNotInZip, FormatArgs{ExceptionMessage(error)});
+        } else {
+            m_sizeMismatchFiles << ExceptionMessage(error);
+            ShowErrorMessageFmt(RestoreError, FormatArgs{m_currentCategoryID + QStringLiteral(" - ") +
+                                                         ExceptionClassName(error) + u'\r' +
+                                                         ExceptionMessage(error)});
+        }
+        return false;
+    }
+}
+
+void TBackupFileLoader::PlanCategory(TBackupCategory &category, QStringList &assignedTargets)
+{
+    FireCategoryChange(category.CategoryID());
+    if (!category.HasFiles())
+        throw Exception(QStringLiteral("Category does not exists: ") + category.Caption());
+    category.BeforeRestore();
+    QStringList files = category.GetFileList();
+    files.removeIf(IsDesktopIni);
+    const TBackupFileStructure &structure = *RestoreInfo().BackupReader->Structure();
+    for (const QString &file : std::as_const(files)) {
+        int index = -1;
+        if (!structure.GetZipIndex(file, index))
+            throw EZqFileNotInZip(file);
+        TZipInfo record;
+        record.ArchivePath = file;
+        record.Category = &category;
+        record.ZipIndex = index;
+        category.GetSystemPath(file, assignedTargets, record.SourcePath);
+        assignedTargets << record.SourcePath;
+        m_plannedFiles.push_back(record);
+    }
+    Zip().AddFiles(files);
+}
+
+bool TBackupFileLoader::Extract()
+{
+    const QString archive = Zip().ZipName();
+    try {
+        SetStatus(ProcessingStatus::Extracting);
+        Zip().ExtractFiles();
+        return true;
+    } catch (const zip::EUserCanceled &) {
+        return true;
+    } catch (const zip::ENotEnoughRoom &) {
+        ShowErrorMessageFmt(NotEnoughRoom, FormatArgs{archive});
+    } catch (const zip::EFatalUnzipError &) {
+        ShowErrorMessageFmt(FatalUnzipError, FormatArgs{archive});
+    } catch (const zip::EIncompleteZip &) {
+        ShowErrorMessageFmt(DamagedArchive, FormatArgs{archive});
+    } catch (const zip::EBadZipFile &) {
+        ShowErrorMessageFmt(DamagedArchive, FormatArgs{archive});
+    } catch (const std::exception &error) {
+        ShowErrorMessageFmt(RestoreError, FormatArgs{QStringLiteral("Restore: ") + ExceptionClassName(error) + u'\r' +
+                                                     ExceptionMessage(error) + QStringLiteral("\r\r") +
+                                                     CurrentFile()});
+    }
+    return false;
+}
+
+// Every selected category finishes, also after another one failed. A
+// category with files that did not arrive is reported as failed too.
+void TBackupFileLoader::FinishCategories()
+{
+    for (TBackupCategory *category : RestoreInfo().Categories) {
+        if (category == nullptr)
+            continue;
+        QStringList errors = m_failedFiles.value(category);
+        try {
+            if (!category->FinishRestore())
+                errors << category->RestoreErrors();
+        } catch (const std::exception &error) {
+            errors << category->RestoreErrors() << ExceptionMessage(error);
+        }
+        if (errors.isEmpty())
+            continue;
+        m_sizeMismatchFiles << category->Caption() + u':' << errors.join(QStringLiteral("\r\n"))
+                            << QStringLiteral("\r\r");
+    }
+}
+
+void TBackupFileLoader::HandleStartUnZip(int fileIndex, QString &fileName, bool &skip)
+{
+    TBackupFileProcessor::HandleStartUnZip(fileIndex, fileName, skip);
+    if (skip || m_currentIndex < 0)
+        return;
+    const TZipInfo &record = m_plannedFiles[std::size_t(m_currentIndex)];
+    m_currentFile = record.SourcePath;
+    FireFileProgress(record.SourcePath);
+    if (!KeepExistingFile(record)) {
+        m_failedFiles[record.Category] << ReportLine(ExistingFileKept, record.SourcePath);
+        skip = true;
+        return;
+    }
+    fileName = record.SourcePath;
+}
+
+void TBackupFileLoader::HandleEndUnZip(int fileIndex, const QString &fileName)
+{
+    TBackupFileProcessor::HandleEndUnZip(fileIndex, fileName);
+    if (m_currentIndex >= 0) {
+        const TZipInfo &record = m_plannedFiles[std::size_t(m_currentIndex)];
+        if (record.Category)
+            record.Category->AddRestoredFile(record.SourcePath);
+    }
+}
+
+void TBackupFileLoader::HandleStartUnZipInfo(int numFiles, qint64 totalBytes, bool &stopNow)
+{
+    TBackupFileProcessor::HandleStartUnZipInfo(numFiles, totalBytes, stopNow);
+    if (numFiles != int(m_plannedFiles.size()))
+        ShowErrorMessage(CountMismatch);
+}
+
+void TBackupFileLoader::HandleBadCRC(std::uint32_t calculatedCrc, std::uint32_t storedCrc, int fileIndex)
+{
+    TBackupFileProcessor::HandleBadCRC(calculatedCrc, storedCrc, fileIndex);
+    FailEntry(fileIndex, Zip().EntryFullPath(fileIndex));
+}
+
+void TBackupFileLoader::HandleSkippingFile(zip::TSkipReason reason, const QString &fileName, int fileIndex,
+                                           bool &retry)
+{
+    TBackupFileProcessor::HandleSkippingFile(reason, fileName, fileIndex, retry);
+    FailEntry(fileIndex, fileName);
+}
+
+void TBackupFileLoader::FailEntry(int fileIndex, const QString &line)
+{
+    for (const TZipInfo &record : m_plannedFiles) {
+        if (record.ZipIndex == fileIndex) {
+            m_failedFiles[record.Category] << ReportLine(FileNotRestored, record.SourcePath);
+            return;
+        }
+    }
+    m_sizeMismatchFiles << ReportLine(FileNotRestored, line);
+}
+
+// Whatever the category's mode, the old file stays recoverable: it goes to
+// the trash, or where there is none keeps a ".bak" name; the rename mode
+// renames it right away.
+bool TBackupFileLoader::KeepExistingFile(const TZipInfo &record)
+{
+    const QString hostPath = zip::HostFileName(record.SourcePath);
+    if (!QFileInfo::exists(hostPath))
+        return true;
+    if (record.Category && record.Category->ExistingFileMode() != 2 && platform::MoveToTrash(hostPath))
+        return true;
+    return RenameToBackupName(hostPath);
+}

@@ -1,0 +1,294 @@
+#include "BackupArchive.h"
+#include "TestTargetModel.h"
+
+#include "backup/BackupFileFormat.h"
+#include "backup/BackupFileLoader.h"
+#include "fixtures/RecordingInteraction.h"
+#include "fixtures/ScopedEnvironment.h"
+#include "functions/AnsiCodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testmodel;
+
+// A restore category over fixed archive paths with a chosen way of handling
+// existing files; it can fail its post-processing and records the targets
+// already assigned when it is asked for one.
+class RestoreCategory final : public TBackupCategory
+{
+public:
+    RestoreCategory(ConstructionKey key, TAppProfile &profile, QString id, QStringList files, quint8 mode,
+                    QStringList finishErrors = {})
+        : TBackupCategory(key, profile), m_id(std::move(id)), m_finishErrors(std::move(finishErrors))
+    {
+        m_files = std::move(files);
+        m_existingFileMode = mode;
+    }
+
+    void GetSystemPath(const QString &archivePath, const QStringList &assignedTargets,
+                       QString &target) const override
+    {
+        seenAssigned << assignedTargets.join('|');
+        if (archivePath == refused)
+            throw Exception("The place of \"" + archivePath + "\" lies outside the category's folders.");
+        TBackupCategory::GetSystemPath(archivePath, assignedTargets, target);
+    }
+
+    bool FinishRestore() override
+    {
+        ++finishCalls;
+        m_restoreErrors = m_finishErrors;
+        return m_finishErrors.isEmpty();
+    }
+
+    QString refused;
+    mutable QStringList seenAssigned;
+    int finishCalls = 0;
+
+protected:
+    void SetIdentity() override
+    {
+        m_categoryID = m_id;
+        m_caption = m_id + " data";
+        m_archiveFolder = m_id + "\\";
+    }
+    void InitForRestore() override {}
+    void InitForBackup() override {}
+
+private:
+    QString m_id;
+    QStringList m_finishErrors;
+};
+
+const QString Password = QString::fromUtf8("Grüße");
+
+class BackupFileLoader : public testing::Test
+{
+protected:
+    BackupFileLoader()
+    {
+        m_application = TBackupTargetApplication::Create<TestApplication>(Machine{}, m_log);
+        m_profile = TAppProfile::Create<TestProfile>(*m_application, "1", "key", "", m_log);
+        QDir(m_folder.path()).mkpath("target");
+        QDir(m_folder.path()).mkpath("temp");
+        WriteBackup(PathOf("backup.kel"),
+                    {{"Mail\\a.pst", QByteArray(3000, 'a')},
+                     {"Mail\\Desktop.INI", "[.ShellClassInfo]"},
+                     {"Notes\\n.txt", "note"}},
+                    BuildContentDescription({}, {"Office", "id", "", false}, {}).SaveToText().toUtf8(),
+                    ToAnsi(Password));
+    }
+
+    QString PathOf(const QString &name) const { return m_folder.filePath(name); }
+    QString TargetOf(const QString &name) const { return PathOf("target/" + name); }
+
+    std::unique_ptr<RestoreCategory> Category(const QString &id, const QStringList &files, quint8 mode = 0,
+                                              const QStringList &finishErrors = {})
+    {
+        auto category = TBackupCategory::Create<RestoreCategory>(*m_profile, id, files, mode, finishErrors);
+        category->SetRestorePath(PathOf("target"));
+        return category;
+    }
+
+    // Opens the backup with the password and restores the categories.
+    std::unique_ptr<TBackupFileLoader> Restore(const TBackupCategoryArray &categories,
+                                               const QString &password = Password)
+    {
+        m_reader = std::make_unique<BackupReader>(m_log);
+        EXPECT_TRUE(m_reader->Open(PathOf("backup.kel")));
+        m_reader->SetPassword(password);
+        auto info = std::make_unique<TBackupRestoreInfo>();
+        info->Categories = categories;
+        info->BackupReader = m_reader.get();
+        info->TempFolder = PathOf("temp");
+        info->TargetFolder = PathOf("target");
+        auto loader = TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::move(info));
+        loader->OnStatusChange = [this](TBackupFileProcessor &, quint8 from, quint8 to) {
+            m_statuses << QString("%1>%2").arg(from).arg(to);
+        };
+        loader->Execute();
+        return loader;
+    }
+
+    static QByteArray Read(const QString &file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    }
+
+    static void Write(const QString &file, const QByteArray &data)
+    {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+    }
+
+    QTemporaryDir m_folder;
+    fixtures::ScopedEnvironment m_dataHome{"XDG_DATA_HOME", m_folder.filePath("data").toUtf8()};
+    fixtures::ScopedRecording m_recording;
+    Log m_log;
+    std::unique_ptr<TestApplication> m_application;
+    std::unique_ptr<TestProfile> m_profile;
+    std::unique_ptr<BackupReader> m_reader;
+    QStringList m_statuses;
+};
+
+TEST_F(BackupFileLoader, RestoresEveryFileButDesktopIniWithTheAnsiPasswordAndReportsSuccess)
+{
+    const auto mail = Category("Mail", {"Mail\\a.pst", "Mail\\Desktop.INI"});
+    const auto notes = Category("Notes", {"Notes\\n.txt"});
+    const auto loader = Restore({mail.get(), nullptr, notes.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>7");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), QByteArray(3000, 'a'));
+    EXPECT_EQ(Read(TargetOf("Notes/n.txt")), "note");
+    EXPECT_FALSE(QFile::exists(TargetOf("Mail/Desktop.INI")));
+    EXPECT_EQ(mail->RestoredFiles(), QStringList{loader->PlannedFiles()[0].SourcePath});
+    EXPECT_EQ(notes->RestoredFiles().size(), 1);
+    // The second category is told which target the first one took.
+    EXPECT_EQ(notes->seenAssigned, QStringList{loader->PlannedFiles()[0].SourcePath});
+    EXPECT_EQ(mail->finishCalls + notes->finishCalls, 2);
+    EXPECT_TRUE(loader->SizeMismatchFiles().isEmpty());
+    EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty());
+}
+
+TEST_F(BackupFileLoader, FileMissingInTheBackupStopsTheRestoreBeforeAnythingIsWritten)
+{
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    const auto notes = Category("Notes", {"Notes\\n.txt", "Notes\\gone.txt"});
+    const auto loader = Restore({mail.get(), notes.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>11");
+    ASSERT_EQ(m_recording.recorder().boxes.size(), 1);
+    EXPECT_EQ(m_recording.recorder().boxes[0].messageId, 10312);
+    EXPECT_TRUE(m_recording.recorder().boxes[0].text.startsWith(
+        "The following file is missing in the backup file. Nothing was restored.\r\n\r\nNotes\\gone.txt\r\n"));
+    EXPECT_TRUE(QDir(PathOf("target")).isEmpty());
+    EXPECT_EQ(mail->finishCalls, 0);
+}
+
+TEST_F(BackupFileLoader, RefusedTargetStopsTheRestoreAndIsReported)
+{
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    const auto notes = Category("Notes", {"Notes\\n.txt"});
+    notes->refused = "Notes\\n.txt";
+    const auto loader = Restore({mail.get(), notes.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>11");
+    EXPECT_EQ(m_recording.recorder().shownIds, QList<int>{10310});
+    EXPECT_TRUE(m_recording.recorder().boxes[0].text.contains(
+        "Notes - Exception\r" "The place of \"Notes\\n.txt\" lies outside the category's folders."));
+    EXPECT_EQ(loader->SizeMismatchFiles(),
+              QStringList{"The place of \"Notes\\n.txt\" lies outside the category's folders."});
+    EXPECT_TRUE(QDir(PathOf("target")).isEmpty());
+}
+
+TEST_F(BackupFileLoader, RefusesAProcessingInfoThatIsNotARestoreRequest)
+{
+    EXPECT_THROW(TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::make_unique<TBackupCreationInfo>()),
+                 EAssertionFailed);
+}
+
+TEST_F(BackupFileLoader, CancelHasNoEffect)
+{
+    auto info = std::make_unique<TBackupRestoreInfo>();
+    auto loader = TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::move(info));
+    loader->Cancel();
+    EXPECT_FALSE(loader->CancelAllowed());
+    EXPECT_FALSE(loader->Canceled());
+}
+
+// Where the old file of a target ends up, by the category's mode and the
+// names already taken.
+struct ExistingFileCase
+{
+    const char *name;
+    quint8 mode;
+    QStringList taken; // besides the target itself, relative to the target folder
+    QString keptAs;    // relative to the test folder
+};
+
+class ExistingFiles : public BackupFileLoader, public testing::WithParamInterface<ExistingFileCase>
+{
+};
+
+TEST_P(ExistingFiles, TheOldFileStaysRecoverable)
+{
+    const ExistingFileCase &param = GetParam();
+    Write(TargetOf("Mail/a.pst"), "old mail");
+    for (const QString &taken : param.taken)
+        Write(TargetOf(taken), "taken");
+    const auto mail = Category("Mail", {"Mail\\a.pst"}, param.mode);
+    const auto loader = Restore({mail.get()});
+
+    EXPECT_EQ(m_statuses.last(), "4>7");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), QByteArray(3000, 'a'));
+    EXPECT_EQ(Read(PathOf(param.keptAs)), "old mail");
+    for (const QString &taken : param.taken)
+        EXPECT_EQ(Read(TargetOf(taken)), "taken");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackupFileLoader, ExistingFiles,
+    testing::Values(ExistingFileCase{"OverwriteGoesToTheTrashFirst", 0, {}, "data/Trash/files/a.pst"},
+                    ExistingFileCase{"RecycleBin", 1, {}, "data/Trash/files/a.pst"},
+                    ExistingFileCase{"RenamedWithBak", 2, {}, "target/Mail/a.pst.bak"},
+                    ExistingFileCase{"RenamedToAFreeNumberedName", 2, {"Mail/a.pst.bak"},
+                                     "target/Mail/a.pst (2).bak"}),
+    [](const testing::TestParamInfo<ExistingFileCase> &info) { return std::string(info.param.name); });
+
+TEST_F(BackupFileLoader, OldFileThatCannotBeKeptIsNeitherOverwrittenNorReportedAsRestored)
+{
+    Write(TargetOf("Mail/a.pst"), "old mail");
+    // A folder in the place of the ".bak" name makes the rename fail.
+    QDir(PathOf("target")).mkpath("Mail/a.pst.bak");
+    const auto mail = Category("Mail", {"Mail\\a.pst"}, 2);
+    const auto notes = Category("Notes", {"Notes\\n.txt"});
+    const auto loader = Restore({mail.get(), notes.get()});
+
+    EXPECT_EQ(m_statuses.last(), "4>8");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), "old mail");
+    EXPECT_TRUE(mail->RestoredFiles().isEmpty());
+    EXPECT_EQ(Read(TargetOf("Notes/n.txt")), "note");
+    ASSERT_EQ(loader->SizeMismatchFiles().size(), 3);
+    EXPECT_EQ(loader->SizeMismatchFiles()[0], "Mail data:");
+    EXPECT_EQ(loader->SizeMismatchFiles()[1],
+              "The file \"" + loader->PlannedFiles()[0].SourcePath +
+                  "\" was not restored: the existing file could neither be moved to the trash nor renamed, so "
+                  "it was left as it is.");
+}
+
+TEST_F(BackupFileLoader, FailedPostProcessingIsReportedAndTheOtherCategoriesStillFinish)
+{
+    const auto mail = Category("Mail", {"Mail\\a.pst"}, 0, {"Outlook could not add the store.", "Second."});
+    const auto notes = Category("Notes", {"Notes\\n.txt"});
+    const auto loader = Restore({mail.get(), notes.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
+    EXPECT_EQ(notes->finishCalls, 1);
+    EXPECT_EQ(loader->SizeMismatchFiles(),
+              (QStringList{"Mail data:", "Outlook could not add the store.\r\nSecond.", "\r\r"}));
+}
+
+TEST_F(BackupFileLoader, EntriesThatCannotBeDecryptedFailTheirCategories)
+{
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    const auto notes = Category("Notes", {"Notes\\n.txt"});
+    const auto loader = Restore({mail.get(), notes.get()}, "wrong");
+
+    EXPECT_EQ(m_statuses.last(), "4>8");
+    EXPECT_FALSE(QFile::exists(TargetOf("Mail/a.pst")));
+    EXPECT_TRUE(mail->RestoredFiles().isEmpty());
+    const QStringList report = loader->SizeMismatchFiles();
+    EXPECT_TRUE(report.contains("Mail data:"));
+    EXPECT_TRUE(report.contains("Notes data:"));
+}
+
+} // namespace
