@@ -282,11 +282,18 @@ int TZipReader::HandleMessage(int messageId, const QString &text, const QString 
         OnHandleMessage(*this, messageId, text, caption, flags, result);
         return result;
     }
-    // The interaction service shows messages but asks no questions yet, so a
-    // question gets the answer that changes nothing.
+    if ((flags & 0x0F) == MB_OKCANCEL) {
+        platform::MessageBoxRequest box;
+        box.messageId = messageId;
+        box.caption = caption;
+        box.text = text;
+        box.withCancel = true;
+        return platform::Interaction().ShowMessageBox(box) == IDCANCEL ? IDCANCEL : IDOK;
+    }
+    // The interaction service asks no Yes/No questions, so such a question
+    // gets the answer that changes nothing.
     platform::Interaction().ShowMessage(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
     switch (flags & 0x0F) {
-    case MB_OKCANCEL:
     case MB_YESNOCANCEL: return IDCANCEL;
     case MB_YESNO: return IDNO;
     default: return IDOK;
@@ -327,19 +334,14 @@ void TZipReader::ApplySortMode(TZipSortMode mode)
     m_view = m_sortedView.get();
 }
 
-QString TZipReader::PartFileName(int nextDisk) const
+QString TZipReader::PartFileName(int partNumber, TSplitPartType type) const
 {
-    TSplitPartType type = spMiddle;
-    if (m_busy && nextDisk == m_volumeCount)
-        type = spLast;
-    else if (nextDisk == 1)
-        type = spFirst;
     QString name = m_baseName;
     if (OnFileNameForSplitPart) {
-        OnFileNameForSplitPart(const_cast<TZipReader &>(*this), name, nextDisk, type);
+        OnFileNameForSplitPart(const_cast<TZipReader &>(*this), name, partNumber, type);
         return name;
     }
-    const QString number = QString::number(nextDisk);
+    const QString number = QString::number(partNumber);
     if (BlockMode == bmClassic)
         return name + QLatin1Char('.') + number.rightJustified(3, QLatin1Char('0'));
     if (type == spLast)
@@ -352,7 +354,12 @@ TStream *TZipReader::GetNextDisk(int nextDisk)
     m_archive.reset();
     QString name = m_zipName;
     if (m_multiMode == mmBlocks) {
-        name = PartFileName(nextDisk);
+        TSplitPartType type = spMiddle;
+        if (m_busy && nextDisk == m_volumeCount)
+            type = spLast;
+        else if (nextDisk == 1)
+            type = spFirst;
+        name = PartFileName(nextDisk, type);
     } else {
         for (;;) {
             name = m_zipName;

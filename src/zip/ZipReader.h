@@ -223,6 +223,9 @@ protected:
     void ApplySortMode(TZipSortMode mode);
     // Closes the current volume and opens volume NextDisk (one-based).
     TStream *GetNextDisk(int nextDisk);
+    // The file of a block part: from OnFileNameForSplitPart, else the default
+    // naming of BlockMode from the block base name.
+    QString PartFileName(int partNumber, TSplitPartType type) const;
     // Pumps messages and raises EUserCanceled when the cancel flag is set.
     void CheckCancel();
     // What tells a changed archive file: its modification time and its size
@@ -264,7 +267,6 @@ private:
     void ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile);
     void ReadEntryCommentNow(TStream &stream, TZipHeaderInfo &entry);
     void ReadArchiveCommentNow(TStream &stream);
-    QString PartFileName(int nextDisk) const;
 
     QString m_zipName;
     QString m_baseName; // ZipName cut at the first dot of its file name

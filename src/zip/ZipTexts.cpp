@@ -7,7 +7,7 @@ namespace zip {
 
 namespace {
 
-constexpr std::array<std::pair<int, const char *>, 25> kTexts{{
+constexpr std::array<std::pair<int, const char *>, 27> kTexts{{
     {ZS_OpenZipFile, "Open a Zip File"},
     {ZS_ZipFilesFilter, "Zip Files (*.ZIP)|*.zip|SFX Files (*.EXE)|*.exe|Jar Files (*.JAR)|*.jar|All Files (*.*)|*.*"},
     {ZS_CanceledDestDir, "User canceled Set Desination Directory"},
@@ -32,6 +32,8 @@ constexpr std::array<std::pair<int, const char *>, 25> kTexts{{
     {ZS_CouldNotCopyFrom, "Could not copy from "},
     {ZS_Error, "Error"},
     {ZS_NotEnoughRoom, "Not enough room to write archive"},
+    {ZS_PartsLeftBehind, "The unfinished archive left these parts behind: "},
+    {ZS_MultiVolumeComments, "The comments of a multi-volume archive cannot be changed"},
     {ZS_CantWriteUcf, "Cant write uncompressed file"},
 }};
 

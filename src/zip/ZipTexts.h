@@ -30,6 +30,8 @@ enum ZipTextId {
     ZS_CouldNotCopyFrom = 202,
     ZS_Error = 203,
     ZS_NotEnoughRoom = 204,
+    ZS_PartsLeftBehind = 205,
+    ZS_MultiVolumeComments = 206,
     ZS_CantWriteUcf = 207,
 };
 

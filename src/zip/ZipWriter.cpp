@@ -5,6 +5,7 @@
 #include "zip/ZipLib.h"
 #include "zip/ZipMatch.h"
 #include "zip/ZipOutputFile.h"
+#include "zip/ZipTempFile.h"
 #include "zip/ZipTexts.h"
 
 #include <QDateTime>
@@ -71,6 +72,11 @@ struct TZipWriter::TRun
 {
     bool updating = false;
     std::unique_ptr<TZipOutputFile> output;
+    // A multi-volume run writes each entry to the staging file first and then
+    // onto the volumes.
+    std::unique_ptr<TZipVolumeOutput> volumes;
+    std::unique_ptr<TZipTempFile> staging;
+    QByteArray directory; // central headers and end record as the volumes hold them
     std::unique_ptr<TZipEntryWriter> entryWriter;
     std::unique_ptr<TSortedZip> newEntries;
     std::unique_ptr<TSortedZip> nameIndex;
@@ -79,6 +85,16 @@ struct TZipWriter::TRun
     QSet<QString> loadedNames; // lowered full names of the loaded directory, for freshening
     qint64 totalBytes = 0;
     qint64 bytesDone = 0;
+
+    TStream &Archive() { return volumes ? static_cast<TStream &>(*volumes) : *output; }
+    // Where the entry about to be written starts.
+    qint64 StartEntry()
+    {
+        if (!staging)
+            return output->Position();
+        staging->Clear();
+        return 0;
+    }
 };
 
 TZipWriter::TZipWriter(QObject *owner) : TZipReader(owner) {}
@@ -194,6 +210,10 @@ void TZipWriter::SaveChangedComments()
     if (!m_endCentral.Modified)
         return;
     RefuseWhileBusy();
+    // A multi-volume run writes the archive anew from FilesList alone: with
+    // no files, it would replace the archive by an empty one.
+    if (GetMultiMode() != mmNone || m_multiMode != mmNone)
+        throw EZipException(ZipText(ZS_MultiVolumeComments));
     FilesList.clear();
     ProcessArchive();
     m_endCentral.Modified = false;
@@ -204,6 +224,7 @@ int TZipWriter::ProcessArchive()
 {
     m_cancel = false;
     m_writtenCount = 0;
+    m_partsLeftBehind.clear();
     if (ZipName().trimmed().isEmpty()) {
         FilesList.clear();
         return 0;
@@ -224,10 +245,10 @@ int TZipWriter::ProcessArchive()
 
     TRun run;
     try {
-        if (GetMultiMode() != mmNone)
-            throw EZipException(QStringLiteral("Multi-volume archives cannot be written"));
         CheckCommentLength(m_endCentral.Comment());
-        run.updating = FileExists(ZipName());
+        // A multi-volume archive is always written anew.
+        const bool multiVolume = GetMultiMode() != mmNone;
+        run.updating = !multiVolume && FileExists(ZipName());
         if (run.updating) {
             OpenArchiveStream();
             m_sortedView.reset();
@@ -243,8 +264,17 @@ int TZipWriter::ProcessArchive()
                 throw EUserCanceled(ZipText(ZS_CanceledZip));
         }
 
-        run.output = std::make_unique<TZipOutputFile>(ZipName());
-        run.entryWriter = std::make_unique<TZipEntryWriter>(*run.output);
+        if (multiVolume) {
+            run.volumes = CreateOutput();
+            run.staging = std::make_unique<TZipTempFile>(StagingFolder());
+            run.entryWriter = std::make_unique<TZipEntryWriter>(*run.staging);
+            // Each byte is counted when it is compressed and again when it
+            // is copied onto the volumes.
+            run.totalBytes *= 2;
+        } else {
+            run.output = std::make_unique<TZipOutputFile>(ZipName());
+            run.entryWriter = std::make_unique<TZipEntryWriter>(*run.output);
+        }
         const int loaded = m_entries ? m_entries->Count() : 0;
         run.newEntries = std::make_unique<TSortedZip>(dupError);
         run.newEntries->SetCapacity(static_cast<int>(FilesList.size()) + loaded);
@@ -266,14 +296,27 @@ int TZipWriter::ProcessArchive()
         const QStringList remaining = FilesList;
         for (const QString &path : remaining)
             AddEntry(run, path);
-        WriteCentralDirectory(run);
+        if (run.volumes)
+            run.directory = WriteVolumeDirectory(*run.volumes, *run.newEntries, run.endCentral);
+        else
+            WriteCentralDirectory(run);
         // The old archive stays open for copying until the new one is complete.
         CloseArchiveStream(true);
-        run.output->Commit();
+        if (run.volumes)
+            FinishVolumes(*run.volumes, run.directory);
+        else
+            run.output->Commit();
         // Its handlers may throw too; the settings come back all the same.
         FinishRun(run);
+        if (run.volumes)
+            AdoptVolumes(run.volumes->Volume() + 1);
     } catch (...) {
         run.output.reset();
+        if (run.volumes) {
+            const QStringList finished = run.volumes->FinishedVolumes();
+            run.volumes.reset();
+            ReportPartsLeftBehind(finished);
+        }
         restore();
         throw;
     }
@@ -534,7 +577,7 @@ bool TZipWriter::AddEntry(TRun &run, const QString &path)
     const QString storedPath = Store83Names ? ConvertPathNames(path, false) : path;
     record->SetEntryName(folder ? QString() : ExtractFileName(storedPath));
     record->SetEntryDirectory(StoredFolder(storedPath));
-    record->SetLocalHeaderOffset(run.output->Position());
+    record->SetLocalHeaderOffset(run.StartEntry());
     record->InternalFileAttributes = 0;
     record->SetDiskNumberStart(0);
 
@@ -559,6 +602,8 @@ bool TZipWriter::AddEntry(TRun &run, const QString &path)
 
     if (folder) {
         run.entryWriter->WriteFolder(*record);
+        if (run.volumes)
+            SpanCopy(*run.volumes, *run.staging, *record, {});
         if (OnEndZip)
             OnEndZip(*this, path, 0, 0, 0);
     } else if (!WriteFileData(run, *record, path, std::move(source), size)) {
@@ -586,8 +631,10 @@ bool TZipWriter::WriteFileData(TRun &run, TZipHeaderInfo &record, const QString 
     }
     const qint64 base = run.bytesDone;
     m_lastFilePercent = -1;
+    // On volumes, compressing is the first half of a file's progress.
+    const qint64 fileWhole = run.volumes ? 2 * size : size;
     run.entryWriter->SetEvents({[&](qint64 readSoFar) {
-                                    ReportFileProgress(readSoFar, size);
+                                    ReportFileProgress(readSoFar, fileWhole);
                                     run.bytesDone = base + readSoFar;
                                     ReportTotalProgress(run.bytesDone, run.totalBytes);
                                 },
@@ -606,13 +653,22 @@ bool TZipWriter::WriteFileData(TRun &run, TZipHeaderInfo &record, const QString 
     run.bytesDone = base + read;
     if (read < size)
         HandleMessage(kShrankMessage, QString(), path, 0);
+    if (run.volumes) {
+        const qint64 copyBase = run.bytesDone;
+        SpanCopy(*run.volumes, *run.staging, record, [&](qint64 copied, qint64 total) {
+            ReportFileProgress(total + copied, 2 * total);
+            run.bytesDone = copyBase + copied;
+            ReportTotalProgress(run.bytesDone, run.totalBytes);
+            CheckCancel();
+        });
+    }
     if (ResetArchiveBitOnZip) {
         const int attributes = FileGetAttr(path);
         if (attributes >= 0)
             FileSetAttr(path, attributes & ~faArchive);
     }
     if (OnEndZip)
-        OnEndZip(*this, path, read, record.GetCompressedSize(), run.output->Position());
+        OnEndZip(*this, path, read, record.GetCompressedSize(), run.Archive().Position());
     return true;
 }
 

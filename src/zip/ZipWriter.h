@@ -2,6 +2,7 @@
 
 #include "zip/ZipLib.h"
 #include "zip/ZipReader.h"
+#include "zip/ZipVolumeOutput.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,9 +17,8 @@ namespace zip {
 enum TZipAction : std::uint8_t { zaUpdate = 0, zaReplace = 1, zaFreshen = 2 };
 enum TUpdateAction : std::uint8_t { uaReplacing = 0, uaKeeping = 1 };
 
-// Settings of multi-volume output (spanned disks, numbered blocks). The
-// writer of this program always writes single-file archives; the settings
-// are carried and mirrored into the reader's multi-volume state.
+// Settings of multi-volume output: one archive file per removable disk
+// (mmSpan) or numbered part files of a fixed size (mmBlocks).
 class TMultiZipInfo
 {
 public:
@@ -76,7 +76,8 @@ public:
     // One run; returns the number of entries written from files (new or
     // replacing). FilesList is empty afterwards.
     int CompressFiles();
-    // Rewrites the archive when an archive or entry comment was changed.
+    // Rewrites the archive when an archive or entry comment was changed;
+    // refused for multi-volume archives, which are never rewritten in place.
     void SaveChangedComments();
 
     int PackLevel = 6; // 0 stores, 1..9 deflate
@@ -91,8 +92,9 @@ public:
     TZipAction ZipAction = zaUpdate;
     TMultiZipInfo MultiZipInfo;
     bool Store83Names = false;
-    // Folder for temporary data of multi-volume output. The archive itself is
-    // always written beside its target and renamed into place.
+    // Folder for the data of the entry being written in a multi-volume run.
+    // A single-file archive is always written beside its target and renamed
+    // into place.
     QString TempPath;
     bool SkipIfArchiveBitNotSet = false;
     bool ResetArchiveBitOnZip = false;
@@ -112,6 +114,9 @@ public:
     int IncludeMask() const { return m_includeMask; }
     std::uint16_t SourceOpenMode = fmOpenRead | fmShareDenyNone;
     int WrittenCount() const { return m_writtenCount; }
+    // The finished volumes that the last multi-volume run left behind when it
+    // failed, so that they can be removed; empty after a successful run.
+    const QStringList &PartsLeftBehind() const { return m_partsLeftBehind; }
 
     events::TStartZip OnStartZip;
     events::TStartZipInfo OnStartZipInfo;
@@ -145,6 +150,24 @@ private:
     void FinishRun(TRun &run);
     void DisposeFiles(const QStringList &files);
 
+    // Multi-volume output (ZipWriterVolumes.cpp).
+    std::unique_ptr<TZipVolumeOutput> CreateOutput();
+    qint64 FirstVolumeReserve() const;
+    TZipVolumeOutput::TVolume OpenVolume(int volume, qint64 reserve, QStringList &spanNames);
+    QString AskForVolume(int diskNumber);
+    void WriteDiskLabel(int volume);
+    QString StagingFolder() const;
+    // Puts an entry written to the staging file onto the volumes: its local
+    // header whole, its data wherever the volumes break.
+    void SpanCopy(TZipVolumeOutput &volumes, TStream &staging, TZipHeaderInfo &record,
+                  const std::function<void(qint64 copied, qint64 total)> &progress);
+    // Writes the central directory and the end record; returns their bytes.
+    QByteArray WriteVolumeDirectory(TZipVolumeOutput &volumes, TSortedZip &entries, TEndCentral &endCentral);
+    void FinishVolumes(TZipVolumeOutput &volumes, const QByteArray &directory);
+    void SaveDirectoryFile(const QByteArray &directory);
+    void AdoptVolumes(int volumeCount);
+    void ReportPartsLeftBehind(const QStringList &parts);
+
     QString StoredFolder(const QString &path) const;
     QString MatchingFolder(const QString &path) const;
     bool HasEntryToFreshen(const QString &path) const;
@@ -160,6 +183,7 @@ private:
     bool m_storeVolumes = false;
     int m_includeMask = 0x1F9;
     int m_writtenCount = 0;
+    QStringList m_partsLeftBehind;
     int m_lastTotalPercent = -1;
     int m_lastFilePercent = -1;
 };
