@@ -1,6 +1,11 @@
 #include "backup/outlook/OLAccountImport.h"
 
+#include "backup/categories/RegistryImportFilter.h"
+#include "functions/ZqFileFunctions.h"
 #include "functions/ZqRegistryFile.h"
+#include "platform/Paths.h"
+
+#include <QFile>
 #include "functions/ZqRegistryFunctions.h"
 
 namespace {
@@ -13,6 +18,31 @@ QString BelowCurrentUser(const QString &accountsRegKey)
 {
     const QString full = FullAccountsRegKey(accountsRegKey);
     return full.mid(full.indexOf(QLatin1Char('\\')));
+}
+
+// The key a restore of accounts may write below: the target profile, or
+// the account manager's accounts.
+TRegistryKeys ImportRoot(const QString &targetAccountsRegKey)
+{
+    QString key = BelowCurrentUser(targetAccountsRegKey);
+    if (AccountStorageOf(key) == TOLAccountStorage::Profile)
+        key = key.left(key.lastIndexOf(QLatin1Char('\\'), -2) + 1);
+    TRegistryKeys keys;
+    keys.Add(HKEY_CURRENT_USER, key);
+    return keys;
+}
+
+// Imports only what the importer itself reads below the root.
+bool ImportBelow(const QString &regFile, const TRegistryKeys &root, QStringList &droppedKeys)
+{
+    const QString filtered = MakeUniqueFileName(regFile + QStringLiteral(".import"));
+    const TFilteredRegFile filter = FilterRegFile(regFile, root, filtered);
+    for (const QString &key : filter.DroppedKeys)
+        if (!droppedKeys.contains(key, Qt::CaseInsensitive))
+            droppedKeys << key;
+    const bool imported = filter.Readable && ImportRegistryFile(filtered) == 0;
+    QFile::remove(platform::HostPath(filtered));
+    return imported;
 }
 
 } // namespace
@@ -38,7 +68,7 @@ TOLAccountImport ImportAccountRegFile(const QString &regFile, const QString &bac
     result.Rewrite = RewriteAccountsForTarget(model.Tree(), backupAccountsRegKey, backupVersion, target);
     if (result.Rewrite.Outcome != TOLAccountRewrite::Result::Rewritten)
         return result;
-    if (!model.SaveToFile(regFile) || ImportRegistryFile(regFile) != 0)
+    if (!model.SaveToFile(regFile) || !ImportBelow(regFile, ImportRoot(target.AccountsRegKey), result.Rewrite.DroppedKeys))
         return result;
     if (AccountStorageOf(target.AccountsRegKey) == TOLAccountStorage::Profile) {
         const QString key = BelowCurrentUser(target.AccountsRegKey);
