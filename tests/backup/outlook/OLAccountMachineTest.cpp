@@ -1,13 +1,18 @@
+#include "backup/BackupCategory.h"
 #include "backup/outlook/OLAccountImport.h"
+#include "backup/outlook/OLAccounts.h"
 #include "backup/outlook/OLAccountSearchManager.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "backup/outlook/OutlookProfile.h"
 #include "fixtures/SampleMachine.h"
+#include "functions/FileInfoIni.h"
 #include "functions/ZqFileFunctions.h"
+#include "platform/Paths.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "samplemachine/SampleMachine.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -163,6 +168,47 @@ TEST_F(OLAccountsOnMachines, RestoringAgainNeverOverwritesAnAccount)
     EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, AccountsKey(HomeName) + QStringLiteral("00000000"), QStringLiteral("clsid"), QString()),
               "{ED475414-B0D6-11D2-8C3B-00104B2A6676}");
     EXPECT_EQ(RegReadInteger(HKEY_CURRENT_USER, AccountsKey(HomeName), QStringLiteral("NextAccountID"), -1), 5);
+}
+
+// Each account category of a profile exports its kind into its own .reg
+// file and records where the accounts were kept.
+TEST(OLAccountCategories, ExportTheirKindWithTheAccountsKeyInTheEntryComment)
+{
+    struct Expected
+    {
+        int index;
+        QString regFile;
+        int keyCount;
+    };
+    const Expected expected[] = {{1, "EMailAccounts.reg", 8}, {2, "ExchangeAccounts.reg", 3}, {3, "FaxMobileAccounts.reg", 3}};
+    {
+        fixtures::SampleMachine machine;
+        const auto outlook = TBackupTargetApplication::Create<TOutlookApplication>(ProgramKey);
+        auto &profile = dynamic_cast<TOutlookProfile &>(outlook->Profiles().GetProfile(0));
+        profile.RecreateCategories();
+        for (const Expected &e : expected) {
+            auto &category = dynamic_cast<TOLAccounts &>(*profile.GetCategory(e.index));
+            EXPECT_EQ(category.ArchiveFolder(), "Accounts\\");
+            EXPECT_EQ(category.RegFileName(), e.regFile);
+            EXPECT_TRUE(category.IsTargetAppData());
+            EXPECT_EQ(category.RegistryKeys().Count(), e.keyCount) << e.regFile.toStdString();
+            const QStringList files = category.GetFileList();
+            ASSERT_EQ(files.size(), 1);
+            EXPECT_TRUE(files.first().endsWith(e.regFile));
+            QString comment;
+            category.GetFileInfoText(files.first(), comment);
+            EXPECT_EQ(TFileInfoIni::CreateFromText(comment).ReadString("OLAccountInfos", "AccountsRegKey"),
+                      QStringLiteral("HKEY_CURRENT_USER") + AccountsKey(QStringLiteral("Outlook")));
+            category.CleanUpAfterBackup();
+            EXPECT_FALSE(QFile::exists(platform::HostPath(files.first())));
+        }
+    }
+    fixtures::SampleMachine empty(samplemachine::MachineKind::Empty);
+    const auto outlook = TBackupTargetApplication::Create<TOutlookApplication>(ProgramKey);
+    auto &home = outlook->Profiles().GetProfile(0);
+    home.RecreateCategories();
+    for (const Expected &e : expected)
+        EXPECT_FALSE(home.GetCategory(e.index)->HasFiles()) << e.regFile.toStdString();
 }
 
 } // namespace
