@@ -359,6 +359,15 @@ void TZqRegistryTree::DeleteKey(const QString &keyPath)
     parent.Subkeys.erase(parent.Subkeys.begin() + index);
 }
 
+QStringList TZqRegistryTree::TakeKeyDeletions()
+{
+    QStringList paths;
+    for (const KeyDeletion &deletion : m_keyDeletions)
+        paths << deletion.KeyPath;
+    m_keyDeletions.clear();
+    return paths;
+}
+
 QString TZqRegistryTree::HeaderLine() const
 {
     return m_format == TRegFileFormat::Version5 ? kVersion5Header : kRegedit4Header;

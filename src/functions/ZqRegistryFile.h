@@ -65,6 +65,8 @@ public:
     QString ReadBinaryHex(const QString &valueName) const;
     bool RenameKey(const QString &newName);
     void DeleteKey(const QString &keyPath);
+    // Removes the file's key deletions ("[-...]" sections) and gives their key paths.
+    QStringList TakeKeyDeletions();
 
     // The .reg text of the key and its subtree; the whole tree for an empty path.
     QStringList ExportKey(const QString &keyPath) const;

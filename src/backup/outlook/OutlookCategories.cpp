@@ -1,6 +1,7 @@
 #include "backup/outlook/OutlookCategories.h"
 
 #include "backup/BackupCategory.h"
+#include "backup/outlook/OLAccounts.h"
 #include "backup/outlook/PendingCategory.h"
 #include "platform/Exception.h"
 
@@ -13,6 +14,12 @@ std::unique_ptr<TBackupCategory> Pending(TAppProfile &profile, const QString &ca
     return TBackupCategory::Create<TPendingCategory>(profile, categoryID);
 }
 
+template <class Category>
+std::unique_ptr<TBackupCategory> Make(TAppProfile &profile, const QString &)
+{
+    return TBackupCategory::Create<Category>(profile);
+}
+
 struct CategorySlot
 {
     const char *categoryID;
@@ -22,9 +29,9 @@ struct CategorySlot
 // By index. A category whose class does not exist yet stands in as pending.
 constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_Datafiles", Pending},
-    {"OL_MailAccount", Pending},
-    {"OL_ExchangeAccount", Pending},
-    {"OL_FaxMobileAccount", Pending},
+    {"OL_MailAccount", Make<TOLMailAccounts>},
+    {"OL_ExchangeAccount", Make<TOLExchangeAccounts>},
+    {"OL_FaxMobileAccount", Make<TOLFaxMobileAccounts>},
     {"OL_RSSFeeds", Pending},
     {"OL_SenderSettings", Pending},
     {"Common_WinContacts", Pending},
