@@ -1,6 +1,7 @@
 #include "backup/outlook/OutlookCategories.h"
 
 #include "backup/BackupCategory.h"
+#include "backup/categories/CommonDataCategories.h"
 #include "backup/outlook/PendingCategory.h"
 #include "platform/Exception.h"
 
@@ -11,6 +12,12 @@ using Creator = std::unique_ptr<TBackupCategory> (*)(TAppProfile &profile, const
 std::unique_ptr<TBackupCategory> Pending(TAppProfile &profile, const QString &categoryID)
 {
     return TBackupCategory::Create<TPendingCategory>(profile, categoryID);
+}
+
+template <class Category>
+std::unique_ptr<TBackupCategory> Make(TAppProfile &profile, const QString &)
+{
+    return TBackupCategory::Create<Category>(profile);
 }
 
 struct CategorySlot
@@ -27,8 +34,8 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_FaxMobileAccount", Pending},
     {"OL_RSSFeeds", Pending},
     {"OL_SenderSettings", Pending},
-    {"Common_WinContacts", Pending},
-    {"Common_WindowsAddressBook", Pending},
+    {"Common_WinContacts", Make<TBCWindowsContacts>},
+    {"Common_WindowsAddressBook", Make<TBCWindowsAddressBook>},
     {"OL_OfflineAddressBook", Pending},
     {"OL_Signatures", Pending},
     {"OL_Categories", Pending},
@@ -39,15 +46,15 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_MenuBar", Pending},
     {"OL_OutlookBar", Pending},
     {"OL_NaviBar", Pending},
-    {"Common_WinCalendars", Pending},
+    {"Common_WinCalendars", Make<TBCWinCalendars>},
     {"OL_Dictionary", Pending},
     {"OL_CorrectionLists", Pending},
     {"OL_PrinterSettings", Pending},
     {"OL_VBAProjects", Pending},
     {"Common_FirefoxBookmarks", Pending},
-    {"Common_IEFavorites", Pending},
-    {"Common_IECookieSettings", Pending},
-    {"Common_IESiteSettings", Pending},
+    {"Common_IEFavorites", Make<TBCIEFavorites>},
+    {"Common_IECookieSettings", Make<TBCIECookieSettings>},
+    {"Common_IESiteSettings", Make<TBCIESiteSettings>},
     {"OL_Ribbons", Pending},
     {"OL_OneNoteNotebooks", Pending},
     {"OL_LookeenData", Pending},
