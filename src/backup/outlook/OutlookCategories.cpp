@@ -1,6 +1,7 @@
 #include "backup/outlook/OutlookCategories.h"
 
 #include "backup/BackupCategory.h"
+#include "backup/categories/CommonDataCategories.h"
 #include "backup/outlook/OLAccounts.h"
 #include "backup/outlook/PendingCategory.h"
 #include "platform/Exception.h"
@@ -34,8 +35,8 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_FaxMobileAccount", Make<TOLFaxMobileAccounts>},
     {"OL_RSSFeeds", Pending},
     {"OL_SenderSettings", Pending},
-    {"Common_WinContacts", Pending},
-    {"Common_WindowsAddressBook", Pending},
+    {"Common_WinContacts", Make<TBCWindowsContacts>},
+    {"Common_WindowsAddressBook", Make<TBCWindowsAddressBook>},
     {"OL_OfflineAddressBook", Pending},
     {"OL_Signatures", Pending},
     {"OL_Categories", Pending},
@@ -46,15 +47,15 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_MenuBar", Pending},
     {"OL_OutlookBar", Pending},
     {"OL_NaviBar", Pending},
-    {"Common_WinCalendars", Pending},
+    {"Common_WinCalendars", Make<TBCWinCalendars>},
     {"OL_Dictionary", Pending},
     {"OL_CorrectionLists", Pending},
     {"OL_PrinterSettings", Pending},
     {"OL_VBAProjects", Pending},
     {"Common_FirefoxBookmarks", Pending},
-    {"Common_IEFavorites", Pending},
-    {"Common_IECookieSettings", Pending},
-    {"Common_IESiteSettings", Pending},
+    {"Common_IEFavorites", Make<TBCIEFavorites>},
+    {"Common_IECookieSettings", Make<TBCIECookieSettings>},
+    {"Common_IESiteSettings", Make<TBCIESiteSettings>},
     {"OL_Ribbons", Pending},
     {"OL_OneNoteNotebooks", Pending},
     {"OL_LookeenData", Pending},
