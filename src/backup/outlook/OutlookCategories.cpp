@@ -1,6 +1,7 @@
 #include "backup/outlook/OutlookCategories.h"
 
 #include "backup/BackupCategory.h"
+#include "backup/outlook/OutlookFileCategories.h"
 #include "backup/outlook/PendingCategory.h"
 #include "platform/Exception.h"
 
@@ -11,6 +12,12 @@ using Creator = std::unique_ptr<TBackupCategory> (*)(TAppProfile &profile, const
 std::unique_ptr<TBackupCategory> Pending(TAppProfile &profile, const QString &categoryID)
 {
     return TBackupCategory::Create<TPendingCategory>(profile, categoryID);
+}
+
+template <class Category>
+std::unique_ptr<TBackupCategory> Make(TAppProfile &profile, const QString &)
+{
+    return TBackupCategory::Create<Category>(profile);
 }
 
 struct CategorySlot
@@ -25,30 +32,30 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_MailAccount", Pending},
     {"OL_ExchangeAccount", Pending},
     {"OL_FaxMobileAccount", Pending},
-    {"OL_RSSFeeds", Pending},
-    {"OL_SenderSettings", Pending},
+    {"OL_RSSFeeds", Make<TOLRSSFeeds>},
+    {"OL_SenderSettings", Make<TOLSenderSettings>},
     {"Common_WinContacts", Pending},
     {"Common_WindowsAddressBook", Pending},
-    {"OL_OfflineAddressBook", Pending},
-    {"OL_Signatures", Pending},
+    {"OL_OfflineAddressBook", Make<TOLOfflineAddressBook>},
+    {"OL_Signatures", Make<TOLSignatures>},
     {"OL_Categories", Pending},
-    {"OL_Templates", Pending},
-    {"OL_Nicknames", Pending},
-    {"OL_Forms", Pending},
+    {"OL_Templates", Make<TOLTemplates>},
+    {"OL_Nicknames", Make<TOLNicknames>},
+    {"OL_Forms", Make<TOLForms>},
     {"OL_Settings", Pending},
-    {"OL_MenuBar", Pending},
-    {"OL_OutlookBar", Pending},
-    {"OL_NaviBar", Pending},
+    {"OL_MenuBar", Make<TOLMenuBarSettings>},
+    {"OL_OutlookBar", Make<TOLOutlookBar>},
+    {"OL_NaviBar", Make<TOLNavBar>},
     {"Common_WinCalendars", Pending},
-    {"OL_Dictionary", Pending},
-    {"OL_CorrectionLists", Pending},
-    {"OL_PrinterSettings", Pending},
-    {"OL_VBAProjects", Pending},
+    {"OL_Dictionary", Make<TOLDictionary>},
+    {"OL_CorrectionLists", Make<TOLCorrectionLists>},
+    {"OL_PrinterSettings", Make<TOLPrinterSettings>},
+    {"OL_VBAProjects", Make<TOLVBAProjects>},
     {"Common_FirefoxBookmarks", Pending},
     {"Common_IEFavorites", Pending},
     {"Common_IECookieSettings", Pending},
     {"Common_IESiteSettings", Pending},
-    {"OL_Ribbons", Pending},
+    {"OL_Ribbons", Make<TOLRibbons>},
     {"OL_OneNoteNotebooks", Pending},
     {"OL_LookeenData", Pending},
 }};
