@@ -3,6 +3,7 @@
 #include "backup/BackupCategory.h"
 #include "backup/categories/CommonDataCategories.h"
 #include "backup/outlook/OLAccounts.h"
+#include "backup/outlook/OutlookFileCategories.h"
 #include "backup/outlook/PendingCategory.h"
 #include "platform/Exception.h"
 
@@ -33,30 +34,30 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_MailAccount", Make<TOLMailAccounts>},
     {"OL_ExchangeAccount", Make<TOLExchangeAccounts>},
     {"OL_FaxMobileAccount", Make<TOLFaxMobileAccounts>},
-    {"OL_RSSFeeds", Pending},
-    {"OL_SenderSettings", Pending},
+    {"OL_RSSFeeds", Make<TOLRSSFeeds>},
+    {"OL_SenderSettings", Make<TOLSenderSettings>},
     {"Common_WinContacts", Make<TBCWindowsContacts>},
     {"Common_WindowsAddressBook", Make<TBCWindowsAddressBook>},
-    {"OL_OfflineAddressBook", Pending},
-    {"OL_Signatures", Pending},
+    {"OL_OfflineAddressBook", Make<TOLOfflineAddressBook>},
+    {"OL_Signatures", Make<TOLSignatures>},
     {"OL_Categories", Pending},
-    {"OL_Templates", Pending},
-    {"OL_Nicknames", Pending},
-    {"OL_Forms", Pending},
+    {"OL_Templates", Make<TOLTemplates>},
+    {"OL_Nicknames", Make<TOLNicknames>},
+    {"OL_Forms", Make<TOLForms>},
     {"OL_Settings", Pending},
-    {"OL_MenuBar", Pending},
-    {"OL_OutlookBar", Pending},
-    {"OL_NaviBar", Pending},
+    {"OL_MenuBar", Make<TOLMenuBarSettings>},
+    {"OL_OutlookBar", Make<TOLOutlookBar>},
+    {"OL_NaviBar", Make<TOLNavBar>},
     {"Common_WinCalendars", Make<TBCWinCalendars>},
-    {"OL_Dictionary", Pending},
-    {"OL_CorrectionLists", Pending},
-    {"OL_PrinterSettings", Pending},
-    {"OL_VBAProjects", Pending},
+    {"OL_Dictionary", Make<TOLDictionary>},
+    {"OL_CorrectionLists", Make<TOLCorrectionLists>},
+    {"OL_PrinterSettings", Make<TOLPrinterSettings>},
+    {"OL_VBAProjects", Make<TOLVBAProjects>},
     {"Common_FirefoxBookmarks", Pending},
     {"Common_IEFavorites", Make<TBCIEFavorites>},
     {"Common_IECookieSettings", Make<TBCIECookieSettings>},
     {"Common_IESiteSettings", Make<TBCIESiteSettings>},
-    {"OL_Ribbons", Pending},
+    {"OL_Ribbons", Make<TOLRibbons>},
     {"OL_OneNoteNotebooks", Pending},
     {"OL_LookeenData", Pending},
 }};

@@ -64,6 +64,12 @@ quint32 TOutlookProfile::GetCategoriesWithData() const
     return withData;
 }
 
+QString TOutlookProfile::OfficeKey() const
+{
+    const QString number = OfficeVersionNumber(m_officeVersion);
+    return number.isEmpty() ? QString() : QStringLiteral("\\Software\\Microsoft\\Office\\") + number + u'\\';
+}
+
 bool TOutlookProfile::IsVersionCompatible(TOfficeVersion version) const
 {
     return version == m_officeVersion || (IsExchangeableVersion(version) && IsExchangeableVersion(m_officeVersion));

@@ -18,6 +18,9 @@ public:
     const QString &BCMFolder() const { return m_bcmFolder; }
     // ovNone when neither an installed Outlook nor a backup gives a version.
     TOfficeVersion OfficeVersion() const { return m_officeVersion; }
+    // "\Software\Microsoft\Office\<version>\" under HKEY_CURRENT_USER; empty
+    // while no Office version is known.
+    QString OfficeKey() const;
 
     // Bit i is set when the category of index i has files.
     quint32 GetCategoriesWithData() const;

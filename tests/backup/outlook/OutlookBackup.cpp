@@ -1,0 +1,72 @@
+#include "OutlookBackup.h"
+
+#include "../BackupArchive.h"
+
+#include "backup/AppProfile.h"
+#include "backup/BackupCategory.h"
+#include "backup/BackupFileFormat.h"
+#include "backup/outlook/OutlookProfile.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace outlooktest {
+
+std::unique_ptr<TOutlookApplication> FindOutlook()
+{
+    return TBackupTargetApplication::Create<TOutlookApplication>();
+}
+
+TAppProfile &ProfileNamed(TOutlookApplication &outlook, const QString &name)
+{
+    for (int i = 0; i < outlook.Profiles().GetCount(); ++i) {
+        TAppProfile &profile = outlook.Profiles().GetProfile(i);
+        if (profile.Name() == name) {
+            profile.RecreateCategories();
+            return profile;
+        }
+    }
+    throw std::runtime_error("no profile " + name.toStdString());
+}
+
+std::map<int, QStringList> WriteProfileBackup(TAppProfile &profile, const QList<int> &indices, const QString &file,
+                                              const QString &appVersion)
+{
+    std::map<int, QStringList> written;
+    std::vector<testmodel::BackupEntry> entries;
+    TFileInfoIni categoryInfos;
+    for (int index : indices) {
+        TBackupCategory &category = *profile.GetCategory(index);
+        category.WriteCategoryInfos(categoryInfos);
+        QStringList &paths = written[index];
+        for (const QString &source : category.GetFileList()) {
+            QFile data(platform::HostPath(source));
+            EXPECT_TRUE(data.open(QIODevice::ReadOnly)) << source.toStdString();
+            QString comment;
+            category.GetFileInfoText(source, comment);
+            paths << category.GetArchivePath(source);
+            entries.push_back({paths.last(), data.readAll(), comment.toUtf8()});
+        }
+        category.CleanUpAfterBackup();
+    }
+    TBasicInfoComment info;
+    info.SourceAppID = QStringLiteral("Outlook");
+    info.SourceAppVersion = TVersion::CreateFromText(appVersion);
+    testmodel::WriteBackup(file, entries,
+                           BuildContentDescription(info, {profile.Name(), profile.ID(), QString(), profile.IsDefault()},
+                                                   categoryInfos)
+                               .SaveToText()
+                               .toUtf8());
+    return written;
+}
+
+void OutlookBackupReader::CreateProfile()
+{
+    auto profile = TAppProfile::CreateFromReader<TOutlookProfile>(*this);
+    profile->RecreateCategories();
+    SetProfile(std::move(profile));
+}
+
+} // namespace outlooktest
