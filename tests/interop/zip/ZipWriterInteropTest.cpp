@@ -41,7 +41,12 @@ std::vector<Source> Sources()
     QRandomGenerator generator(5);
     for (char &byte : random)
         byte = static_cast<char>(generator.bounded(256));
+    // Larger than a deflate block, so that several threads compress it.
+    QByteArray store;
+    while (store.size() < 2500000)
+        store += text.mid(store.size() % 1000, 90000) + random.left(30000);
     return {{QStringLiteral("mailbox.txt"), text},
+            {QStringLiteral("archive.pst"), store},
             {QStringLiteral("attachment.bin"), random},
             {QStringLiteral("empty.dat"), {}},
             {QStringLiteral("Persönliche Ordner.pst"), text.left(5000)},
