@@ -1,8 +1,9 @@
-// Zips files with TZipWriter and tests archives with TZipReader and the
-// entry data path, for benchmarks against the peer tools.
+// Zips files with TZipWriter and tests and extracts archives with
+// TZipReader, for benchmarks against the peer tools.
 //
 //   serravel_zip_tool zip [-N] [-P password] [-aes 1|2|3] ARCHIVE FILE...
 //   serravel_zip_tool test [-P password] ARCHIVE
+//   serravel_zip_tool extract [-P password] ARCHIVE FOLDER
 
 #include "zip/ZipCrypto.h"
 #include "zip/ZipWriter.h"
@@ -19,7 +20,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: serravel_zip_tool zip [-0..-9] [-P password] [-aes 1|2|3] ARCHIVE FILE...\n"
-                         "       serravel_zip_tool test [-P password] ARCHIVE\n");
+                         "       serravel_zip_tool test [-P password] ARCHIVE\n"
+                         "       serravel_zip_tool extract [-P password] ARCHIVE FOLDER\n");
     return 2;
 }
 
@@ -51,34 +53,61 @@ int Zip(const QStringList &arguments)
     return written > 0 ? 0 : 1;
 }
 
-int Test(const QStringList &arguments)
+// A reader on the archive named in `arguments` (after an optional
+// -P password), with the other arguments left in `rest`; failures are
+// reported and counted in `failures`.
+void PrepareReader(TZipReader &reader, const QStringList &arguments, QStringList &rest,
+                   int &failures)
 {
-    QByteArray password;
-    QString archiveName;
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("-P") && i + 1 < arguments.size())
-            password = ZipPassword(arguments[++i]);
+            reader.Password = ZipPassword(arguments[++i]);
         else
-            archiveName = arguments[i];
+            rest.append(arguments[i]);
     }
-    if (archiveName.isEmpty())
-        return Usage();
-    TZipReader reader;
     reader.DoProcessMessages = false;
-    reader.Password = password;
-    reader.SetZipName(archiveName);
-    int failures = 0;
     const auto report = [&failures](const QString &name) {
         std::fprintf(stderr, "bad entry: %s\n", qPrintable(name));
         ++failures;
     };
-    reader.OnSkippingFile = [&](TZipReader &, TSkipReason, const QString &name, int, bool &) { report(name); };
-    reader.OnBadCRC = [&](TZipReader &self, std::uint32_t, std::uint32_t, int index) {
+    reader.OnSkippingFile = [report](TZipReader &, TSkipReason, const QString &name, int, bool &) {
+        report(name);
+    };
+    reader.OnBadCRC = [report](TZipReader &self, std::uint32_t, std::uint32_t, int index) {
         report(self.EntryInfo(index).FullName());
     };
+}
+
+int Test(const QStringList &arguments)
+{
+    TZipReader reader;
+    QStringList rest;
+    int failures = 0;
+    PrepareReader(reader, arguments, rest, failures);
+    if (rest.size() != 1)
+        return Usage();
+    reader.SetZipName(rest[0]);
     const bool passed = reader.TestAllEntries();
     std::printf("%d entries tested, %d failed\n", reader.EntryCount(), failures);
     return passed && failures == 0 ? 0 : 1;
+}
+
+int Extract(const QStringList &arguments)
+{
+    TZipReader reader;
+    QStringList rest;
+    int failures = 0;
+    PrepareReader(reader, arguments, rest, failures);
+    if (rest.size() != 2)
+        return Usage();
+    reader.SetZipName(rest[0]);
+    reader.SetDestDir(rest[1]);
+    reader.RecreateDirs = true;
+    reader.OverwriteMode = Always;
+    reader.DoAll = true;
+    const int done = reader.ExtractFiles();
+    std::printf("%d entries extracted, %d failed\n", done, failures);
+    return done == reader.EntryCount() && failures == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -95,6 +124,8 @@ int main(int argc, char *argv[])
             return Zip(arguments);
         if (command == QLatin1String("test"))
             return Test(arguments);
+        if (command == QLatin1String("extract"))
+            return Extract(arguments);
     } catch (const Exception &error) {
         std::fprintf(stderr, "error: %s\n", qPrintable(error.Message()));
         return 1;

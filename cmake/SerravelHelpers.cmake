@@ -14,8 +14,11 @@ function(serravel_add_test_suite name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
+  # Parameterised cases are named by their name generators; the printed
+  # parameter would add heap bytes that change from build to build.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES ${properties})
 endfunction()
 

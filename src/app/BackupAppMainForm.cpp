@@ -1,10 +1,11 @@
 #include "app/BackupAppMainForm.h"
 
+#include "app/controls/SkinPictures.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -15,12 +16,42 @@ constexpr int FormHeight = 480;
 constexpr int TitleBarHeight = 52;
 constexpr double CornerRadius = 2.5; // corner ellipses of 5 by 5 pixels
 
-QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+QImage Skin(const char *name)
 {
-    auto *button = new QPushButton(caption, parent);
+    return LoadSkinPicture(QString::fromLatin1(name));
+}
+
+// An image button of the title bar or the main menu: its pictures, a caption
+// drawn over them, tab focus.
+TZqImageButton *MakeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry,
+                           const char *normal, const char *over, const QColor &captionColour)
+{
+    auto *button = new TZqImageButton(parent);
     button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->SetImageNormal(Skin(normal));
+    button->SetImageOver(Skin(over));
     button->setGeometry(geometry);
-    button->setFocusPolicy(Qt::TabFocus);
+    button->SetTabStop(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QPalette colours = button->palette();
+    colours.setColor(QPalette::ButtonText, captionColour);
+    button->setPalette(colours);
+    return button;
+}
+
+// The window buttons of the title bar: pictures only.
+TPNGBtnEx *MakeWindowButton(QWidget *parent, const char *name, const QPoint &position, const char *normal,
+                            const char *over, const char *down)
+{
+    auto *button = new TPNGBtnEx(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->SetButtonStyle(ButtonImaging::TPNGBtnExStyle::pbsImageNoDown);
+    button->SetButtonLayout(ButtonImaging::TPNGBtnExLayout::pbsImageBackground);
+    button->SetImageNormal(Skin(normal));
+    button->SetImageOver(Skin(over));
+    button->SetImageDown(Skin(down));
+    button->move(position);
     return button;
 }
 
@@ -49,26 +80,32 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     framePanel->setGeometry(0, 0, FormWidth, FormHeight);
     framePanel->setAutoFillBackground(true);
 
-    BgImgPanel4 = new QWidget(framePanel);
+    BgImgPanel4 = new TBgImgPanel(framePanel);
     BgImgPanel4->setObjectName(QStringLiteral("BgImgPanel4"));
     BgImgPanel4->setGeometry(0, 0, FormWidth, TitleBarHeight);
-    BgImgPanel4->setAutoFillBackground(true);
-    BgImgPanel4->setBackgroundRole(QPalette::Dark);
+    BgImgPanel4->SetBackgroundImg(Skin(SkinNames::TitleBar));
     BgImgPanel4->installEventFilter(this);
 
-    ProgramMenuBt = MakeButton(BgImgPanel4, "ProgramMenuBt", QStringLiteral("Programm"), {12, 14, 90, 24});
-    HelpMenuBt = MakeButton(BgImgPanel4, "HelpMenuBt", QStringLiteral("Hilfe"), {106, 14, 90, 24});
-    ExtrasMenuBt = MakeButton(BgImgPanel4, "ExtrasMenuBt", QStringLiteral("Extras"), {200, 14, 90, 24});
-    appMinBt = MakeButton(BgImgPanel4, "appMinBt", QStringLiteral("_"), {576, 14, 24, 24});
+    const QColor menuCaption(Qt::white);
+    ProgramMenuBt = MakeButton(BgImgPanel4, "ProgramMenuBt", QStringLiteral("Programm"), {12, 14, 90, 24},
+                               SkinNames::MenuButtonNormal, SkinNames::MenuButtonOver, menuCaption);
+    HelpMenuBt = MakeButton(BgImgPanel4, "HelpMenuBt", QStringLiteral("Hilfe"), {106, 14, 90, 24},
+                            SkinNames::MenuButtonNormal, SkinNames::MenuButtonOver, menuCaption);
+    ExtrasMenuBt = MakeButton(BgImgPanel4, "ExtrasMenuBt", QStringLiteral("Extras"), {200, 14, 90, 24},
+                              SkinNames::MenuButtonNormal, SkinNames::MenuButtonOver, menuCaption);
+    appMinBt = MakeWindowButton(BgImgPanel4, "appMinBt", {576, 14}, SkinNames::MinimizeNormal,
+                                SkinNames::MinimizeOver, SkinNames::MinimizeDown);
     appMinBt->setProperty("tag", 1);
-    appCloseBt = MakeButton(BgImgPanel4, "appCloseBt", QStringLiteral("X"), {604, 14, 24, 24});
+    appCloseBt = MakeWindowButton(BgImgPanel4, "appCloseBt", {604, 14}, SkinNames::CloseNormal,
+                                  SkinNames::CloseOver, SkinNames::CloseDown);
     appCloseBt->setProperty("tag", 2);
-    connect(appMinBt, &QPushButton::clicked, this, &TBackupAppMainForm::FormButtonsClick);
-    connect(appCloseBt, &QPushButton::clicked, this, &TBackupAppMainForm::FormButtonsClick);
+    connect(appMinBt, &QAbstractButton::clicked, this, &TBackupAppMainForm::FormButtonsClick);
+    connect(appCloseBt, &QAbstractButton::clicked, this, &TBackupAppMainForm::FormButtonsClick);
 
-    mainPanel = new QWidget(framePanel);
+    mainPanel = new TBgImgPanel(framePanel);
     mainPanel->setObjectName(QStringLiteral("mainPanel"));
     mainPanel->setGeometry(4, 51, 632, 420);
+    mainPanel->SetBackgroundImg(Skin(SkinNames::MainMenuBackground));
 
     mainHeadlineLb = new QLabel(QStringLiteral("Select an action!"), mainPanel);
     mainHeadlineLb->setObjectName(QStringLiteral("mainHeadlineLb"));
@@ -83,11 +120,23 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     mainVersionLb->setGeometry(532, 392, 92, 20);
     mainVersionLb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    StartBackupBt = MakeButton(mainPanel, "StartBackupBt", QStringLiteral("Create data backup"), {107, 96, 418, 53});
-    StartRestoreBt = MakeButton(mainPanel, "StartRestoreBt", QStringLiteral("Load data backup"), {107, 165, 418, 53});
-    startViewerBt = MakeButton(mainPanel, "startViewerBt", QStringLiteral("File viewer"), {107, 234, 418, 53});
-    StartAutoBackupBt =
-        MakeButton(mainPanel, "StartAutoBackupBt", QStringLiteral("Automatic backup"), {107, 303, 418, 53});
+    startHintLb = new QLabel(mainPanel);
+    startHintLb->setObjectName(QStringLiteral("startHintLb"));
+    startHintLb->setGeometry(8, 360, 520, 56);
+    startHintLb->setWordWrap(true);
+    startHintLb->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    startHintLb->hide();
+
+    const QColor startCaption(0x0d, 0x4a, 0x6b);
+    StartBackupBt = MakeButton(mainPanel, "StartBackupBt", QStringLiteral("Create data backup"), {107, 96, 418, 53},
+                               SkinNames::BackupBtNormal, SkinNames::BackupBtOver, startCaption);
+    StartRestoreBt = MakeButton(mainPanel, "StartRestoreBt", QStringLiteral("Load data backup"), {107, 165, 418, 53},
+                                SkinNames::RestoreBtNormal, SkinNames::RestoreBtOver, startCaption);
+    startViewerBt = MakeButton(mainPanel, "startViewerBt", QStringLiteral("File viewer"), {107, 234, 418, 53},
+                               SkinNames::ViewerBtNormal, SkinNames::ViewerBtOver, startCaption);
+    StartAutoBackupBt = MakeButton(mainPanel, "StartAutoBackupBt", QStringLiteral("Automatic backup"),
+                                   {107, 303, 418, 53}, SkinNames::AutoBackupBtNormal, SkinNames::AutoBackupBtOver,
+                                   startCaption);
 
     ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
     ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));

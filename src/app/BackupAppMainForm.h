@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/controls/BgImgPanelUnit.h"
+#include "app/controls/PngExtraEx.h"
+#include "app/controls/ZqImageButton.h"
+
 #include <QPoint>
 #include <QWidget>
 
 class QLabel;
 class QMenu;
-class QPushButton;
 
 // The program's one borderless window: its own title bar with the menu
 // buttons, and the main menu with the four start buttons. The managers reach
@@ -19,20 +22,21 @@ public:
     ~TBackupAppMainForm() override;
 
     QWidget *framePanel;
-    QWidget *BgImgPanel4; // the title bar
-    QPushButton *appMinBt;
-    QPushButton *appCloseBt;
-    QPushButton *ProgramMenuBt;
-    QPushButton *HelpMenuBt;
-    QPushButton *ExtrasMenuBt;
+    TBgImgPanel *BgImgPanel4; // the title bar
+    TPNGBtnEx *appMinBt;
+    TPNGBtnEx *appCloseBt;
+    TZqImageButton *ProgramMenuBt;
+    TZqImageButton *HelpMenuBt;
+    TZqImageButton *ExtrasMenuBt;
 
-    QWidget *mainPanel;
+    TBgImgPanel *mainPanel;
     QLabel *mainHeadlineLb;
     QLabel *mainVersionLb;
-    QPushButton *StartBackupBt;
-    QPushButton *StartRestoreBt;
-    QPushButton *startViewerBt;
-    QPushButton *StartAutoBackupBt;
+    QLabel *startHintLb; // a hint of the start that needs no answer; hidden without one
+    TZqImageButton *StartBackupBt;
+    TZqImageButton *StartRestoreBt;
+    TZqImageButton *startViewerBt;
+    TZqImageButton *StartAutoBackupBt;
 
     QMenu *ProgramMenuPopUp;
     QAction *ProgramMenuOptionsBt;

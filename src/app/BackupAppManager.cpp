@@ -8,12 +8,13 @@
 #include "functions/ZqMessageFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
+#include "platform/RegistryStore.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr int TargetVersionNotSupported = 10252;
 constexpr int WindowsNotSupported = 10253;
 constexpr int TargetHasNoUserData = 10254;
 constexpr int NotAvailableYet = 22090;
+constexpr int StartValuesNotRecorded = 22102;
 
 // Names of the functions that are not available yet.
 constexpr int CreateBackupText = 10601;
@@ -85,11 +87,18 @@ void TBackupAppManager::Run()
 
 void TBackupAppManager::WriteStartValues()
 {
+    // A prefix that is read-only or in use by Wine refuses the writes; the
+    // program works without the values, so one hint on the main window says so.
+    QString failure;
+    const auto write = [this, &failure](const QString &name, const QString &value) {
+        if (!RegWriteString(HKEY_CURRENT_USER, m_identity.RegistryKey, name, value) && failure.isEmpty())
+            failure = platform::RegistryStore::Instance().LastError();
+    };
     const QString &key = m_identity.RegistryKey;
     if (!RegValueExists(HKEY_CURRENT_USER, key, InstallDirValue))
-        RegWriteString(HKEY_CURRENT_USER, key, InstallDirValue, AddTrailingBackslash(m_programFolder));
+        write(InstallDirValue, AddTrailingBackslash(m_programFolder));
     if (!RegValueExists(HKEY_CURRENT_USER, key, ExePathValue))
-        RegWriteString(HKEY_CURRENT_USER, key, ExePathValue, m_programPath);
+        write(ExePathValue, m_programPath);
 
     m_storedProgramFolder = RegReadString(HKEY_CURRENT_USER, key, InstallDirValue, QString(), false);
     if (!m_storedProgramFolder.endsWith(u'\\'))
@@ -97,12 +106,16 @@ void TBackupAppManager::WriteStartValues()
 
     m_storedProgramPath = RegReadString(HKEY_CURRENT_USER, key, ExePathValue, QString(), false);
     if (!FileExistsQuiet(m_storedProgramPath)) {
-        RegWriteString(HKEY_CURRENT_USER, key, ExePathValue, m_programPath);
+        write(ExePathValue, m_programPath);
         m_storedProgramPath = m_programPath;
     }
 
     if (!RegValueExists(HKEY_CURRENT_USER, key, m_identity.ShortName))
-        RegWriteString(HKEY_CURRENT_USER, key, m_identity.ShortName, m_programPath);
+        write(m_identity.ShortName, m_programPath);
+
+    m_startHint = failure.isEmpty() ? QString()
+                                    : FormatMessageText(GlobalString(StartValuesNotRecorded), FormatArgs{failure},
+                                                        FormatArgs{StartValuesNotRecorded});
 }
 
 TBackupAppManager::StartMode TBackupAppManager::StartModeOf(const QString &argument) const
@@ -195,14 +208,16 @@ void TBackupAppManager::SetupMainForm()
     if (m_mainForm) {
         TBackupAppMainForm &form = *m_mainForm;
         form.mainVersionLb->setText(QStringLiteral("V ") + m_programVersion.GetShortText());
-        for (QPushButton *button : {form.StartBackupBt, form.StartRestoreBt, form.StartAutoBackupBt})
+        form.startHintLb->setText(m_startHint);
+        form.startHintLb->setVisible(!m_startHint.isEmpty());
+        for (QAbstractButton *button : {form.StartBackupBt, form.StartRestoreBt, form.StartAutoBackupBt})
             button->setEnabled(!m_targetUnusable);
         form.startViewerBt->setEnabled(true);
-        for (QPushButton *button : {form.StartBackupBt, form.StartRestoreBt, form.startViewerBt, form.StartAutoBackupBt})
-            connect(button, &QPushButton::clicked, this, &TBackupAppManager::MainMenuClick, Qt::UniqueConnection);
-        for (QPushButton *button : {form.ProgramMenuBt, form.HelpMenuBt, form.ExtrasMenuBt}) {
+        for (QAbstractButton *button : {form.StartBackupBt, form.StartRestoreBt, form.startViewerBt, form.StartAutoBackupBt})
+            connect(button, &QAbstractButton::clicked, this, &TBackupAppManager::MainMenuClick, Qt::UniqueConnection);
+        for (QAbstractButton *button : {form.ProgramMenuBt, form.HelpMenuBt, form.ExtrasMenuBt}) {
             button->setEnabled(true);
-            connect(button, &QPushButton::clicked, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
+            connect(button, &QAbstractButton::clicked, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
         }
         for (QAction *item : {form.ProgramMenuOptionsBt, form.ProgramMenuCloseBt, form.HelpMenuHelpBt,
                               form.HelpMenuWebpageBt, form.HelpMenuFAQBt, form.HelpMenuSendMailBt, form.HelpMenuInfoBt,
@@ -237,7 +252,7 @@ void TBackupAppManager::ProgramMenuClick()
     if (!m_mainForm || !clicked)
         return;
     TBackupAppMainForm &form = *m_mainForm;
-    const auto popUp = [](QPushButton *button, QMenu *menu) {
+    const auto popUp = [](QAbstractButton *button, QMenu *menu) {
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     };
     if (clicked == form.ProgramMenuBt)

@@ -102,6 +102,7 @@ private:
     QStringList m_arguments;
     QString m_storedProgramFolder;
     QString m_storedProgramPath;
+    QString m_startHint; // why the start values could not be recorded, for the main window
     bool m_targetUnusable = false;
     StartMode m_startMode = smNormal;
     TBackupAppMainForm *m_mainForm = nullptr;

@@ -1,8 +1,31 @@
 #include "app/StartApplication.h"
 
 #include "app/OLBackupAppManager.h"
+#include "functions/ZqMessageFunctions.h"
+#include "platform/Prefix.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+constexpr int PrefixNotAbsolute = 22100;
+constexpr int PrefixCannotBePrepared = 22101;
+
+} // namespace
+
+bool PrepareWinePrefix()
+{
+    if (!platform::IsPrefixSettingAbsolute()) {
+        ShowErrorMessageFmt(PrefixNotAbsolute, FormatArgs{qEnvironmentVariable("WINEPREFIX")});
+        return false;
+    }
+    QString error;
+    if (!platform::EnsurePrefix(&error)) {
+        ShowErrorMessageFmt(PrefixCannotBePrepared, FormatArgs{platform::PrefixPath(), error});
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments)
 {

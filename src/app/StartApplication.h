@@ -7,6 +7,12 @@
 class TBackupAppManager;
 class TBackupAppMainForm;
 
+// Makes the Wine prefix ready for the program: a missing prefix or an empty
+// folder becomes a minimal prefix. False, after telling the user why, when
+// the program cannot run on it (WINEPREFIX is not an absolute path, as Wine
+// also refuses, or the prefix cannot be made).
+bool PrepareWinePrefix();
+
 // Creates the product's application manager for the main form and runs it;
 // pending window messages are processed between the steps so the freshly
 // created forms paint. The caller holds the manager while the program runs.

@@ -2,7 +2,6 @@
 #include "app/BackupAppManager.h"
 #include "app/StartApplication.h"
 #include "app/WidgetInteraction.h"
-#include "platform/Prefix.h"
 #include "platform/UserInteraction.h"
 
 #include <QApplication>
@@ -14,11 +13,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
 
-    QString error;
-    if (!platform::EnsurePrefix(&error)) {
-        platform::Interaction().ShowMessage(error);
+    if (!PrepareWinePrefix())
         return 1;
-    }
 
     // The program file is the first command-line word, as an absolute path.
     QStringList arguments = QApplication::arguments();

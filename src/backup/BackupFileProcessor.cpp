@@ -17,6 +17,7 @@ QString SkipReasonIdentifier(zip::TSkipReason reason)
     case zip::srArchiveBitNotSet: return QStringLiteral("srArchiveBitNotSet");
     case zip::srNoFileToFreshen: return QStringLiteral("srNoFileToFreshen");
     case zip::srSkippedInStartZip: return QStringLiteral("srSkippedInStartZip");
+    case zip::srDamagedData: return QStringLiteral("srDamagedData");
     }
     return QString::number(int(reason));
 }

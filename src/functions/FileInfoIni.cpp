@@ -18,10 +18,12 @@ bool SameName(const QString &a, const QString &b)
 }
 
 // Dates are written "dd.mm.yyyy hh:nn:ss"; the time separator is always ":"
-// so that descriptions read the same on every machine.
+// so that descriptions read the same on every machine. They are wall-clock
+// values: no time zone applies when they are written or read.
 QString DateText(TDateTime value)
 {
-    return platform::ToQDateTime(value).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    const platform::WallClock clock = platform::DecodeDateTime(value);
+    return clock.date.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + clock.time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 // A date with an optional time, the date parts in the order the pattern gives.
@@ -47,15 +49,18 @@ std::optional<TDateTime> ParseDate(const QString &text, QChar separator, bool mo
     const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return platform::FromQDateTime(QDateTime(date, time));
+    return platform::EncodeDateTime(date, time);
 }
 
 TDateTime DateOfText(const QString &text)
 {
+    // The regional form is read as UTC, so that no local rule moves or
+    // refuses a time (one in a daylight-saving gap, for example).
     const QLocale locale = QLocale::system();
-    const QDateTime regional = locale.toDateTime(text, QLocale::ShortFormat);
+    const QDateTime regional = locale.toDateTime(text + QLatin1String(" UTC"),
+                                                 locale.dateTimeFormat(QLocale::ShortFormat) + QLatin1String(" t"));
     if (regional.isValid())
-        return platform::FromQDateTime(regional);
+        return platform::EncodeDateTime(regional.date(), regional.time());
     if (auto date = ParseDate(text, u'.', false))
         return *date;
     if (auto date = ParseDate(text, u'/', false))

@@ -18,6 +18,28 @@
 namespace {
 
 constexpr int kInvalidFileNameText = 2000;
+constexpr int kHelpFileMissingText = 22103;
+constexpr int kNoOpenerText = 22104;
+constexpr int kCannotOpenText = 22105;
+
+// Tells the user why the target did not open; True when it did.
+bool Opened(platform::ShellResult result, const QString &target, int missingTextId)
+{
+    switch (result) {
+    case platform::ShellResult::Opened:
+        return true;
+    case platform::ShellResult::TargetMissing:
+        ShowErrorMessageFmt(missingTextId, FormatArgs{target});
+        break;
+    case platform::ShellResult::NoOpener:
+        ShowErrorMessageFmt(kNoOpenerText, FormatArgs{target});
+        break;
+    case platform::ShellResult::Failed:
+        ShowErrorMessageFmt(kCannotOpenText, FormatArgs{target});
+        break;
+    }
+    return false;
+}
 
 // 0 equal, 1 greater, 2 smaller
 int CompareNumbers(quint32 first, quint32 second)
@@ -149,7 +171,7 @@ QString FormatFileSize(qint64 bytes)
 
 void ShellOpen(const QString &target)
 {
-    platform::ShellOpen(target);
+    Opened(platform::ShellOpen(target), target, kCannotOpenText);
 }
 
 void SendMailTo(const QString &address)
@@ -159,11 +181,13 @@ void SendMailTo(const QString &address)
 
 bool ShowHtmlHelp(const QString &helpFile, const QString &topic)
 {
+    platform::ShellResult result = platform::ShellResult::Failed;
     try {
-        return platform::ShowHtmlHelp(helpFile, topic);
+        result = platform::ShowHtmlHelp(helpFile, topic);
     } catch (...) {
-        return false;
+        // a desktop call that raises counts as one that failed
     }
+    return Opened(result, helpFile, kHelpFileMissingText);
 }
 
 QByteArray LoadJpegResource(const QString &name)

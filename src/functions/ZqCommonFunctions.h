@@ -47,6 +47,8 @@ QString DateTimeStamp();
 // The size in KB, MB, GB or TB with at most two decimals, cut, not rounded.
 QString FormatFileSize(qint64 bytes);
 
+// These open with the desktop's handler; when that fails, the user is told
+// what is missing (the file or the desktop's opener).
 void ShellOpen(const QString &target);
 void SendMailTo(const QString &address);
 bool ShowHtmlHelp(const QString &helpFile, const QString &topic);

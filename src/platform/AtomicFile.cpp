@@ -2,49 +2,163 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace platform {
+
 namespace {
 
-// Makes the rename itself durable: the folder's entry is synced too.
-void SyncFolderOf(const QString &path)
+QByteArray TemporaryNameFor(const QByteArray &name)
 {
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    ::fsync(folder);
-    ::close(folder);
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return ".~" + name.left(64) + "." + QByteArray::number(random & 0xFFFFFFFFFFFFull, 16) + ".part";
 }
 
 } // namespace
 
+std::optional<TAtomicFile> TAtomicFile::Create(TFolderHandle folder, const QByteArray &name,
+                                               TPermissions permissions, QString &error)
+{
+    const QString path = folder.Path() + QLatin1Char('/') + QFile::decodeName(name);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray temporaryName = TemporaryNameFor(name);
+        // 0666: the process's umask gives a new file its usual permissions.
+        const int fd = ::openat(folder.Descriptor(), temporaryName.constData(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            error = LastSystemError(path);
+            return std::nullopt;
+        }
+        struct stat replaced;
+        if (permissions == TPermissions::KeepReplaced
+            && ::fstatat(folder.Descriptor(), name.constData(), &replaced, 0) == 0
+            && S_ISREG(replaced.st_mode))
+            ::fchmod(fd, replaced.st_mode & 07777);
+        return TAtomicFile(std::move(folder), name, temporaryName, fd, path);
+    }
+    error = LastSystemError(path);
+    return std::nullopt;
+}
+
+std::optional<TAtomicFile> TAtomicFile::Create(const QString &hostPath, TPermissions permissions,
+                                               QString &error)
+{
+    const QFileInfo target(hostPath);
+    std::optional<TFolderHandle> folder = TFolderHandle::Open(target.absolutePath(), error);
+    if (!folder)
+        return std::nullopt;
+    return Create(std::move(*folder), QFile::encodeName(target.fileName()), permissions, error);
+}
+
+TAtomicFile::TAtomicFile(TFolderHandle folder, QByteArray name, QByteArray temporaryName, int fd,
+                         QString path)
+    : m_folder(std::move(folder)), m_name(std::move(name)),
+      m_temporaryName(std::move(temporaryName)), m_fd(fd), m_path(std::move(path))
+{
+}
+
+TAtomicFile::TAtomicFile(TAtomicFile &&other) noexcept
+    : m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name)),
+      m_temporaryName(std::move(other.m_temporaryName)), m_fd(std::exchange(other.m_fd, -1)),
+      m_path(std::move(other.m_path)), m_lastError(std::move(other.m_lastError)),
+      m_committed(std::exchange(other.m_committed, true))
+{
+}
+
+TAtomicFile::~TAtomicFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed)
+        ::unlinkat(m_folder.Descriptor(), m_temporaryName.constData(), 0);
+}
+
+bool TAtomicFile::Fail(const QString &what)
+{
+    m_lastError = LastSystemError(what);
+    return false;
+}
+
+bool TAtomicFile::Write(const char *data, qint64 length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(m_fd, data, static_cast<std::size_t>(length));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return Fail(m_path);
+        }
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+bool TAtomicFile::Seek(qint64 position)
+{
+    return ::lseek(m_fd, position, SEEK_SET) == position || Fail(m_path);
+}
+
+bool TAtomicFile::Resize(qint64 size)
+{
+    return ::ftruncate(m_fd, size) == 0 || Fail(m_path);
+}
+
+void TAtomicFile::SetModified(const QDateTime &time)
+{
+    const qint64 milliseconds = time.toMSecsSinceEpoch();
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000},
+    };
+    ::futimens(m_fd, times);
+}
+
+void TAtomicFile::SetReadOnly()
+{
+    struct stat info;
+    if (::fstat(m_fd, &info) == 0)
+        ::fchmod(m_fd, info.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+}
+
+bool TAtomicFile::Commit(bool flush)
+{
+    if (flush && ::fsync(m_fd) != 0)
+        return Fail(m_path);
+    ::close(std::exchange(m_fd, -1));
+    if (::renameat(m_folder.Descriptor(), m_temporaryName.constData(), m_folder.Descriptor(),
+                   m_name.constData())
+        != 0)
+        return Fail(m_path);
+    m_committed = true;
+    // The rename itself survives a crash only once the folder is synced.
+    if (flush)
+        m_folder.Sync();
+    return true;
+}
+
 bool WriteFileAtomically(const QString &path, const QByteArray &content, QString *error)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    if (file.write(content) != content.size() || !file.flush())
-        return fail();
-    if (::fsync(file.handle()) != 0)
-        return fail();
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    SyncFolderOf(path);
-    return true;
+    QString reason;
+    std::optional<TAtomicFile> file =
+        TAtomicFile::Create(path, TAtomicFile::TPermissions::KeepReplaced, reason);
+    const bool written = file && file->Write(content.constData(), content.size())
+                         && file->Commit(true);
+    if (!written && error)
+        *error = QStringLiteral("Cannot write %1: %2")
+                     .arg(path, file ? file->LastError() : reason);
+    return written;
 }
 
 } // namespace platform

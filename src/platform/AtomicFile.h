@@ -1,13 +1,72 @@
 #pragma once
 
+// The program's one way of replacing a file: the new content goes to a
+// temporary file beside the target, which Commit flushes to disk and renames
+// into place in one step, syncing the folder after. Until then the old file
+// stays whole; a file that is never committed is deleted, so a failed or
+// killed run leaves the old file as it was.
+
+#include "platform/FolderHandle.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 
-// Writes the bytes to a temporary file beside the target, flushes it to disk
-// and renames it into place, so the old file stays whole until the new one is.
-// False with a readable error when any step fails; the target is then untouched.
+class TAtomicFile
+{
+public:
+    enum class TPermissions {
+        New,          // those of a newly created file
+        KeepReplaced, // those of the file it replaces, if any
+    };
+
+    // The replacement of `name` in `folder`. None, with the reason in `error`,
+    // when no temporary file can be created there.
+    static std::optional<TAtomicFile> Create(TFolderHandle folder, const QByteArray &name,
+                                             TPermissions permissions, QString &error);
+    // The same for a host path.
+    static std::optional<TAtomicFile> Create(const QString &hostPath, TPermissions permissions,
+                                             QString &error);
+
+    ~TAtomicFile();
+    TAtomicFile(TAtomicFile &&other) noexcept;
+    TAtomicFile &operator=(TAtomicFile &&) = delete;
+
+    // Each false when the system refused; LastError says why.
+    bool Write(const char *data, qint64 length);
+    bool Seek(qint64 position);
+    bool Resize(qint64 size);
+    void SetModified(const QDateTime &time);
+    void SetReadOnly();
+    // Flushes the data to disk (when `flush`), renames the file over the
+    // target, a link itself rather than its target, and syncs the folder.
+    bool Commit(bool flush);
+
+    // The final host path.
+    const QString &Path() const { return m_path; }
+    const QString &LastError() const { return m_lastError; }
+
+private:
+    TAtomicFile(TFolderHandle folder, QByteArray name, QByteArray temporaryName, int fd,
+                QString path);
+    bool Fail(const QString &what);
+
+    TFolderHandle m_folder;
+    QByteArray m_name;
+    QByteArray m_temporaryName;
+    int m_fd = -1;
+    QString m_path;
+    QString m_lastError;
+    bool m_committed = false;
+};
+
+// Writes the bytes through a TAtomicFile that keeps the old file's
+// permissions. False with a readable error when any step fails; the target is
+// then untouched.
 bool WriteFileAtomically(const QString &path, const QByteArray &content, QString *error = nullptr);
 
 } // namespace platform

@@ -10,7 +10,7 @@ constexpr double kMillisecondsPerDay = 86400000.0;
 
 } // namespace
 
-QDateTime ToQDateTime(TDateTime value)
+WallClock DecodeDateTime(TDateTime value)
 {
     // Negative values count the days backwards but the time forwards.
     const double days = std::trunc(value);
@@ -21,15 +21,28 @@ QDateTime ToQDateTime(TDateTime value)
         milliseconds -= static_cast<qint64>(kMillisecondsPerDay);
         wholeDays += value < 0 ? -1 : 1;
     }
-    return QDateTime(kEpoch.addDays(wholeDays), QTime::fromMSecsSinceStartOfDay(int(milliseconds)));
+    return {kEpoch.addDays(wholeDays), QTime::fromMSecsSinceStartOfDay(int(milliseconds))};
+}
+
+TDateTime EncodeDateTime(const QDate &date, const QTime &time)
+{
+    if (!date.isValid())
+        return 0.0;
+    const double days = static_cast<double>(kEpoch.daysTo(date));
+    const double fraction = time.isValid() ? time.msecsSinceStartOfDay() / kMillisecondsPerDay : 0.0;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime ToQDateTime(TDateTime value)
+{
+    const WallClock clock = DecodeDateTime(value);
+    return QDateTime(clock.date, clock.time);
 }
 
 TDateTime FromQDateTime(const QDateTime &value)
 {
     const QDateTime local = value.toLocalTime();
-    const double days = static_cast<double>(kEpoch.daysTo(local.date()));
-    const double fraction = local.time().msecsSinceStartOfDay() / kMillisecondsPerDay;
-    return days >= 0 ? days + fraction : days - fraction;
+    return EncodeDateTime(local.date(), local.time());
 }
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
@@ -39,7 +52,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
     const QTime time(hour, minute, second, millisecond);
     if (!date.isValid() || !time.isValid())
         return 0.0;
-    return FromQDateTime(QDateTime(date, time));
+    return EncodeDateTime(date, time);
 }
 
 TDateTime Now()

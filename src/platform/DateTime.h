@@ -8,6 +8,21 @@ using TDateTime = double;
 
 namespace platform {
 
+// The calendar date and clock time that a TDateTime reads as, with no time
+// zone applied: also a time that a daylight-saving change skips keeps its value.
+struct WallClock
+{
+    QDate date;
+    QTime time;
+};
+
+// The date and clock time of a TDateTime, to the millisecond.
+WallClock DecodeDateTime(TDateTime value);
+
+// The TDateTime of a date and clock time; an invalid date gives 0.0, an
+// invalid time counts as midnight.
+TDateTime EncodeDateTime(const QDate &date, const QTime &time);
+
 // The local date and time of a TDateTime, to the millisecond.
 QDateTime ToQDateTime(TDateTime value);
 

@@ -103,6 +103,12 @@ RegistryHive NewMachineHive()
     return hive;
 }
 
+bool IsEmptyFolder(const QString &path)
+{
+    return QFileInfo(path).isDir()
+           && QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
 } // namespace
 
 QString PrefixPath()
@@ -111,6 +117,11 @@ QString PrefixPath()
     if (path.isEmpty())
         path = QDir::homePath() + QLatin1String("/.wine");
     return QDir::cleanPath(path);
+}
+
+bool IsPrefixSettingAbsolute()
+{
+    return !qEnvironmentVariableIsSet("WINEPREFIX") || qEnvironmentVariable("WINEPREFIX").startsWith(u'/');
 }
 
 QString LoginName()
@@ -127,8 +138,14 @@ QString UserProfileWindowsPath()
 
 bool EnsurePrefix(QString *error)
 {
+    if (!IsPrefixSettingAbsolute()) {
+        if (error)
+            *error = QStringLiteral("WINEPREFIX \"%1\" is not an absolute path").arg(qEnvironmentVariable("WINEPREFIX"));
+        return false;
+    }
     const QString prefix = PrefixPath();
-    if (QFileInfo::exists(prefix))
+    // Wine fills an empty folder as it fills a missing one.
+    if (QFileInfo::exists(prefix) && !IsEmptyFolder(prefix))
         return true;
 
     const QString driveC = prefix + QLatin1String("/drive_c");

@@ -59,29 +59,11 @@ QString RegistryValue::ToString() const
     return end < 0 ? text : text.left(end);
 }
 
-QStringList RegistryValue::ToStringList() const
-{
-    QStringList texts;
-    for (const QString &text : FromUtf16LeBytes(data).split(QChar(0))) {
-        if (text.isEmpty())
-            break;
-        texts << text;
-    }
-    return texts;
-}
-
 std::optional<quint32> RegistryValue::ToDword() const
 {
     if (type != RegDword || data.size() != 4)
         return std::nullopt;
     return qFromLittleEndian<quint32>(data.constData());
-}
-
-std::optional<quint64> RegistryValue::ToQword() const
-{
-    if (type != RegQword || data.size() != 8)
-        return std::nullopt;
-    return qFromLittleEndian<quint64>(data.constData());
 }
 
 } // namespace platform

@@ -36,11 +36,8 @@ struct RegistryValue
 
     // The data read as UTF-16LE up to its first NUL, whatever the type.
     QString ToString() const;
-    // The data read as UTF-16LE strings separated by NUL, up to the first empty one.
-    QStringList ToStringList() const;
-    // The number of a REG_DWORD (4 bytes) or REG_QWORD (8 bytes) value.
+    // The number of a REG_DWORD value (4 bytes).
     std::optional<quint32> ToDword() const;
-    std::optional<quint64> ToQword() const;
 
     friend bool operator==(const RegistryValue &, const RegistryValue &) = default;
 };

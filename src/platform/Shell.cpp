@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -15,9 +16,12 @@ ShellOpener &Installed()
     return opener;
 }
 
-bool StartXdgOpen(const QString &target)
+ShellResult StartXdgOpen(const QString &target)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return ShellResult::NoOpener;
+    return QProcess::startDetached(opener, {target}) ? ShellResult::Opened : ShellResult::Failed;
 }
 
 bool IsDrivePath(const QString &text)
@@ -27,25 +31,26 @@ bool IsDrivePath(const QString &text)
 
 } // namespace
 
-bool ShellOpen(const QString &target)
+ShellResult ShellOpen(const QString &target)
 {
     const QString resolved = IsDrivePath(target) ? HostPath(target) : target;
     if (resolved.isEmpty())
-        return false;
-    const ShellOpener &opener = Installed();
-    return opener ? opener(resolved) : StartXdgOpen(resolved);
+        return ShellResult::TargetMissing;
+    if (const ShellOpener &opener = Installed())
+        return opener(resolved) ? ShellResult::Opened : ShellResult::Failed;
+    return StartXdgOpen(resolved);
 }
 
-bool SendMailTo(const QString &address)
+ShellResult SendMailTo(const QString &address)
 {
     return ShellOpen(QStringLiteral("mailto:") + address);
 }
 
-bool ShowHtmlHelp(const QString &helpFile, const QString &)
+ShellResult ShowHtmlHelp(const QString &helpFile, const QString &)
 {
     const QString host = IsDrivePath(helpFile) ? HostPath(helpFile) : helpFile;
     if (host.isEmpty() || !QFileInfo(host).isFile())
-        return false;
+        return ShellResult::TargetMissing;
     return ShellOpen(host);
 }
 

@@ -1,5 +1,6 @@
 #include "zip/ZipCrypto.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <openssl/crypto.h>
@@ -26,7 +27,21 @@ std::uint32_t CrcStep(std::uint32_t crc, std::uint8_t byte)
 QByteArray ZipPassword(const QString &password)
 {
     QStringEncoder toAnsi("windows-1252");
-    return toAnsi.encode(password);
+    const QByteArray ansi = toAnsi.encode(password);
+    return toAnsi.hasError() ? password.toUtf8() : ansi;
+}
+
+QList<QByteArray> ZipPasswordForms(const QByteArray &password)
+{
+    QStringDecoder fromUtf8(QStringDecoder::Utf8);
+    const QString utf8Text = fromUtf8.decode(password);
+    if (!fromUtf8.hasError() && ZipPassword(utf8Text) == password)
+        return {password}; // ASCII, or the only form of a text outside Windows-1252
+    QStringDecoder fromAnsi("windows-1252");
+    const QString ansiText = fromAnsi.decode(password);
+    if (fromAnsi.hasError())
+        return {password};
+    return {password, ansiText.toUtf8()};
 }
 
 std::uint8_t ZipCryptoCheckByte(std::uint16_t flags, std::uint32_t dosDateTime, std::uint32_t crc)

@@ -10,6 +10,7 @@
 #include "zip/ZipRecords.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -21,8 +22,16 @@ namespace zip {
 constexpr int kZipCryptoHeaderLength = 12;
 using TZipCryptoHeader = std::array<std::uint8_t, kZipCryptoHeaderLength>;
 
-// A user's password as the 8-bit string the ciphers use: Windows-1252.
+// A user's password as the 8-bit string the ciphers use: Windows-1252, as
+// stored backups have it, or UTF-8 for a password with characters that
+// Windows-1252 lacks (rather than "?" for each, which would let other
+// passwords open the archive).
 QByteArray ZipPassword(const QString &password);
+
+// The byte strings to try for a password when reading, in order: the
+// password as given and, when those are the Windows-1252 bytes of a text
+// beyond ASCII, that text's UTF-8 bytes, which other tools use.
+QList<QByteArray> ZipPasswordForms(const QByteArray &password);
 
 // The byte that the last plain byte of a ZIP 2.0 header must equal: the high
 // byte of the DOS time for entries written with a data descriptor (flag

@@ -50,8 +50,6 @@ public:
     // is left as it was). An empty FullName ends the search.
     void Next(TSearchRec &record, QString &fullName);
 
-    const QStringList &FolderPatterns() const { return m_folderPatterns; }
-    const QString &StartFolder() const { return m_startFolder; }
 
 private:
     void OpenLevel(const QString &folder);

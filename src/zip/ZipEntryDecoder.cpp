@@ -127,11 +127,11 @@ TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
                 break;
         }
     } catch (const TOutputTooLarge &) {
-        return finish(encrypted ? TEntryOutcome::BadPassword : TEntryOutcome::TooLarge);
+        return finish(DataFailure(TEntryOutcome::TooLarge));
     }
 
     if (m_entry.method == kMethodDeflated && inflation != TZipInflater::TStatus::End)
-        return finish(encrypted ? TEntryOutcome::BadPassword : TEntryOutcome::DamagedData);
+        return finish(DataFailure(TEntryOutcome::DamagedData));
     bool macMatches = true;
     if (m_entry.aesStrength != 0) {
         TAesMac stored{};
@@ -142,14 +142,23 @@ TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
     return finish(Verify(static_cast<std::uint32_t>(crc), result.written, macMatches));
 }
 
+TEntryOutcome TEntryDecoder::DataFailure(TEntryOutcome unencrypted) const
+{
+    if (!m_entry.IsEncrypted())
+        return unencrypted;
+    // The AES verifier lets one wrong password in 65536 pass, so data that
+    // fails after it passed is damaged; the ZIP 2.0 check byte lets one in
+    // 256 pass, so such data most likely met a wrong password.
+    return m_entry.aesStrength != 0 ? TEntryOutcome::DamagedData : TEntryOutcome::BadPassword;
+}
+
 TEntryOutcome TEntryDecoder::Verify(std::uint32_t computedCrc, std::uint64_t written,
                                     bool macMatches) const
 {
-    const bool encrypted = m_entry.IsEncrypted();
     if (!macMatches)
-        return TEntryOutcome::BadPassword;
+        return DataFailure(TEntryOutcome::DamagedData);
     if (m_entry.crc != 0 && m_entry.crc != computedCrc)
-        return encrypted ? TEntryOutcome::BadPassword : TEntryOutcome::BadCrc;
+        return DataFailure(TEntryOutcome::BadCrc);
     // No CRC stored (AE-2, or a writer that left it out): only the AES code
     // can vouch for the data.
     if (m_entry.crc == 0 && written > 0 && m_entry.aesStrength == 0)

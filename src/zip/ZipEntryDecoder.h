@@ -39,10 +39,11 @@ enum class TPasswordCheck { Passed, Failed, Truncated };
 enum class TEntryOutcome {
     Ok,
     BadCrc,            // unencrypted data whose CRC differs
-    BadPassword,       // encrypted data that fails any check after decryption
+    BadPassword,       // ZIP 2.0 data that fails any check after decryption
     Unverifiable,      // data, but no CRC stored and no authentication code
     TooLarge,          // more output than the uncompressed size says
-    DamagedData,       // unencrypted deflate data that zlib refuses
+    DamagedData,       // deflate data that zlib refuses, or AES data that fails
+                       // a check although its password verifier passed
     Truncated,         // the archive ends inside the entry
     UnsupportedMethod, // nothing was read or written
 };
@@ -80,6 +81,9 @@ public:
 
 private:
     std::uint64_t CipherOverhead() const;
+    // How a failed data check counts for this entry: as `unencrypted` says
+    // for plain data, as a wrong password or damaged data for encrypted data.
+    TEntryOutcome DataFailure(TEntryOutcome unencrypted) const;
     TEntryOutcome Verify(std::uint32_t computedCrc, std::uint64_t written, bool macMatches) const;
 
     TEntryData m_entry;

@@ -8,13 +8,11 @@
 #include "zip/ZipTargetPath.h"
 #include "zip/ZipTexts.h"
 
-#include <QFile>
+#include "platform/FolderHandle.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace zip {
 
@@ -29,24 +27,18 @@ namespace {
 // archive, which Windows refuses as long as it is open.
 bool IsTheArchive(const QString &existing, const QString &zipName)
 {
-    struct stat target;
-    struct stat archive;
-    return lstat(QFile::encodeName(HostFileName(existing)).constData(), &target) == 0
-           && stat(QFile::encodeName(HostFileName(zipName)).constData(), &archive) == 0
-           && target.st_dev == archive.st_dev && target.st_ino == archive.st_ino;
-}
-
-// A target that the component's user named (OnStartUnZip, OnPromptForOverwrite)
-// is the program's own choice: its folders are created as they are.
-std::optional<TTargetFile> CreateNamedTarget(const QString &fileName, QString &error,
-                                             bool replaceReadOnly)
-{
-    ForceDirectories(ExtractFileDir(fileName));
-    return TTargetFile::Create(HostFileName(ExtractFileDir(fileName)),
-                               {ExtractFileName(fileName)}, error, replaceReadOnly);
+    return platform::IsSameFile(HostFileName(existing), HostFileName(zipName));
 }
 
 } // namespace
+
+std::optional<TTargetFile> TZipEntryExtractor::CreateNamedTarget(const QString &fileName,
+                                                                QString &error)
+{
+    ForceDirectories(ExtractFileDir(fileName));
+    return m_folders.Create(HostFileName(ExtractFileDir(fileName)), {ExtractFileName(fileName)},
+                            error, m_reader.ReplaceReadOnly);
+}
 
 TZipEntryExtractor::TZipEntryExtractor(TZipReader &reader, TStream &archive,
                                        std::function<void()> checkCancel, TVolumes volumes)
@@ -115,18 +107,24 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
     TEntryData data = EntryDataOf(entry);
     data.dosDateTime = local.dosDateTime;
     const bool encrypted = entry.IsEncrypted();
+    int passwordForm = 0;
     for (;;) {
         TEntryDecoder decoder(data);
-        if (encrypted && !PasswordAccepted(fileIndex, local, decoder)) {
-            Skip(srBadPassword, entry.FullName(), fileIndex, entry, run);
-            return;
+        if (encrypted) {
+            const std::optional<int> accepted =
+                AcceptedPasswordForm(fileIndex, local, decoder, passwordForm);
+            if (!accepted) {
+                Skip(srBadPassword, entry.FullName(), fileIndex, entry, run);
+                return;
+            }
+            passwordForm = *accepted;
         }
         // The default target reuses a file of other letter case, so that is
         // the file in the way.
         const std::optional<QString> existing =
             !toFiles                  ? std::nullopt
-            : fileName == defaultName ? TTargetFile::Existing(HostFileName(m_reader.DestDir()),
-                                                              *defaultTarget)
+            : fileName == defaultName ? m_folders.Existing(HostFileName(m_reader.DestDir()),
+                                                           *defaultTarget)
             : FileExists(fileName)    ? std::optional<QString>(fileName)
                                       : std::nullopt;
         if (existing && IsTheArchive(*existing, m_reader.ZipName())) {
@@ -141,10 +139,10 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         QString error;
         TEntryOutput output{
             !toFiles                  ? std::nullopt
-            : fileName == defaultName ? TTargetFile::Create(HostFileName(m_reader.DestDir()),
-                                                            *defaultTarget, error,
-                                                            m_reader.ReplaceReadOnly)
-                                      : CreateNamedTarget(fileName, error, m_reader.ReplaceReadOnly),
+            : fileName == defaultName ? m_folders.Create(HostFileName(m_reader.DestDir()),
+                                                         *defaultTarget, error,
+                                                         m_reader.ReplaceReadOnly)
+                                      : CreateNamedTarget(fileName, error),
             entry.GetUncompressedSize()};
         if (toFiles && !output.file) {
             Skip(srCreateError, fileName, fileIndex, entry, run);
@@ -184,7 +182,9 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         case TEntryOutcome::Truncated:
             PrematureEnd();
         case TEntryOutcome::DamagedData:
-            throw EZCompressionError(QStringLiteral("error"));
+            // Like a wrong CRC, it fails this entry only.
+            Fail(srDamagedData, fileIndex, entry, run);
+            return;
         default:
             break;
         }
@@ -196,18 +196,30 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
             --run.chosenCount;
             return;
         }
-        // Encrypted data that fails any check: the password was wrong, even
-        // when it passed the one- or two-byte check.
+        // ZIP 2.0 data that fails any check: the password was wrong, even
+        // though it passed the one-byte check. Another form of it may be the
+        // right one.
         output.file.reset();
+        if (passwordForm + 1 < ZipPasswordForms(m_reader.Password).size()) {
+            ++passwordForm;
+            continue;
+        }
         if (!AskForNewPassword(fileIndex)) {
-            if (m_reader.OnSkippingFile) {
-                bool retry = false;
-                m_reader.OnSkippingFile(m_reader, srBadPassword, entry.FullName(), fileIndex, retry);
-            }
-            --run.chosenCount;
+            Fail(srBadPassword, fileIndex, entry, run);
             return;
         }
+        passwordForm = 0;
     }
+}
+
+void TZipEntryExtractor::Fail(TSkipReason reason, int fileIndex, const TZipHeaderInfo &entry,
+                              TExtractRun &run)
+{
+    if (m_reader.OnSkippingFile) {
+        bool retry = false;
+        m_reader.OnSkippingFile(m_reader, reason, entry.FullName(), fileIndex, retry);
+    }
+    --run.chosenCount;
 }
 
 void TZipEntryExtractor::Write(std::span<const std::uint8_t> block, TEntryOutput &output,
@@ -253,7 +265,7 @@ void TZipEntryExtractor::ExtractFolder(int fileIndex, const TZipHeaderInfo &entr
     if (run.target == TExtractTarget::Files && m_reader.RecreateDirs) {
         const std::optional<QStringList> folders = DefaultTarget(entry);
         QString error;
-        if (!folders || !TTargetFile::CreateFolders(HostFileName(m_reader.DestDir()), *folders, error)) {
+        if (!folders || !m_folders.CreateFolders(HostFileName(m_reader.DestDir()), *folders, error)) {
             Skip(srCreateError, m_reader.DestDir() + QLatin1Char('\\') + entry.FullName(), fileIndex,
                  entry, run);
             return;
@@ -307,22 +319,28 @@ std::size_t TZipEntryExtractor::ReadArchive(std::span<std::uint8_t> target)
     return done;
 }
 
-bool TZipEntryExtractor::PasswordAccepted(int fileIndex, const TLocalHeader &local,
-                                          TEntryDecoder &decoder)
+std::optional<int> TZipEntryExtractor::AcceptedPasswordForm(int fileIndex,
+                                                            const TLocalHeader &local,
+                                                            TEntryDecoder &decoder, int firstForm)
 {
     const auto read = [this](std::span<std::uint8_t> target) { return ReadArchive(target); };
     for (;;) {
-        // Every try reads the cipher header afresh.
-        SeekArchive(local.disk, local.dataStart);
-        switch (decoder.CheckPassword(m_reader.Password, read)) {
-        case TPasswordCheck::Passed:
-            return true;
-        case TPasswordCheck::Truncated:
-            PrematureEnd();
-        case TPasswordCheck::Failed:
-            if (!AskForNewPassword(fileIndex))
-                return false;
+        const QList<QByteArray> forms = ZipPasswordForms(m_reader.Password);
+        for (int form = firstForm; form < forms.size(); ++form) {
+            // Every try reads the cipher header afresh.
+            SeekArchive(local.disk, local.dataStart);
+            switch (decoder.CheckPassword(forms[form], read)) {
+            case TPasswordCheck::Passed:
+                return form;
+            case TPasswordCheck::Truncated:
+                PrematureEnd();
+            case TPasswordCheck::Failed:
+                break;
+            }
         }
+        if (!AskForNewPassword(fileIndex))
+            return std::nullopt;
+        firstForm = 0;
     }
 }
 

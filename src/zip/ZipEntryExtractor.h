@@ -82,8 +82,11 @@ private:
     // Reads on into the following volumes where one ends; fewer bytes than
     // asked mean the archive ends there.
     std::size_t ReadArchive(std::span<std::uint8_t> target);
-    // Checks the password, asking OnBadPassword for others while it fails.
-    bool PasswordAccepted(int fileIndex, const TLocalHeader &local, TEntryDecoder &decoder);
+    // Checks the forms of the password (ZipPasswordForms) from `firstForm`
+    // on, asking OnBadPassword for others while they fail; the form that
+    // passed, none when no password did.
+    std::optional<int> AcceptedPasswordForm(int fileIndex, const TLocalHeader &local,
+                                            TEntryDecoder &decoder, int firstForm);
     // True when OnBadPassword gave a different password, which becomes the
     // component's password.
     bool AskForNewPassword(int fileIndex);
@@ -92,6 +95,12 @@ private:
                     QString &fileName);
     void Skip(TSkipReason reason, const QString &name, int fileIndex, const TZipHeaderInfo &entry,
               TExtractRun &run);
+    // An entry whose data failed: OnSkippingFile with its stored name.
+    void Fail(TSkipReason reason, int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run);
+    // A target that the component's user named (OnStartUnZip,
+    // OnPromptForOverwrite) is the program's own choice: its folders are
+    // created as they are.
+    std::optional<TTargetFile> CreateNamedTarget(const QString &fileName, QString &error);
     // The default target below DestDir as folder components and file name,
     // none when the stored name cannot be placed there safely.
     std::optional<QStringList> DefaultTarget(const TZipHeaderInfo &entry) const;
@@ -101,6 +110,7 @@ private:
     int m_disk = 0;
     std::function<void()> m_checkCancel;
     TVolumes m_volumes;
+    TTargetFolders m_folders;
 };
 
 } // namespace zip

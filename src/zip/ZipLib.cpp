@@ -172,14 +172,6 @@ QString ExtractFileDir(const QString &path)
     return folder;
 }
 
-QString ExtractFileDirSlash(const QString &path)
-{
-    QString folder = ExtractFileDir(path);
-    if (!folder.isEmpty() && !IsSeparator(folder.back()))
-        folder += QLatin1Char('\\');
-    return folder;
-}
-
 QString ExtractFileDrive(const QString &path)
 {
     if (path.size() >= 2 && path[1] == QLatin1Char(':'))

@@ -68,7 +68,6 @@ qint64 FileAge(const QString &path);
 // Path parts of engine paths; "\" and "/" both separate folders.
 QString ExtractFilePath(const QString &path); // with its trailing separator
 QString ExtractFileDir(const QString &path);  // without it
-QString ExtractFileDirSlash(const QString &path);
 QString ExtractFileDrive(const QString &path);
 QString ExtractFileName(const QString &path);
 QString ExtractFileExt(const QString &path);

@@ -5,71 +5,33 @@
 
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
 
 namespace zip {
 
 namespace {
 
-// The permissions the archive gets: those of the archive it replaces, else
-// what a newly created file would get.
-QFileDevice::Permissions TargetPermissions(const QString &hostTarget)
+platform::TAtomicFile CreateOutput(const QString &target)
 {
-    const QFileInfo existing(hostTarget);
-    if (existing.exists())
-        return existing.permissions();
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    QFileDevice::Permissions permissions;
-    const mode_t mode = 0666 & ~mask;
-    if (mode & S_IRUSR) permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR) permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP) permissions |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP) permissions |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH) permissions |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH) permissions |= QFileDevice::WriteOther;
-    return permissions;
-}
-
-// Makes the rename itself durable.
-void SyncFolder(const QString &hostFolder)
-{
-    const int folder = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    QString error;
+    // The archive keeps the permissions of the one it replaces.
+    std::optional<platform::TAtomicFile> file =
+        platform::TAtomicFile::Create(QFileInfo(HostFileName(target)).absoluteFilePath(),
+                                      platform::TAtomicFile::TPermissions::KeepReplaced, error);
+    if (!file)
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, error));
+    return std::move(*file);
 }
 
 } // namespace
 
 TZipOutputFile::TZipOutputFile(const QString &target, int bufferSize)
-    : m_target(target), m_buffer(static_cast<std::size_t>(std::max(bufferSize, 4096)))
+    : m_target(target), m_file(CreateOutput(target)),
+      m_buffer(static_cast<std::size_t>(std::max(bufferSize, 4096)))
 {
-    const QString folder = ExtractFilePath(target);
-    m_temporaryName = MakeTempFileName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (m_temporaryName.isEmpty())
-        throw EFCreateError(QStringLiteral("Cannot create a temporary file beside \"%1\".").arg(target));
-    m_file.setFileName(m_temporaryName);
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        QFile::remove(m_temporaryName);
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_temporaryName, m_file.errorString()));
-    }
-    m_file.setPermissions(TargetPermissions(HostFileName(target)));
 }
 
-TZipOutputFile::~TZipOutputFile()
-{
-    if (m_committed)
-        return;
-    m_file.close();
-    QFile::remove(m_temporaryName);
-}
+TZipOutputFile::~TZipOutputFile() = default;
 
 qint64 TZipOutputFile::Read(void *, qint64)
 {
@@ -96,15 +58,9 @@ qint64 TZipOutputFile::Write(const void *buffer, qint64 count)
 void TZipOutputFile::FlushBuffer()
 {
     if (m_filled > 0) {
-        if (!m_file.seek(m_bufferStart))
-            Fail(m_file.errorString());
-        std::size_t written = 0;
-        while (written < m_filled) {
-            const qint64 got = m_file.write(m_buffer.data() + written, static_cast<qint64>(m_filled - written));
-            if (got <= 0)
-                Fail(m_file.errorString());
-            written += static_cast<std::size_t>(got);
-        }
+        if (!m_file.Seek(m_bufferStart)
+            || !m_file.Write(m_buffer.data(), static_cast<qint64>(m_filled)))
+            Fail();
         m_fileSize = std::max(m_fileSize, m_bufferStart + static_cast<qint64>(m_filled));
     }
     m_bufferStart += static_cast<qint64>(m_cursor);
@@ -142,8 +98,8 @@ void TZipOutputFile::SetSize(qint64 size)
 {
     const qint64 position = m_bufferStart + static_cast<qint64>(m_cursor);
     FlushBuffer();
-    if (!m_file.resize(size))
-        Fail(m_file.errorString());
+    if (!m_file.Resize(size))
+        Fail();
     m_fileSize = size;
     m_bufferStart = std::min(position, size);
 }
@@ -151,23 +107,17 @@ void TZipOutputFile::SetSize(qint64 size)
 void TZipOutputFile::Commit()
 {
     FlushBuffer();
-    if (::fsync(m_file.handle()) != 0)
-        Fail(QString::fromLocal8Bit(std::strerror(errno)));
-    m_file.close();
-    const QString host = HostFileName(m_target);
-    if (std::rename(QFile::encodeName(m_temporaryName).constData(), QFile::encodeName(host).constData()) != 0) {
-        throw EZipException(ZipText(ZS_Error) + QStringLiteral(": ") + ZipText(ZS_CouldNotCopyFrom) + m_temporaryName
-                            + QStringLiteral(" -> ") + m_target + QStringLiteral(" (")
-                            + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
+    if (!m_file.Commit(true)) {
+        throw EZipException(ZipText(ZS_Error) + QStringLiteral(": ") + ZipText(ZS_CouldNotCopyFrom)
+                            + m_target + QStringLiteral(" (") + m_file.LastError()
+                            + QLatin1Char(')'));
     }
-    m_committed = true;
-    SyncFolder(QFileInfo(host).absolutePath());
 }
 
-void TZipOutputFile::Fail(const QString &what)
+void TZipOutputFile::Fail()
 {
-    throw ENotEnoughRoom(ZipText(ZS_NotEnoughRoom) + QStringLiteral(" (") + m_temporaryName
-                            + QStringLiteral(": ") + what + QLatin1Char(')'));
+    throw ENotEnoughRoom(ZipText(ZS_NotEnoughRoom) + QStringLiteral(" (") + m_file.LastError()
+                         + QLatin1Char(')'));
 }
 
 } // namespace zip

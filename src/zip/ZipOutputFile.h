@@ -1,15 +1,15 @@
 #pragma once
 
-// The file an archive is written to. It is created under a unique temporary
-// name in the target's folder, and only Commit puts it in the target's place:
-// after every byte reached the file, the file reached the disk (fsync) and a
-// rename replaced the old target in one step. Until then the target stays as
-// it was; an output that is never committed is deleted.
+// The file an archive is written to, through the platform's atomic
+// replacement: only Commit puts it in the target's place, after every byte
+// reached the disk. Until then the target stays as it was; an output that is
+// never committed is deleted.
 
 #include "zip/ZipExceptions.h"
 #include "zip/ZipStream.h"
 
-#include <QFile>
+#include "platform/AtomicFile.h"
+
 #include <QString>
 
 #include <vector>
@@ -39,15 +39,12 @@ public:
     // target is untouched then.
     void Commit();
 
-    const QString &TemporaryName() const { return m_temporaryName; }
-
 private:
     void FlushBuffer();
-    [[noreturn]] void Fail(const QString &what);
+    [[noreturn]] void Fail();
 
     QString m_target;
-    QString m_temporaryName;
-    QFile m_file;
+    platform::TAtomicFile m_file;
     // A window of the file: m_filled bytes from m_bufferStart on, not yet
     // written. Seeks inside the window (a local header written again after
     // a small entry) cost no system call.
@@ -56,7 +53,6 @@ private:
     std::size_t m_filled = 0;
     std::size_t m_cursor = 0; // the logical position is m_bufferStart + m_cursor
     qint64 m_fileSize = 0;
-    bool m_committed = false;
 };
 
 } // namespace zip

@@ -32,6 +32,7 @@ enum TSkipReason : std::uint8_t {
     srArchiveBitNotSet = 5,
     srNoFileToFreshen = 6,
     srSkippedInStartZip = 7,
+    srDamagedData = 8, // the entry's data cannot be decoded or fails its authentication code
 };
 
 // Message-box flags and answers that HandleMessage passes on and returns.
@@ -79,7 +80,8 @@ public:
     // Copies the settings and the handlers (but not OnDecrypt and
     // OnHandleMessage); OEMConvert, FlushFilesOnClose, BlockMode and the
     // password stay.
-    void Assign(const TZipReader &source);
+    // A writer copies its own settings as well, through either type.
+    virtual void Assign(const TZipReader &source);
 
     static constexpr int ThisVersion() { return 450; }
     static constexpr int ThisBuild() { return 1; }

@@ -141,6 +141,9 @@ qint64 TFileStream::Seek(qint64 offset, int origin)
     case soEnd: target = m_file.size() + offset; break;
     default: throw EStreamError(QStringLiteral("Invalid seek origin (%1)").arg(origin));
     }
+    // The position is known without asking the system.
+    if (target == m_file.pos())
+        return target;
     if (target < 0 || !m_file.seek(target))
         return m_file.pos();
     return target;

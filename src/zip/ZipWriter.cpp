@@ -676,9 +676,11 @@ bool TZipWriter::WriteFileData(TRun &run, TZipHeaderInfo &record, const QString 
 
 void TZipWriter::Register(TRun &run, std::unique_ptr<TZipHeaderInfo> record)
 {
-    TZipHeaderInfo *entry = record.release();
-    run.newEntries->Add(entry);
-    run.nameIndex->Add(entry);
+    // The name index owns nothing: its duplicate check may throw while the
+    // record still has its owner here. The run's list frees a record that it
+    // does not keep, so it takes the record over in the same call.
+    run.nameIndex->Add(record.get());
+    run.newEntries->Add(record.release());
     run.endCentral.SetTotalEntries(run.endCentral.GetTotalEntries() + 1);
 }
 

@@ -64,7 +64,7 @@ public:
 
     // Copies the reader's settings and the writer's settings and handlers of
     // a TZipWriter source; any other reader goes to TZipReader::Assign.
-    void Assign(const TZipReader &source);
+    void Assign(const TZipReader &source) override;
     void Loaded();
 
     void SetZipName(const QString &name) override;
@@ -173,7 +173,6 @@ private:
 
     QString StoredFolder(const QString &path) const;
     QString MatchingFolder(const QString &path) const;
-    bool HasEntryToFreshen(const QString &path) const;
     void SkipFile(TSkipReason reason, const QString &path);
     bool SkipFileRetry(TSkipReason reason, const QString &path);
     void ReportFileProgress(qint64 done, qint64 whole);

@@ -4,18 +4,25 @@
 #include "app/StartApplication.h"
 
 #include "fixtures/RecordingInteraction.h"
+#include "fixtures/ScopedEnvironment.h"
+#include "fixtures/ScopedFileSizeLimit.h"
 #include "fixtures/TemporaryPrefix.h"
+#include "fixtures/WineRunner.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "platform/RegistryStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -135,6 +142,41 @@ TEST_F(AppManager, StoredValuesAreKeptUnlessTheProgramPathIsGone)
     EXPECT_EQ(Stored("Kel"), "C:\\Old\\serravel.exe");
 }
 
+TEST_F(AppManager, StartValuesThatCannotBeRecordedGiveOneHintAndTheStartGoesOn)
+{
+    const QString programPath = platform::WindowsPath(m_program);
+    for (const bool serverRuns : {false, true}) {
+        SCOPED_TRACE(serverRuns ? "the prefix's wineserver runs" : "the registry file cannot be written");
+        m_user.shownIds.clear();
+        {
+            std::optional<fixtures::ScopedFileSizeLimit> fullDisk;
+            if (!serverRuns)
+                fullDisk.emplace(1);
+            else if (!fixtures::WineRunner::StartPersistentServer())
+                GTEST_SKIP() << "Wine cannot start here";
+            const auto manager = Start();
+            const auto *hint = m_form.findChild<QLabel *>("startHintLb");
+            ASSERT_NE(hint, nullptr);
+            EXPECT_TRUE(hint->isVisibleTo(&m_form));
+            EXPECT_TRUE(hint->text().startsWith("The program could not record its folder and path in the registry of "
+                                                "the Wine prefix and goes on without them.\r\n\r\n"))
+                << hint->text().toStdString();
+            EXPECT_TRUE(hint->text().contains(serverRuns ? "wineserver -k" : "user.reg")) << hint->text().toStdString();
+            EXPECT_TRUE(hint->text().endsWith("(Hint 22102)"));
+            EXPECT_EQ(m_user.shownIds, QList<int>{TargetNotFound}) << "the hint needs no answer";
+            EXPECT_TRUE(m_form.isVisible());
+            EXPECT_EQ(manager->StoredProgramPath(), programPath);
+            if (serverRuns)
+                fixtures::WineRunner::StopServer();
+        }
+        EXPECT_EQ(Stored("EXEPath"), "<missing>");
+        const auto manager = Start();
+        EXPECT_FALSE(m_form.findChild<QLabel *>("startHintLb")->isVisibleTo(&m_form));
+        EXPECT_EQ(Stored("EXEPath"), programPath);
+        platform::RegistryStore::Instance().DeleteKey(RootKey::CurrentUser, AppKey);
+    }
+}
+
 TEST_F(AppManager, WithoutTheTargetApplicationOnlyTheViewerCanStart)
 {
     const auto manager = Start();
@@ -251,10 +293,64 @@ TEST_F(AppManager, WindowsOlderThan98IsHintedButStartsNormally)
     }
 }
 
+TEST_F(AppManager, HelpAndWebLinksSayWhatIsMissing)
+{
+    const auto manager = Start();
+    m_user.boxes.clear();
+    const auto item = [this](const char *name) { return m_form.findChild<QAction *>(name); };
+
+    item("HelpMenuHelpBt")->trigger();
+    {
+        const QTemporaryDir emptyBin;
+        const fixtures::ScopedEnvironment path("PATH", QFile::encodeName(emptyBin.path()));
+        item("HelpMenuWebpageBt")->trigger();
+    }
+
+    ASSERT_EQ(m_user.boxes.size(), 2);
+    EXPECT_EQ(m_user.boxes[0].text, "The help file \"" + manager->Identity().HelpFile +
+                                        "\" was not found, so the help cannot be shown. (Error 22103)");
+    EXPECT_TRUE(m_user.boxes[1].text.startsWith("\"" + manager->Identity().WebPage +
+                                                "\" cannot be opened: the program \"xdg-open\""))
+        << m_user.boxes[1].text.toStdString();
+    EXPECT_EQ(m_user.boxes[1].messageId, 22104);
+}
+
 TEST_F(AppManager, TemporaryFolderIsAFolderPath)
 {
     const auto manager = Start();
     EXPECT_TRUE(manager->GetTempFolder().endsWith('\\')) << manager->GetTempFolder().toStdString();
+}
+
+// The start on a prefix folder that exists but is still empty, and on one
+// that Wine would refuse.
+TEST(WinePrefixAtStart, AnEmptyFolderIsFilledAndARelativePathIsRefused)
+{
+    fixtures::TemporaryPrefix prefix(fixtures::TemporaryPrefix::Creation::Missing);
+    fixtures::ScopedRecording recording;
+    fixtures::RecordingInteraction &user = recording.recorder();
+    const QTemporaryDir programFolder;
+    const QString program = programFolder.filePath("serravel.exe");
+    QFile(program).open(QIODevice::WriteOnly);
+
+    {
+        const fixtures::ScopedEnvironment relative("WINEPREFIX", QByteArray("wine-prefix"));
+        EXPECT_FALSE(PrepareWinePrefix());
+        ASSERT_EQ(user.boxes.size(), 1);
+        EXPECT_EQ(user.boxes[0].text, "The Wine prefix \"wine-prefix\" in WINEPREFIX is not an absolute path, and "
+                                      "Wine refuses it as well. Set WINEPREFIX to a full path that starts with \"/\" "
+                                      "(or remove it to use ~/.wine) and start the program again. (Error 22100)");
+        EXPECT_FALSE(QFileInfo::exists("wine-prefix"));
+    }
+
+    ASSERT_TRUE(QDir().mkpath(prefix.Path()));
+    user.boxes.clear();
+    user.shownIds.clear();
+    ASSERT_TRUE(PrepareWinePrefix());
+    TBackupAppMainForm form;
+    const auto manager = StartApplication(form, {program});
+    EXPECT_EQ(manager->WindowsVersion(), wvWin7);
+    EXPECT_EQ(user.shownIds, QList<int>{TargetNotFound}) << "no hint about an unknown Windows";
+    EXPECT_FALSE(form.startHintLb->isVisibleTo(&form));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "app/BackupAppMainForm.h"
+#include "app/controls/SkinPictures.h"
 
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,7 +46,7 @@ TEST(MainForm, CarriesItsControlsUnderTheirNames)
     }
     EXPECT_EQ(form.mainPanel->pos(), QPoint(4, 51));
     for (const char *name : {"appMinBt", "appCloseBt", "ProgramMenuBt", "HelpMenuBt", "ExtrasMenuBt"})
-        EXPECT_EQ(form.findChild<QPushButton *>(name)->parentWidget(), form.BgImgPanel4) << name;
+        EXPECT_EQ(form.findChild<QAbstractButton *>(name)->parentWidget(), form.BgImgPanel4) << name;
     for (const char *name : {"mainHeadlineLb", "mainVersionLb"})
         EXPECT_NE(form.findChild<QLabel *>(name), nullptr) << name;
 
@@ -92,6 +92,42 @@ TEST(MainForm, DraggingTheTitleBarMovesTheWindow)
     QTest::mouseMove(form.BgImgPanel4, QPoint(450, 50));
     QTest::mouseRelease(form.BgImgPanel4, Qt::LeftButton, {}, QPoint(450, 50));
     EXPECT_EQ(form.pos(), start + QPoint(50, 30));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainForm, ShowsTheProgramsArtworkWithCaptionsDrawnOverIt)
+{
+    TBackupAppMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    const QImage titleBar = LoadSkinPicture("MainTitleBar");
+    EXPECT_EQ(form.BgImgPanel4->BackgroundImg(), titleBar);
+    const QImage shown = form.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(400, 5), titleBar.pixelColor(400, 5)) << "the title bar's picture is on screen";
+    EXPECT_FALSE(form.mainPanel->BackgroundImg().isNull());
+
+    const std::pair<TZqImageButton *, const char *> startButtons[] = {
+        {form.StartBackupBt, "Kel_EN_BackupBt"},
+        {form.StartRestoreBt, "Kel_EN_RestoreBt"},
+        {form.startViewerBt, "Kel_EN_ViewerBt"},
+        {form.StartAutoBackupBt, "Kel_EN_AutoBackupBt"},
+    };
+    for (const auto &[button, stem] : startButtons) {
+        const QString name = QString::fromLatin1(stem);
+        EXPECT_EQ(button->ImageNormal(), LoadSkinPicture(name + "Normal")) << stem;
+        EXPECT_EQ(button->ImageOver(), LoadSkinPicture(name + "Over")) << stem;
+        EXPECT_FALSE(button->text().isEmpty()) << stem;
+    }
+    for (TZqImageButton *button : {form.ProgramMenuBt, form.HelpMenuBt, form.ExtrasMenuBt})
+        EXPECT_FALSE(button->ImageOver().isNull()) << button->objectName().toStdString();
+    for (TPNGBtnEx *button : {form.appMinBt, form.appCloseBt}) {
+        EXPECT_EQ(button->ImageNormal().size(), QSize(23, 23));
+        EXPECT_FALSE(button->ImageOver().isNull());
+    }
 }
 
 } // namespace

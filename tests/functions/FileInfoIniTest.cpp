@@ -1,3 +1,4 @@
+#include "fixtures/ScopedTimeZone.h"
 #include "functions/FileInfoIni.h"
 
 #include <QRandomGenerator>
@@ -195,6 +196,31 @@ TEST(FileInfoIni, DatesOfOtherWriters)
         document.AddValue("S", {"When", TFileInfoIniValueType::Date, c.text}, false);
         EXPECT_EQ(platform::ToQDateTime(document.ReadDate("S", "When")), c.expected) << c.text;
     }
+}
+
+TEST(FileInfoIni, DatesAreWallClockValuesAlsoAroundDaylightSavingChanges)
+{
+    const fixtures::ScopedTimeZone berlin("Europe/Berlin");
+    struct Case { QDate date; QTime time; const char *text; };
+    const Case cases[] = {
+        {QDate(2024, 3, 31), QTime(2, 30), "31.03.2024 02:30:00"},     // skipped by the clocks
+        {QDate(2024, 3, 31), QTime(1, 59, 59), "31.03.2024 01:59:59"},
+        {QDate(2024, 10, 27), QTime(2, 30), "27.10.2024 02:30:00"},    // happens twice
+        {QDate(2024, 7, 1), QTime(12, 0), "01.07.2024 12:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const TDateTime written = platform::EncodeDateTime(c.date, c.time);
+        TFileInfoIni document;
+        document.WriteDate("S", "When", written, false);
+        EXPECT_EQ(document.SaveToText(), QStringLiteral("[S]\r\n\"When:date\"=\"%1\"\r\n\r\n").arg(c.text));
+        const platform::WallClock read = platform::DecodeDateTime(RoundTrip(document).ReadDate("S", "When"));
+        EXPECT_EQ(read.date, c.date);
+        EXPECT_EQ(read.time, c.time);
+    }
+    TFileInfoIni other;
+    other.AddValue("S", {"When", TFileInfoIniValueType::Date, "31/03/2024 02:30:00"}, false);
+    EXPECT_EQ(other.ReadDate("S", "When"), platform::EncodeDateTime(2024, 3, 31, 2, 30));
 }
 
 TEST(FileInfoIni, OverwriteRenameDeleteAndMerge)

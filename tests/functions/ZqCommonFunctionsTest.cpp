@@ -1,10 +1,13 @@
 #include "fixtures/RecordingInteraction.h"
+#include "fixtures/ScopedEnvironment.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/md5.h"
 #include "platform/Shell.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +142,33 @@ TEST(Shell, OpensThroughTheInstalledOpener)
     ShellOpen(QStringLiteral("https://example.com/"));
     SendMailTo(QStringLiteral("support@example.com"));
     EXPECT_EQ(opened, QStringList({QStringLiteral("https://example.com/"), QStringLiteral("mailto:support@example.com")}));
+}
+
+TEST(Shell, FailuresNameWhatIsMissing)
+{
+    fixtures::ScopedRecording recording;
+    const QList<platform::MessageBoxRequest> &shown = recording.recorder().boxes;
+
     EXPECT_FALSE(ShowHtmlHelp(QStringLiteral("/nonexistent/Help.chm"), QStringLiteral("topic.htm")));
+    {
+        const QTemporaryDir emptyBin;
+        const fixtures::ScopedEnvironment path("PATH", QFile::encodeName(emptyBin.path()));
+        ShellOpen(QStringLiteral("https://example.com/"));
+    }
+    {
+        const platform::ScopedShellOpener failing([](const QString &) { return false; });
+        SendMailTo(QStringLiteral("support@example.com"));
+    }
+
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].text, "The help file \"/nonexistent/Help.chm\" was not found, so the help cannot be shown. "
+                             "(Error 22103)");
+    EXPECT_EQ(shown[1].text, "\"https://example.com/\" cannot be opened: the program \"xdg-open\", which opens "
+                             "files, web pages and e-mail addresses on this desktop, was not found. Install the "
+                             "package xdg-utils. (Error 22104)");
+    EXPECT_EQ(shown[2].text, "\"mailto:support@example.com\" could not be opened with \"xdg-open\". (Error 22105)");
+    for (const platform::MessageBoxRequest &box : shown)
+        EXPECT_EQ(box.icon, platform::DialogIcon::Warning);
 }
 
 } // namespace

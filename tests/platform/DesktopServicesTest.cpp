@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,26 @@ TEST(Shell, OpensThroughTheInstalledOpener)
         opened << target;
         return true;
     });
-    EXPECT_TRUE(platform::ShellOpen("https://example.org/update?x=1"));
-    EXPECT_TRUE(platform::ShellOpen("C:\\HELP.CHM"));
-    EXPECT_TRUE(platform::SendMailTo("support@example.org"));
-    EXPECT_TRUE(platform::ShowHtmlHelp("C:\\help.chm", "options.htm"));
-    EXPECT_FALSE(platform::ShowHtmlHelp("C:\\missing.chm", "options.htm"));
+    using platform::ShellResult;
+    EXPECT_EQ(platform::ShellOpen("https://example.org/update?x=1"), ShellResult::Opened);
+    EXPECT_EQ(platform::ShellOpen("C:\\HELP.CHM"), ShellResult::Opened);
+    EXPECT_EQ(platform::SendMailTo("support@example.org"), ShellResult::Opened);
+    EXPECT_EQ(platform::ShowHtmlHelp("C:\\help.chm", "options.htm"), ShellResult::Opened);
+    EXPECT_EQ(platform::ShowHtmlHelp("C:\\missing.chm", "options.htm"), ShellResult::TargetMissing);
     EXPECT_EQ(opened, QStringList({"https://example.org/update?x=1", prefix.HostPath("drive_c/Help.chm"),
                                    "mailto:support@example.org", prefix.HostPath("drive_c/Help.chm")}));
+}
+
+TEST(Shell, SaysWhenTheDesktopsOpenerIsMissing)
+{
+    fixtures::TemporaryPrefix prefix;
+    prefix.WithFile("drive_c/Help.chm");
+    const QTemporaryDir emptyBin;
+    const fixtures::ScopedEnvironment path("PATH", QFile::encodeName(emptyBin.path()));
+    using platform::ShellResult;
+    EXPECT_EQ(platform::ShellOpen("https://example.org/"), ShellResult::NoOpener);
+    EXPECT_EQ(platform::ShowHtmlHelp("C:\\help.chm", "index.html"), ShellResult::NoOpener);
+    EXPECT_EQ(platform::ShowHtmlHelp("C:\\missing.chm", "index.html"), ShellResult::TargetMissing);
 }
 
 TEST(FileTypes, RegistrationIsWrittenForTheDesktopAndFoundAgain)

@@ -1,3 +1,4 @@
+#include "fixtures/ScopedFileSizeLimit.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "platform/FileLock.h"
 #include "platform/RegistryStore.h"
@@ -7,9 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <csignal>
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -22,27 +20,6 @@ using platform::RootKey;
 const QString kKey = QStringLiteral("Software\\Serravel\\Test");
 
 RegistryStore &Store() { return RegistryStore::Instance(); }
-
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {bytes, m_previous.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        ::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    struct rlimit m_previous = {};
-    sighandler_t m_previousHandler = nullptr;
-};
 
 TEST(RegistryStore, TypedValuesSurviveTheFile)
 {
@@ -178,7 +155,7 @@ TEST(RegistryStore, AFailedSaveLeavesFileAndMemoryAsOnDisk)
     bool written = false;
     {
         // A full disk: no file may grow beyond a few kilobytes meanwhile.
-        ScopedFileSizeLimit limit(before.size() + 4096);
+        fixtures::ScopedFileSizeLimit limit(before.size() + 4096);
         written = Store().WriteValue(RootKey::CurrentUser, "K", "w", RegistryValue::FromBinary(QByteArray(8192, 'x')));
     }
     EXPECT_FALSE(written);
@@ -204,7 +181,7 @@ TEST(RegistryStore, AChangeSetThatCannotBeSavedWhollyLeavesEveryFileAsItWas)
     bool applied = false;
     {
         // Room for the small user file, not for the machine file.
-        ScopedFileSizeLimit limit(qMax(userBefore.size(), machineBefore.size()) + 4096);
+        fixtures::ScopedFileSizeLimit limit(qMax(userBefore.size(), machineBefore.size()) + 4096);
         applied = Store().Apply(changes);
     }
     EXPECT_FALSE(applied);

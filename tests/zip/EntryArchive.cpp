@@ -1,9 +1,15 @@
 #include "zip/EntryArchive.h"
 
 #include "zip/ZipCrypto.h"
+#include "zip/ZipEntryDecoder.h"
+#include "zip/ZipReader.h"
 #include "zip/ZipStream.h"
 
+#include <QFile>
+
 #include <zlib.h>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -99,6 +105,41 @@ QByteArray BuildEntryArchive(const std::vector<TTestEntry> &entries)
     end.SetEntriesThisDisk(static_cast<qint64>(records.size()));
     end.Write(archive);
     return archive.Bytes();
+}
+
+QByteArray PasswordFailingEveryCheck(const QString &archivePath)
+{
+    TZipReader reader;
+    reader.SetZipName(archivePath);
+    reader.LoadArchiveDirectory();
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray archive = file.readAll();
+    const auto u16 = [&](qint64 at) {
+        return static_cast<quint8>(archive[at]) | static_cast<quint8>(archive[at + 1]) << 8;
+    };
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray candidate = "falsch" + QByteArray::number(attempt);
+        bool failsAll = true;
+        for (int i = 0; i < reader.EntryCount() && failsAll; ++i) {
+            if (!reader.EntryEncrypted(i))
+                continue;
+            const qint64 local = reader.EntryInfo(i).GetLocalHeaderOffset();
+            qint64 position = local + 30 + u16(local + 26) + u16(local + 28);
+            const auto read = [&](std::span<std::uint8_t> target) {
+                const auto count = static_cast<std::size_t>(
+                    std::clamp<qint64>(archive.size() - position, 0, static_cast<qint64>(target.size())));
+                std::copy_n(archive.constData() + position, count, target.begin());
+                position += static_cast<qint64>(count);
+                return count;
+            };
+            failsAll = TEntryDecoder(EntryDataOf(reader.EntryInfo(i))).CheckPassword(candidate, read)
+                       == TPasswordCheck::Failed;
+        }
+        if (failsAll)
+            return candidate;
+    }
 }
 
 } // namespace fixtures

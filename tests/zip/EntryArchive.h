@@ -34,4 +34,9 @@ QByteArray RawDeflate(const QByteArray &plain);
 std::uint32_t Crc(const QByteArray &data);
 QByteArray BuildEntryArchive(const std::vector<TTestEntry> &entries);
 
+// A wrong password that fails the password check of every encrypted entry
+// of the archive file. A fixed wrong password would pass the random ZIP 2.0
+// header of one entry in 256 and the AES verifier of one in 65536.
+QByteArray PasswordFailingEveryCheck(const QString &archivePath);
+
 } // namespace fixtures

@@ -180,7 +180,10 @@ TEST_P(AesFcryptStrengthTest, KeyLayoutCounterAndCode)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(code.data()), 10), hmac.End(10));
 }
 
-INSTANTIATE_TEST_SUITE_P(Strengths, AesFcryptStrengthTest, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Strengths, AesFcryptStrengthTest, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return "Aes" + std::to_string(64 + 64 * info.param);
+                         });
 
 TEST(AesFcryptTest, ChunkingDoesNotChangeDataOrCodeAndTamperingChangesTheCode)
 {

@@ -1,6 +1,5 @@
 #include "zip/ZipBufferStream.h"
 
-#include "zip/ZipTexts.h"
 
 #include <QTemporaryDir>
 

@@ -48,9 +48,30 @@ TAesVerifier VerifierOf(const QByteArray &header)
 
 } // namespace
 
-TEST(ZipCryptoTest, PasswordIsWindows1252)
+TEST(ZipCryptoTest, PasswordIsWindows1252WhenItFitsElseUtf8AndReadingAlsoTriesUtf8)
 {
-    EXPECT_EQ(ZipPassword(QStringLiteral("M\u00fcller\u20ac")).toHex(), QByteArray("4dfc6c6c657280"));
+    struct Case
+    {
+        QString password;
+        QByteArray bytes;            // what the writer uses
+        QList<QByteArray> forms;     // what the reader tries, in order
+    };
+    const std::vector<Case> cases = {
+        {"Kennwort", "Kennwort", {"Kennwort"}},
+        {QStringLiteral("M\u00fcller\u20ac"), QByteArray::fromHex("4dfc6c6c657280"),
+         {QByteArray::fromHex("4dfc6c6c657280"), QByteArray::fromHex("4dc3bc6c6c6572e282ac")}},
+        // Characters outside Windows-1252 never turn into "?".
+        {QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c"), QByteArray::fromHex("d0bfd0b0d180d0bed0bbd18c"),
+         {QByteArray::fromHex("d0bfd0b0d180d0bed0bbd18c")}},
+        {QStringLiteral("\u00c3\u00a4"), QByteArray::fromHex("c3a4"),
+         {QByteArray::fromHex("c3a4"), QByteArray::fromHex("c383c2a4")}},
+        {QString(), QByteArray(), {QByteArray()}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ZipPassword(c.password).toHex(), c.bytes.toHex()) << c.password.toStdString();
+        EXPECT_EQ(ZipPasswordForms(c.bytes), c.forms) << c.password.toStdString();
+    }
+    EXPECT_NE(ZipPassword(QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c")), "??????");
 }
 
 TEST(ZipCryptoTest, CheckByteComesFromTimeWithDataDescriptorElseFromCrc)

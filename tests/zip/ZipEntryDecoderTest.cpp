@@ -171,8 +171,12 @@ TEST(EntryDecoderTest, WrongPasswordsFailTheCheckAndReadNothingWhenEmpty)
                   TPasswordCheck::Failed);
         EXPECT_EQ(source.Position(), 0);
     }
+    // One wrong password in 65536 passes the verifier of a random salt; the
+    // code fails it then.
     const TStoredEntry aes = MakeEntry("data", 0, TCipher::Aes256);
-    EXPECT_EQ(Decode(aes, "Geheim").check, TPasswordCheck::Failed);
+    const TDecoded wrong = Decode(aes, "Geheim");
+    EXPECT_TRUE(wrong.check == TPasswordCheck::Failed
+                || wrong.result.outcome == TEntryOutcome::DamagedData);
 }
 
 TEST(EntryDecoderTest, WrongZip20PasswordPassingTheCheckByteIsABadPassword)
@@ -185,7 +189,7 @@ TEST(EntryDecoderTest, WrongZip20PasswordPassingTheCheckByteIsABadPassword)
     }
 }
 
-TEST(EntryDecoderTest, WrongAesPasswordPassingTheVerifierIsABadPassword)
+TEST(EntryDecoderTest, WrongAesPasswordPassingTheVerifierCountsAsDamagedData)
 {
     TStoredEntry stored = MakeEntry(Plain(), 8, TCipher::Aes256);
     // Give the entry the verifier that the wrong password makes, as one
@@ -196,9 +200,11 @@ TEST(EntryDecoderTest, WrongAesPasswordPassingTheVerifierIsABadPassword)
     stored.bytes[16] = static_cast<char>(verifier[0]);
     stored.bytes[17] = static_cast<char>(verifier[1]);
 
+    // The reader cannot tell this from damage: the verifier vouches for the
+    // password far more often than not.
     const TDecoded decoded = Decode(stored, "falsch");
     ASSERT_EQ(decoded.check, TPasswordCheck::Passed);
-    EXPECT_EQ(decoded.result.outcome, TEntryOutcome::BadPassword);
+    EXPECT_EQ(decoded.result.outcome, TEntryOutcome::DamagedData);
 }
 
 TEST(EntryDecoderTest, WithoutStoredCrcOnlyTheAesCodeVouchesForTheData)
@@ -215,7 +221,7 @@ TEST(EntryDecoderTest, WithoutStoredCrcOnlyTheAesCodeVouchesForTheData)
     const std::vector<Case> cases = {
         {"AE-2 intact", TCipher::Aes256, 8, false, TEntryOutcome::Ok},
         {"AE-2 stored intact", TCipher::Aes256, 0, false, TEntryOutcome::Ok},
-        {"AE-2 one byte changed", TCipher::Aes256, 0, true, TEntryOutcome::BadPassword},
+        {"AE-2 one byte changed", TCipher::Aes256, 0, true, TEntryOutcome::DamagedData},
         {"unencrypted stored", TCipher::None, 0, false, TEntryOutcome::Unverifiable},
         {"ZIP 2.0 stored", TCipher::Zip20, 0, false, TEntryOutcome::Unverifiable},
     };

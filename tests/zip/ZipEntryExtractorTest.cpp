@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace fixtures;
@@ -174,12 +176,15 @@ TEST_F(EntryExtractorTest, PasswordsComeFromOnBadPasswordAndStayForLaterEntries)
         int done;
         int asked;
     };
+    const QString path = m_temp.filePath("archive.zip");
+    WriteFile(path, BuildEntryArchive(entries));
+    const QByteArray wrong = PasswordFailingEveryCheck(path);
     const std::vector<Case> cases = {
         {"right at once", "geheim", "", 2, 0},
-        {"wrong, handler knows better", "falsch", "geheim", 2, 1},
+        {"wrong, handler knows better", wrong, "geheim", 2, 1},
         {"empty goes straight to the handler", "", "geheim", 2, 1},
-        {"wrong, handler gives up", "falsch", "falsch", 0, 2},
-        {"wrong, no handler", "falsch", "", 0, 0},
+        {"wrong, handler gives up", wrong, wrong, 0, 2},
+        {"wrong, no handler", wrong, "", 0, 0},
     };
     for (const Case &c : cases) {
         m_skipped.clear();
@@ -191,7 +196,7 @@ TEST_F(EntryExtractorTest, PasswordsComeFromOnBadPasswordAndStayForLaterEntries)
                 ++asked;
                 password = c.answer;
             };
-        const TExtractRun run = Run(entries, TExtractTarget::Test);
+        const TExtractRun run = RunArchive(path, TExtractTarget::Test);
         EXPECT_EQ(run.doneCount, c.done) << c.what;
         EXPECT_EQ(asked, c.asked) << c.what;
         EXPECT_EQ(m_skipped.size(), static_cast<std::size_t>(2 - c.done)) << c.what;
@@ -364,6 +369,104 @@ TEST_F(EntryExtractorTest, DamagedEntryKeepsTheOldFileAndLeavesNothingBehind)
     EXPECT_EQ(m_badCrc, std::vector<int>{0});
     EXPECT_EQ(ReadFile(m_dest + "/a.txt"), "old");
     EXPECT_EQ(FilesBelow(m_dest), QStringList{"dest/a.txt"});
+}
+
+TEST_F(EntryExtractorTest, DamagedDataFailsThatEntryOnlyAndSaysSo)
+{
+    const QByteArray text = QByteArray("Aufgaben;").repeated(3000);
+    // Where the first entry's stored data starts and how long it is.
+    const auto dataOf = [](const QByteArray &archive) {
+        const auto u16 = [&](int at) {
+            return static_cast<quint8>(archive[at]) | static_cast<quint8>(archive[at + 1]) << 8;
+        };
+        const qsizetype start = 30 + u16(26) + u16(28);
+        return std::pair<qsizetype, qsizetype>(start, u16(18) | u16(20) << 16);
+    };
+    struct Case
+    {
+        const char *what;
+        int cipher;
+        // Position in the entry's stored data (negative: from its end) and the new byte.
+        qsizetype at;
+        char byte;
+    };
+    const std::vector<Case> cases = {
+        {"deflate block of a reserved type", kNoCipher, 0, '\x07'},
+        {"AES authentication code changed", esAES128, -1, '\x00'},
+        {"AES data changed", esAES256, 40, '\x00'},
+    };
+    int asked = 0;
+    m_reader.OnBadPassword = [&](TZipReader &, int, QByteArray &) { ++asked; };
+    for (const Case &c : cases) {
+        QByteArray archive = BuildEntryArchive({{"a.txt", text, kMethodDeflated, c.cipher}, {"b.txt", "plain"}});
+        const auto [start, length] = dataOf(archive);
+        char &damaged = archive[start + (c.at < 0 ? length + c.at : c.at)];
+        damaged = damaged == c.byte ? static_cast<char>(~c.byte) : c.byte;
+        const QString path = m_temp.filePath("archive.zip");
+        WriteFile(path, archive);
+        for (const TExtractTarget target : {TExtractTarget::Files, TExtractTarget::Test}) {
+            QDir(m_dest).removeRecursively();
+            QDir().mkpath(m_dest);
+            m_skipped.clear();
+            m_badCrc.clear();
+            const TExtractRun run = RunArchive(path, target);
+            EXPECT_EQ(run.doneCount, 1) << c.what << ": the run goes on with the next entry";
+            EXPECT_EQ(m_skipped, std::vector<TSkipped>({{srDamagedData, "a.txt"}})) << c.what;
+            EXPECT_TRUE(m_badCrc.empty()) << c.what;
+            EXPECT_EQ(FilesBelow(m_dest), target == TExtractTarget::Files ? QStringList{"dest/b.txt"} : QStringList())
+                << c.what;
+        }
+    }
+    EXPECT_EQ(asked, 0) << "a password that passed the AES verifier is not asked for again";
+}
+
+TEST_F(EntryExtractorTest, PasswordsInWindows1252OrUtf8Open)
+{
+    const QString mueller = QStringLiteral("M\u00fcller");
+    const QString cyrillic = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    struct Case
+    {
+        const char *what;
+        QByteArray archivePassword;
+        QByteArray readerPassword;
+        int done;
+    };
+    const std::vector<Case> cases = {
+        {"Windows-1252 as stored backups have it", ZipPassword(mueller), ZipPassword(mueller), 2},
+        {"UTF-8 as other tools write it", mueller.toUtf8(), ZipPassword(mueller), 2},
+        {"outside Windows-1252", ZipPassword(cyrillic), ZipPassword(cyrillic), 2},
+        {"question marks are another password", ZipPassword(cyrillic), "??????", 0},
+    };
+    for (const Case &c : cases) {
+        m_skipped.clear();
+        m_reader.Password = c.readerPassword;
+        const TExtractRun run = Run({{"zip20.txt", "first", kMethodDeflated, esPKStandard, c.archivePassword},
+                                     {"aes.txt", "second", kMethodStored, esAES256, c.archivePassword}},
+                                    TExtractTarget::Test);
+        EXPECT_EQ(run.doneCount, c.done) << c.what;
+        EXPECT_EQ(m_skipped.size(), static_cast<std::size_t>(2 - c.done)) << c.what;
+    }
+}
+
+TEST_F(EntryExtractorTest, ManyFilesInOneFolderTakeLinearTime)
+{
+    // Finding a name of other letter case once cost a listing of the whole
+    // folder per file: 20,000 files took minutes.
+    constexpr int kFiles = 20000;
+    std::vector<TTestEntry> entries;
+    for (int i = 0; i < kFiles; ++i)
+        entries.push_back({QString("Mail\\message-%1.eml").arg(i, 5, 10, QChar('0')), QByteArray::number(i),
+                           kMethodStored});
+    entries.push_back({"MAIL\\MESSAGE-00000.EML", "again", kMethodStored});
+    m_reader.OnEndUnZip = nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    const TExtractRun run = Run(entries);
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_EQ(run.doneCount, kFiles + 1);
+    EXPECT_EQ(QDir(m_dest + "/Mail").count() - 2, static_cast<uint>(kFiles));
+    EXPECT_EQ(ReadFile(m_dest + "/Mail/message-00000.eml"), "again");
+    EXPECT_EQ(ReadFile(m_dest + "/Mail/message-19999.eml"), "19999");
 }
 
 TEST_F(EntryExtractorTest, StreamMemoryAndTestTargets)

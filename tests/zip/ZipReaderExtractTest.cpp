@@ -219,7 +219,7 @@ TEST_F(ReaderExtractTest, StreamFormsStartEveryEntryAtTheBeginning)
     EXPECT_EQ(m_reader.ExtractIndexToStream(1, &one), 2) << "what is selected goes along";
     EXPECT_EQ(m_reader.SelectedCount(), 0);
     EXPECT_FALSE(m_reader.EntrySelected(2));
-    m_reader.Password = "falsch";
+    m_reader.Password = PasswordFailingEveryCheck(m_reader.ZipName());
     int asked = 0;
     m_reader.OnBadPassword = [&](TZipReader &, int, QByteArray &) { ++asked; };
     TMemoryStream none;
@@ -280,7 +280,7 @@ TEST_F(ReaderExtractTest, TestsCheckEveryEntryAndTouchNothingOnDisk)
         EXPECT_TRUE(m_log.isEmpty()) << index;
     }
     m_log.clear();
-    m_reader.Password = "falsch";
+    m_reader.Password = PasswordFailingEveryCheck(m_reader.ZipName());
     EXPECT_FALSE(m_reader.TestAllEntries()) << "a whole test always runs again";
     EXPECT_TRUE(m_log.contains("skip 0 secret.txt"));
     EXPECT_THROW(m_reader.TestEntry(4), EListError);

@@ -48,6 +48,7 @@ protected:
     }
 
     QTemporaryDir m_temp;
+    TTargetFolders m_folders;
     QString m_dest;
     QString m_outside;
 };
@@ -62,14 +63,14 @@ TEST_F(TargetFileTest, NewDataReplacesTheOldFileOnlyOnCommit)
 
     {
         std::optional<TTargetFile> failed =
-            TTargetFile::Create(m_dest, {"mail", "Outlook.PST"}, error);
+            m_folders.Create(m_dest, {"mail", "Outlook.PST"}, error);
         ASSERT_TRUE(failed) << error.toStdString();
         ASSERT_TRUE(failed->Write(Bytes("half")));
     } // dropped, as after a failed check
     EXPECT_EQ(Read(m_dest + "/Mail/outlook.pst"), "old");
     EXPECT_EQ(Leftovers(m_dest + "/Mail"), QStringList{"outlook.pst"});
 
-    std::optional<TTargetFile> target = TTargetFile::Create(m_dest, {"mail", "Outlook.PST"}, error);
+    std::optional<TTargetFile> target = m_folders.Create(m_dest, {"mail", "Outlook.PST"}, error);
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->Write(Bytes("new data")));
     EXPECT_EQ(Read(m_dest + "/Mail/outlook.pst"), "old") << "kept until the new one is complete";
@@ -78,7 +79,7 @@ TEST_F(TargetFileTest, NewDataReplacesTheOldFileOnlyOnCommit)
     EXPECT_EQ(Read(m_dest + "/Mail/outlook.pst"), "new data");
     EXPECT_EQ(Leftovers(m_dest + "/Mail"), QStringList{"outlook.pst"});
 
-    std::optional<TTargetFile> nested = TTargetFile::Create(m_dest, {"a", "b", "c.txt"}, error);
+    std::optional<TTargetFile> nested = m_folders.Create(m_dest, {"a", "b", "c.txt"}, error);
     ASSERT_TRUE(nested && nested->Write(Bytes("x")) && nested->Commit(false));
     EXPECT_EQ(Read(m_dest + "/a/b/c.txt"), "x");
 }
@@ -90,13 +91,13 @@ TEST_F(TargetFileTest, SymbolicLinksAreNeverFollowed)
     ASSERT_TRUE(QFile::link(m_outside + "/victim.txt", m_dest + "/link.txt"));
     QString error;
 
-    EXPECT_FALSE(TTargetFile::Create(m_dest, {"linkdir", "victim.txt"}, error));
+    EXPECT_FALSE(m_folders.Create(m_dest, {"linkdir", "victim.txt"}, error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(TTargetFile::Create(m_dest, {"LINKDIR", "sub", "new.txt"}, error));
+    EXPECT_FALSE(m_folders.Create(m_dest, {"LINKDIR", "sub", "new.txt"}, error));
     EXPECT_EQ(Leftovers(m_outside), QStringList{"victim.txt"});
 
     // A link in the file's place is replaced, not written through.
-    std::optional<TTargetFile> target = TTargetFile::Create(m_dest, {"link.txt"}, error);
+    std::optional<TTargetFile> target = m_folders.Create(m_dest, {"link.txt"}, error);
     ASSERT_TRUE(target && target->Write(Bytes("entry")) && target->Commit(false));
     EXPECT_EQ(Read(m_outside + "/victim.txt"), "precious");
     EXPECT_FALSE(QFileInfo(m_dest + "/link.txt").isSymLink());

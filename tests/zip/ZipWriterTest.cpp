@@ -3,7 +3,6 @@
 #include "zip/ArchiveBuilder.h"
 #include "zip/ZipEntryWriter.h"
 #include "zip/WrittenArchive.h"
-#include "zip/ZipTexts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -344,12 +343,12 @@ TEST_F(ZipWriterUpdateTest, FailedRunsLeaveTheArchiveAsItWas)
          [](TZipWriter &writer) {
              writer.OnFilePercentDone = [](TZipReader &component, int) { component.RequestCancel(); };
          },
-         ZipText(ZS_UserAborted)},
+         QStringLiteral("User Aborted Operation")},
         {"stopped at the start",
          [](TZipWriter &writer) {
              writer.OnStartZipInfo = [](TZipWriter &, int, qint64, TEndCentral *&, bool &stopNow) { stopNow = true; };
          },
-         ZipText(ZS_CanceledZip)},
+         QStringLiteral("User canceled Zip operation")},
         {"comment too long",
          [](TZipWriter &writer) { writer.SetArchiveComment(QByteArray(65536, 'c')); },
          QStringLiteral("Comment is longer than 65535 bytes")},
@@ -429,6 +428,26 @@ TEST_F(ZipWriterTest, RewritingAnArchiveWithADuplicateNameFailsAndKeepsIt)
     writer.FilesList = {Write(QStringLiteral("new.txt"), "new")};
     EXPECT_THROW(writer.CompressFiles(), Exception);
     EXPECT_EQ(ReadAll(archive), before);
+}
+
+TEST(ZipWriterAssignTest, CopiesTheWriterSettingsThroughEitherType)
+{
+    TZipWriter source;
+    source.SetDestDir(QStringLiteral("/tmp/dest"));
+    source.PackLevel = 2;
+    source.ExcludeList = {QStringLiteral("*.tmp")};
+    source.TempPath = QStringLiteral("/tmp/work");
+
+    TZipWriter throughWriter;
+    throughWriter.Assign(source);
+    TZipWriter throughReader;
+    static_cast<TZipReader &>(throughReader).Assign(static_cast<const TZipReader &>(source));
+    for (const TZipWriter *copy : {&throughWriter, &throughReader}) {
+        EXPECT_EQ(copy->DestDir(), QStringLiteral("/tmp/dest"));
+        EXPECT_EQ(copy->PackLevel, 2);
+        EXPECT_EQ(copy->ExcludeList, QStringList{QStringLiteral("*.tmp")});
+        EXPECT_EQ(copy->TempPath, QStringLiteral("/tmp/work"));
+    }
 }
 
 TEST_F(ZipWriterTest, SameStoredNameTwiceIsPassedOverWithNoOverwrite)

@@ -6,6 +6,7 @@
 #include "platform/RegFileImport.h"
 #include "platform/RegistryStore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -252,6 +253,37 @@ TEST(MinimalPrefix, WineAcceptsThePrefixWeCreate)
     RegistryStore store; // what Wine made of it is still ours to read and write
     EXPECT_TRUE(store.KeyExists(RootKey::LocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion"));
     EXPECT_TRUE(store.WriteValue(RootKey::CurrentUser, kKey, "x", RegistryValue::FromDword(1))) << store.LastError().toStdString();
+}
+
+// The wineservers that serve a prefix ("wineserver" or "wineserver64"), found by
+// the WINEPREFIX they were started with.
+QStringList WineServersOf(const QString &prefixPath)
+{
+    const QByteArray setting = "WINEPREFIX=" + QFile::encodeName(prefixPath);
+    QStringList servers;
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile command("/proc/" + pid + "/comm");
+        if (!command.open(QIODevice::ReadOnly) || !command.readAll().startsWith("wineserver"))
+            continue;
+        QFile environment("/proc/" + pid + "/environ");
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(setting))
+            servers << pid;
+    }
+    return servers;
+}
+
+TEST(WineCleanup, ATestThatEndsEarlyLeavesNoWineserverOfItsPrefixBehind)
+{
+    QString path;
+    {
+        fixtures::TemporaryPrefix prefix;
+        path = prefix.Path();
+        if (!WineRunner::StartPersistentServer())
+            GTEST_SKIP() << "Wine cannot start here";
+        ASSERT_FALSE(WineServersOf(path).isEmpty());
+        // The scope ends with the server still running, as when an assertion ends a test.
+    }
+    EXPECT_EQ(WineServersOf(path), QStringList());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "zip/ZipEntryDecoder.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipRecords.h"
+#include "zip/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,61 @@ TEST_F(ZipCryptoInteropTest, OurAesEntriesPass7z)
     }
 }
 
+TEST_F(ZipCryptoInteropTest, NonAsciiPasswordsOpenInBsdtarAndLibzipAndTheirsInOurs)
+{
+    // Linux tools take a password's UTF-8 bytes; we take Windows-1252 where
+    // it fits and try the UTF-8 form as well, and UTF-8 where it does not.
+    const QByteArray text = QByteArray("Posteingang;").repeated(2000);
+    WriteFile(Path("mail.txt"), text);
+    for (const QString &password :
+         {QStringLiteral("M\u00fcller-2025"), QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c-2025")}) {
+        for (const char *cipher : {"traditional", "aes256"}) {
+            const std::string what = password.toStdString() + " " + cipher;
+            const QString theirs = Path("bsdtar.zip");
+            QFile::remove(theirs);
+            ASSERT_EQ(RunTool("bsdtar", {"--format", "zip", "--options", QString("zip:encryption=") + cipher,
+                                         "--passphrase", password, "-cf", theirs, "mail.txt"},
+                              m_folder.path()),
+                      0)
+                << what;
+            TZipReader reader;
+            reader.SetZipName(theirs);
+            reader.Password = ZipPassword(password);
+            TMemoryStream extracted;
+            EXPECT_EQ(reader.ExtractToStream("mail.txt", &extracted), 1) << what;
+            EXPECT_EQ(extracted.Bytes(), text) << what;
+        }
+    }
+
+    const QString cyrillic = QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c");
+    for (const TEncryptStrength strength : {esPKStandard, esAES256}) {
+        const std::string what = "strength " + std::to_string(int(strength));
+        const QString ours = Path("ours.zip");
+        QFile::remove(ours);
+        TZipWriter writer;
+        writer.SetZipName(ours);
+        writer.Password = ZipPassword(cyrillic);
+        writer.EncryptStrength = strength;
+        writer.FilesList = {Path("mail.txt")};
+        ASSERT_EQ(writer.CompressFiles(), 1) << what;
+
+        QDir(Path("out")).removeRecursively();
+        QDir().mkpath(Path("out"));
+        EXPECT_EQ(RunTool("bsdtar", {"-xf", ours, "--passphrase", cyrillic, "-C", Path("out")}, m_folder.path()), 0)
+            << what;
+        QDirIterator found(Path("out"), {"mail.txt"}, QDir::Files, QDirIterator::Subdirectories);
+        ASSERT_TRUE(found.hasNext()) << what;
+        EXPECT_EQ(ReadFile(found.next()), text) << what;
+
+        const QString script = R"sh(ziptool "$1" set_password "$2" cat 0 > "$3")sh";
+        EXPECT_EQ(RunTool("bash", {"-c", script, "bash", ours, cyrillic, Path("ziptool.out")}, m_folder.path()), 0)
+            << what;
+        EXPECT_EQ(ReadFile(Path("ziptool.out")), text) << what;
+        EXPECT_NE(RunTool("bash", {"-c", script, "bash", ours, "??????", Path("ziptool.out")}, m_folder.path()), 0)
+            << what << ": question marks are another password";
+    }
+}
+
 struct TForeignArchive
 {
     const char *name;
@@ -253,14 +309,15 @@ TEST_P(ForeignEncryptedEntryTest, DecryptsToTheOriginalBytes)
 
     // About one wrong password in 256 passes the ZIP 2.0 check byte (one in
     // 65536 the AES verifier); the data check must catch it then.
+    const TEntryOutcome dataFailure = tool.aes ? TEntryOutcome::DamagedData : TEntryOutcome::BadPassword;
     const TDecoded wrong = DecodeFirstEntry(archive, "kennwort-2025");
-    EXPECT_TRUE(wrong.check == TPasswordCheck::Failed
-                || wrong.outcome == TEntryOutcome::BadPassword);
+    EXPECT_TRUE(wrong.check == TPasswordCheck::Failed || wrong.outcome == dataFailure);
 
-    // One changed data byte fails the entry as a wrong password would.
+    // One changed data byte fails a ZIP 2.0 entry as a wrong password would;
+    // behind a passed AES verifier it is damaged data.
     const TDecoded damaged = DecodeFirstEntry(archive, kPassword, entry.GetCompressedSize() / 2);
     EXPECT_EQ(damaged.check, TPasswordCheck::Passed);
-    EXPECT_EQ(damaged.outcome, TEntryOutcome::BadPassword);
+    EXPECT_EQ(damaged.outcome, dataFailure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -360,7 +417,7 @@ TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTreeAndFailsEachEncryptedEn
     QStringList skipped;
     int badCrc = 0;
     reader.OnSkippingFile = [&](TZipReader &, TSkipReason reason, const QString &name, int, bool &) {
-        EXPECT_EQ(reason, srBadPassword);
+        EXPECT_TRUE(reason == srBadPassword || reason == srDamagedData) << int(reason);
         skipped.append(name);
     };
     reader.OnBadCRC = [&](TZipReader &, std::uint32_t, std::uint32_t, int) { ++badCrc; };
@@ -373,10 +430,13 @@ TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTreeAndFailsEachEncryptedEn
     EXPECT_TRUE(reader.TestAllEntries());
 
     QStringList encrypted;
+    QStringList encryptedEmpty;
     bool timeChecked = false;
     for (int i = 0; i < reader.EntryCount(); ++i) {
         if (reader.EntryEncrypted(i)) {
             encrypted.append(reader.EntryFullPath(i));
+            if (reader.EntryUncompressedSize(i) == 0)
+                encryptedEmpty.append(reader.EntryFullPath(i));
             timeChecked = timeChecked || reader.EntryInfo(i).HasDataDescriptor();
         }
     }
@@ -385,14 +445,25 @@ TEST_P(ForeignArchiveExtractionTest, ExtractsTheWholeTreeAndFailsEachEncryptedEn
     }
     EXPECT_EQ(encrypted.isEmpty(), program == "python3");
 
+    // A wrong password passes the ZIP 2.0 check byte for one entry in 256
+    // (and the AES verifier for one in 65536); the data check fails it then,
+    // as a wrong password or as damaged data. Only an empty entry has no data
+    // to fail: it passes, and comes out empty, which is its content.
     QDir(Path("dest")).removeRecursively();
     reader.Password = "kennwort-2025";
     reader.DoAll = true;
-    EXPECT_EQ(reader.ExtractFiles(), reader.EntryCount() - encrypted.size());
-    EXPECT_EQ(skipped, encrypted);
+    const int encryptedDone = reader.ExtractFiles() - (reader.EntryCount() - encrypted.size());
     EXPECT_EQ(badCrc, 0);
-    for (const QString &name : encrypted)
-        EXPECT_FALSE(QFile::exists(Path("dest/") + QString(name).replace('\\', '/'))) << name.toStdString();
+    for (const QString &name : encrypted) {
+        const QString file = Path("dest/") + QString(name).replace('\\', '/');
+        if (encryptedEmpty.contains(name) && !skipped.contains(name)) {
+            EXPECT_EQ(ReadFile(file), QByteArray()) << name.toStdString();
+            continue;
+        }
+        EXPECT_EQ(skipped.count(name), 1) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(file)) << name.toStdString();
+    }
+    EXPECT_EQ(encryptedDone, encrypted.size() - skipped.size());
     EXPECT_EQ(reader.TestAllEntries(), encrypted.isEmpty());
 }
 

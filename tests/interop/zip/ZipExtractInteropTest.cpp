@@ -52,6 +52,9 @@ struct TDamageCase
     const char *program;
     QStringList arguments; // the archive and the files follow
     bool encrypted;
+    // How the damaged entry may fail: a changed deflate byte may break the
+    // stream or only the CRC.
+    QStringList allowed;
 };
 
 class DamagedEntryTest : public ExtractInteropTest, public testing::WithParamInterface<TDamageCase>
@@ -108,10 +111,10 @@ TEST_P(DamagedEntryTest, OneChangedByteFailsThatEntryAndTheOthersStillExtract)
     reader.OnBadCRC = [&](TZipReader &, std::uint32_t, std::uint32_t, int index) {
         problems.append(QString("crc %1").arg(index));
     };
-    const QStringList expected = {tool.encrypted ? "skip 0 b.txt" : "crc 1"};
-
     EXPECT_FALSE(reader.TestAllEntries());
-    EXPECT_EQ(problems, expected);
+    ASSERT_EQ(problems.size(), 1) << problems.join(", ").toStdString();
+    EXPECT_TRUE(tool.allowed.contains(problems.front())) << problems.front().toStdString();
+    const QStringList expected = problems;
     EXPECT_TRUE(reader.TestEntry(0));
     EXPECT_FALSE(reader.TestEntry(1));
     EXPECT_TRUE(reader.TestEntry(2));
@@ -127,20 +130,24 @@ TEST_P(DamagedEntryTest, OneChangedByteFailsThatEntryAndTheOthersStillExtract)
     EXPECT_FALSE(QFile::exists(Path("dest/b.txt")));
 }
 
-// Damaged deflate data of an unencrypted entry ends the run (zlib refuses
-// it), so the unencrypted case uses stored entries.
+// A ZIP 2.0 entry that fails after its one-byte check most likely met a
+// wrong password; an AES entry whose verifier passed has damaged data.
 INSTANTIATE_TEST_SUITE_P(
     Tools, DamagedEntryTest,
     testing::Values(
-        TDamageCase{"InfoZip", "zip", {"-q", "-e", "-P", QString::fromLatin1(kPassword)}, true},
+        TDamageCase{"InfoZip", "zip", {"-q", "-e", "-P", QString::fromLatin1(kPassword)}, true,
+                    {"skip 0 b.txt"}},
         TDamageCase{"SevenZipZipCrypto", "7z",
-                    {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=ZipCrypto"}, true},
+                    {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=ZipCrypto"}, true,
+                    {"skip 0 b.txt"}},
         TDamageCase{"SevenZipAes256", "7z",
-                    {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES256"}, true},
+                    {"a", "-tzip", "-bd", "-p" + QString::fromLatin1(kPassword), "-mem=AES256"}, true,
+                    {"skip 8 b.txt"}},
         TDamageCase{"SevenZipAes128Stored", "7z",
                     {"a", "-tzip", "-bd", "-mx0", "-p" + QString::fromLatin1(kPassword), "-mem=AES128"},
-                    true},
-        TDamageCase{"InfoZipStored", "zip", {"-q", "-0"}, false}),
+                    true, {"skip 8 b.txt"}},
+        TDamageCase{"InfoZipStored", "zip", {"-q", "-0"}, false, {"crc 1"}},
+        TDamageCase{"InfoZipDeflated", "zip", {"-q"}, false, {"crc 1", "skip 8 b.txt"}}),
     [](const testing::TestParamInfo<TDamageCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ExtractInteropTest, HostileNamesExtractNothingOutsideTheDestination)

@@ -192,7 +192,7 @@ TEST_F(ZipWriterUpdateInteropTest, KilledUpdateLeavesTheOldArchiveIntact)
     timer.start();
     bool writing = false;
     while (!writing && timer.elapsed() < 20000 && child.state() == QProcess::Running) {
-        for (const QFileInfo &file : QDir(Path(QString())).entryInfoList({"ZQZ*"}, QDir::Files))
+        for (const QFileInfo &file : QDir(Path(QString())).entryInfoList({"*.part"}, QDir::Files | QDir::Hidden))
             writing = writing || file.size() > 1024 * 1024;
         QThread::msleep(10);
     }

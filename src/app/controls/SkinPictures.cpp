@@ -1,0 +1,16 @@
+#include "app/controls/SkinPictures.h"
+
+#include <QFile>
+
+static void RegisterSkinResources()
+{
+    // The compiled artwork sits in a static library; nothing else pulls it in.
+    Q_INIT_RESOURCE(serravel_skin);
+}
+
+QImage LoadSkinPicture(const QString &name)
+{
+    static const bool registered = (RegisterSkinResources(), true);
+    Q_UNUSED(registered);
+    return QImage(QStringLiteral(":/skin/") + name);
+}

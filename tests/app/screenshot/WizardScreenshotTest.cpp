@@ -1,0 +1,108 @@
+#include "app/BackupAppMainForm.h"
+#include "app/controls/SkinPictures.h"
+#include "app/controls/ZqKelWizard.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the user sees of a window: a real screen grab on a display (Xvfb),
+// the widget's own rendering on the offscreen platform.
+QImage Screenshot(QWidget &window)
+{
+    QTest::qWait(200);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString SaveArtefact(const QImage &image, const QString &fileName)
+{
+    const QDir folder(QStringLiteral(SERRAVEL_TEST_ARTEFACTS));
+    folder.mkpath(QStringLiteral("."));
+    const QString path = folder.filePath(fileName);
+    image.save(path);
+    return path;
+}
+
+int DistinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+void ExpectNear(QColor shown, QColor expected, const char *where)
+{
+    EXPECT_LE(qAbs(shown.red() - expected.red()) + qAbs(shown.green() - expected.green()) +
+                  qAbs(shown.blue() - expected.blue()),
+              6)
+        << where << ": " << shown.name().toStdString() << " vs " << expected.name().toStdString();
+}
+
+TEST(Screenshot, ThreePageWizardShowsItsSkin)
+{
+    QWidget window;
+    window.setWindowTitle("Wizard");
+    window.resize(632, 420);
+    TZqKelWizard wizard(&window);
+    wizard.setGeometry(0, 0, 632, 420);
+    const char *subtitles[] = {"Choose what to save", "Where it goes", "Save now"};
+    for (int i = 0; i < 3; ++i) {
+        auto *page = new TZqWizardPage(&wizard);
+        page->setObjectName(QStringLiteral("page%1").arg(i));
+        page->SetTitle(QStringLiteral("Create data backup"));
+        page->SetSubTitle(QString::fromLatin1(subtitles[i]));
+        page->SetHelpURL(QStringLiteral("Backup.html"));
+        auto *label = new QLabel(QStringLiteral("Target folder:"), page);
+        label->move(24, 28);
+        auto *edit = new QLineEdit(QStringLiteral("C:\\Backups"), page);
+        edit->setGeometry(24, 50, 400, 24);
+        page->SetWizardIndex(i);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    wizard.Next(); // the middle page shows Back, Next and Cancel
+
+    const QImage shot = Screenshot(window);
+    const QString path = SaveArtefact(shot, QStringLiteral("three-page-wizard.png"));
+    std::cout << "screenshot (" << QGuiApplication::platformName().toStdString() << "): " << path.toStdString()
+              << std::endl;
+
+    ASSERT_EQ(shot.size(), QSize(632, 420));
+    EXPECT_GT(DistinctColours(shot), 100) << "not a blank window";
+    ExpectNear(shot.pixelColor(600, 30 + 300), LoadSkinPicture("KelWizardMainJPG").pixelColor(600, 300),
+               "page background");
+    ExpectNear(shot.pixelColor(320, 12), LoadSkinPicture("KelWizardHeaderJPG").pixelColor(320, 12), "header");
+    ExpectNear(shot.pixelColor(300, 374 + 5), LoadSkinPicture("KelWizardButtonJPG").pixelColor(300, 5),
+               "button row");
+    const QAbstractButton *next = wizard.NextButton();
+    const QPoint nextCorner = next->mapTo(&window, QPoint(3, next->height() / 2));
+    ExpectNear(shot.pixelColor(nextCorner), LoadSkinPicture("Kel3ButtonNormal").pixelColor(3, next->height() / 2),
+               "Next button");
+    EXPECT_TRUE(wizard.BackButton()->isVisible());
+    EXPECT_EQ(wizard.TitleLabel()->text(), "Create data backup (2/3)");
+}
+
+TEST(Screenshot, MainWindowShowsItsArtwork)
+{
+    TBackupAppMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage shot = Screenshot(form);
+    SaveArtefact(shot, QStringLiteral("main-window.png"));
+    EXPECT_GT(DistinctColours(shot), 100);
+    ExpectNear(shot.pixelColor(400, 5), LoadSkinPicture("MainTitleBar").pixelColor(400, 5), "title bar");
+}
+
+} // namespace
