@@ -756,7 +756,7 @@ TEST_F(ZipWriterTest, CancelInTheMiddleOfAParallelEntryLeavesNoArchiveAndNoThrea
         writer.CompressFiles();
         ADD_FAILURE() << "the run succeeded";
     } catch (const Exception &error) {
-        EXPECT_EQ(error.Message(), ZipText(ZS_UserAborted));
+        EXPECT_EQ(error.Message(), QStringLiteral("User Aborted Operation"));
     }
     EXPECT_EQ(peakThreads, threadsBefore + 4) << "the entry was deflated by the workers";
     EXPECT_EQ(RunningThreads(), threadsBefore);

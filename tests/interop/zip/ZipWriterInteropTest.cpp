@@ -185,7 +185,8 @@ TEST_F(ZipWriterUpdateInteropTest, KilledUpdateLeavesTheOldArchiveIntact)
     const QString bigFile = Write(QStringLiteral("big.bin"), big);
 
     QProcess child;
-    child.start(QStringLiteral(SERRAVEL_ZIP_TOOL), {"zip", "-9", archive, bigFile});
+    // One deflate thread: on several, the child may finish before it is caught writing.
+    child.start(QStringLiteral(SERRAVEL_ZIP_TOOL), {"zip", "-9", "-p", "1", archive, bigFile});
     ASSERT_TRUE(child.waitForStarted());
     // Kill once the temporary archive beside the old one has grown.
     QElapsedTimer timer;
