@@ -1,7 +1,7 @@
 // Zips files with TZipWriter and tests and extracts archives with
 // TZipReader, for benchmarks against the peer tools.
 //
-//   serravel_zip_tool zip [-N] [-P password] [-aes 1|2|3] ARCHIVE FILE...
+//   serravel_zip_tool zip [-N] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...
 //   serravel_zip_tool test [-P password] ARCHIVE
 //   serravel_zip_tool extract [-P password] ARCHIVE FOLDER
 
@@ -19,7 +19,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: serravel_zip_tool zip [-0..-9] [-P password] [-aes 1|2|3] ARCHIVE FILE...\n"
+    std::fprintf(stderr, "usage: serravel_zip_tool zip [-0..-9] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...\n"
                          "       serravel_zip_tool test [-P password] ARCHIVE\n"
                          "       serravel_zip_tool extract [-P password] ARCHIVE FOLDER\n");
     return 2;
@@ -37,6 +37,8 @@ int Zip(const QStringList &arguments)
         const QString &argument = arguments[i];
         if (argument == QLatin1String("-P") && i + 1 < arguments.size())
             writer.Password = ZipPassword(arguments[++i]);
+        else if (argument == QLatin1String("-p") && i + 1 < arguments.size())
+            writer.DeflateThreads = arguments[++i].toInt();
         else if (argument == QLatin1String("-aes") && i + 1 < arguments.size())
             writer.EncryptStrength = static_cast<TEncryptStrength>(arguments[++i].toInt());
         else if (argument.size() == 2 && argument[0] == QLatin1Char('-') && argument[1].isDigit())

@@ -2,11 +2,13 @@
 
 #include "zip/ZipBytes.h"
 #include "zip/ZipDeflate.h"
+#include "zip/ZipParallelDeflate.h"
 #include "zip/ZipTexts.h"
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace zip {
 
@@ -22,6 +24,14 @@ std::uint16_t LevelFlags(int packLevel)
 std::uint32_t UpdateCrc(std::uint32_t crc, std::span<const std::uint8_t> block)
 {
     return static_cast<std::uint32_t>(crc32(crc, block.data(), static_cast<uInt>(block.size())));
+}
+
+// Threads worth starting for a source: none beyond one per block.
+int DeflateThreads(int setting, qint64 sourceSize)
+{
+    const int available = setting > 0 ? setting : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    const qint64 blocks = (sourceSize + TZipEntryWriter::kBlockLength - 1) / TZipEntryWriter::kBlockLength;
+    return static_cast<int>(std::min<qint64>(available, blocks));
 }
 
 std::span<std::uint8_t> Bytes(QByteArray &data, qint64 length)
@@ -181,6 +191,9 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
         }
         return pass;
     }
+    const bool levelInRange = options.packLevel >= 1 && options.packLevel <= 9;
+    if (const int threads = DeflateThreads(options.threads, source.Size()); threads > 1 && levelInRange)
+        return WriteDeflatedInParallel(source, options, crypto, threads);
     TZipDeflater &deflater = Deflater(options.packLevel);
     const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, options, crypto); };
     bool ok = deflater.IsReady();
@@ -191,6 +204,29 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
     }
     if (!ok || !deflater.Finish(write))
         throw EZCompressionError(QStringLiteral("error"));
+    return pass;
+}
+
+TZipEntryWriter::TPass TZipEntryWriter::WriteDeflatedInParallel(TStream &source, const TEntryWriteOptions &options,
+                                                                 TZipCrypto &crypto, int threads)
+{
+    static_assert(TZipParallelDeflater::kBlockLength == static_cast<std::size_t>(kBlockLength));
+    TPass pass;
+    TZipParallelDeflater deflater(options.packLevel, threads);
+    const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, options, crypto); };
+    for (;;) {
+        const std::span<std::uint8_t> input = deflater.NextInput(write);
+        const qint64 got = std::max<qint64>(0, source.Read(input.data(), kBlockLength));
+        if (got == 0)
+            break;
+        pass.read += got;
+        if (m_events.onRead)
+            m_events.onRead(pass.read);
+        deflater.Push(static_cast<std::size_t>(got), write);
+    }
+    if (!deflater.Finish(write))
+        throw EZCompressionError(QStringLiteral("error"));
+    pass.crc = deflater.Crc();
     return pass;
 }
 

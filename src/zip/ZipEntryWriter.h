@@ -25,6 +25,9 @@ struct TEntryWriteOptions
 {
     int packLevel = 6;  // 0 stores; also decides flag bits 1 and 2
     bool store = false; // store although packLevel asks for deflate
+    // Deflate threads for entries larger than a block; 0: one per hardware
+    // thread, 1: the single-threaded stream.
+    int threads = 0;
     QByteArray password; // empty: not encrypted
     TEncryptStrength strength = esPKStandard;
     // Replaces the built-in cipher for the data blocks; the cipher header is
@@ -90,6 +93,8 @@ private:
 
     TPass ComputeCrc(TStream &source);
     TPass WriteData(TStream &source, const TEntryWriteOptions &options, TZipCrypto &crypto);
+    TPass WriteDeflatedInParallel(TStream &source, const TEntryWriteOptions &options, TZipCrypto &crypto,
+                                  int threads);
     void WriteBlock(std::span<std::uint8_t> block, const TEntryWriteOptions &options, TZipCrypto &crypto);
     qint64 ReadBlock(TStream &source, qint64 readSoFar);
     void RewriteLocalHeader(TZipHeaderInfo &record, qint64 headerLength);

@@ -108,6 +108,7 @@ void TZipWriter::Assign(const TZipReader &source)
     if (!writer || writer == this)
         return;
     PackLevel = writer->PackLevel;
+    DeflateThreads = writer->DeflateThreads;
     Recurse = writer->Recurse;
     Dispose = writer->Dispose;
     m_storePaths = writer->m_storePaths;
@@ -621,6 +622,7 @@ bool TZipWriter::WriteFileData(TRun &run, TZipHeaderInfo &record, const QString 
 {
     TEntryWriteOptions options;
     options.packLevel = PackLevel;
+    options.threads = DeflateThreads;
     options.store = MatchesFileSpec(NoCompressList, record.EntryName());
     options.password = Password;
     options.strength = EncryptStrength;

@@ -81,6 +81,9 @@ public:
     void SaveChangedComments();
 
     int PackLevel = 6; // 0 stores, 1..9 deflate
+    // Threads that deflate one large file; 0: one per hardware thread, 1:
+    // a single thread, as fast as zlib alone but with the least memory.
+    int DeflateThreads = 0;
     bool Recurse = false;
     bool Dispose = false;
     bool StorePaths() const { return m_storePaths; }

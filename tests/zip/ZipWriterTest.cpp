@@ -1,6 +1,7 @@
 #include "zip/ZipWriter.h"
 
 #include "zip/ArchiveBuilder.h"
+#include "zip/ZipEntryWriter.h"
 #include "zip/WrittenArchive.h"
 
 #include <QDateTime>
@@ -672,3 +673,93 @@ TEST_F(ZipWriterTest, HandlerFailingAfterTheArchiveIsInPlaceStillEndsTheRun)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray MixedData(int size, quint32 seed)
+{
+    QByteArray data;
+    for (int part = 0; data.size() < size; ++part)
+        data += part % 3 == 0 ? RandomData(20000, seed + static_cast<quint32>(part)) : TextData(60000);
+    data.truncate(size);
+    return data;
+}
+
+int RunningThreads()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+TEST_F(ZipWriterTest, ParallelAndSingleThreadedArchivesExtractTheSame)
+{
+    constexpr int kBlock = static_cast<int>(TZipEntryWriter::kBlockLength);
+    const std::vector<QByteArray> sources = {MixedData(kBlock - 1, 1), MixedData(kBlock, 2), MixedData(kBlock + 1, 3),
+                                             MixedData(3 * kBlock + 7, 4), QByteArray()};
+    QStringList files;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        files.append(Write(QStringLiteral("file%1.pst").arg(i), sources[i]));
+    for (TEncryptStrength strength : {esPKStandard, esAES256}) {
+        for (const QByteArray &password : {QByteArray(), QByteArray("secret")}) {
+            std::vector<WrittenArchive> archives;
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(QStringLiteral("strength %1, password '%2', threads %3")
+                                 .arg(strength)
+                                 .arg(QString::fromLatin1(password))
+                                 .arg(threads)
+                                 .toStdString());
+                const QString archive = Path(QStringLiteral("threads%1.zip").arg(threads));
+                QFile::remove(archive);
+                TZipWriter writer;
+                writer.PackLevel = 1;
+                writer.DeflateThreads = threads;
+                writer.Password = password;
+                writer.EncryptStrength = strength;
+                writer.SetZipName(archive);
+                writer.FilesList = files;
+                ASSERT_EQ(writer.CompressFiles(), static_cast<int>(sources.size()));
+                EXPECT_TRUE(writer.TestAllEntries());
+                archives.push_back(ReadWrittenArchive(archive, password));
+                ASSERT_EQ(archives.back().entries.size(), sources.size());
+                for (std::size_t i = 0; i < sources.size(); ++i) {
+                    const WrittenEntry &entry = archives.back().entries[i];
+                    EXPECT_EQ(entry.outcome, TEntryOutcome::Ok) << i;
+                    EXPECT_EQ(entry.data, sources[i]) << i;
+                }
+            }
+            for (std::size_t i = 0; i < sources.size(); ++i) {
+                EXPECT_EQ(archives[1].entries[i].crc, archives[0].entries[i].crc) << i;
+                EXPECT_LE(archives[1].entries[i].compressedSize, archives[0].entries[i].compressedSize * 101 / 100 + 32)
+                    << i;
+            }
+        }
+    }
+}
+
+TEST_F(ZipWriterTest, CancelInTheMiddleOfAParallelEntryLeavesNoArchiveAndNoThreads)
+{
+    const QString source = Write(QStringLiteral("large.pst"), MixedData(12 * 1024 * 1024, 9));
+    const QString archive = Path(QStringLiteral("canceled.zip"));
+    const int threadsBefore = RunningThreads();
+    int peakThreads = 0;
+    TZipWriter writer;
+    writer.DeflateThreads = 4;
+    writer.SetZipName(archive);
+    writer.FilesList = {source};
+    writer.OnFilePercentDone = [&](TZipReader &component, int percent) {
+        peakThreads = std::max(peakThreads, RunningThreads());
+        if (percent >= 50)
+            component.RequestCancel();
+    };
+    try {
+        writer.CompressFiles();
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("User Aborted Operation"));
+    }
+    EXPECT_EQ(peakThreads, threadsBefore + 4) << "the entry was deflated by the workers";
+    EXPECT_EQ(RunningThreads(), threadsBefore);
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_EQ(OtherFiles({QStringLiteral("large.pst")}), QStringList());
+}

@@ -41,7 +41,12 @@ std::vector<Source> Sources()
     QRandomGenerator generator(5);
     for (char &byte : random)
         byte = static_cast<char>(generator.bounded(256));
+    // Larger than a deflate block, so that several threads compress it.
+    QByteArray store;
+    while (store.size() < 2500000)
+        store += text.mid(store.size() % 1000, 90000) + random.left(30000);
     return {{QStringLiteral("mailbox.txt"), text},
+            {QStringLiteral("archive.pst"), store},
             {QStringLiteral("attachment.bin"), random},
             {QStringLiteral("empty.dat"), {}},
             {QStringLiteral("Persönliche Ordner.pst"), text.left(5000)},
@@ -180,7 +185,8 @@ TEST_F(ZipWriterUpdateInteropTest, KilledUpdateLeavesTheOldArchiveIntact)
     const QString bigFile = Write(QStringLiteral("big.bin"), big);
 
     QProcess child;
-    child.start(QStringLiteral(SERRAVEL_ZIP_TOOL), {"zip", "-9", archive, bigFile});
+    // One deflate thread: on several, the child may finish before it is caught writing.
+    child.start(QStringLiteral(SERRAVEL_ZIP_TOOL), {"zip", "-9", "-p", "1", archive, bigFile});
     ASSERT_TRUE(child.waitForStarted());
     // Kill once the temporary archive beside the old one has grown.
     QElapsedTimer timer;

@@ -1,0 +1,242 @@
+#include "zip/ZipParallelDeflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kMemoryLevel = 8;
+constexpr std::size_t kOutputGrowth = 64 * 1024;
+
+// A zlib deflate stream that ends with its owner.
+class TRawDeflateStream
+{
+public:
+    explicit TRawDeflateStream(int level)
+    {
+        m_ready = deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~TRawDeflateStream()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    TRawDeflateStream(const TRawDeflateStream &) = delete;
+    TRawDeflateStream &operator=(const TRawDeflateStream &) = delete;
+
+    bool IsReady() const { return m_ready; }
+    z_stream &Get() { return m_stream; }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+};
+
+} // namespace
+
+struct TZipParallelDeflater::TSlot
+{
+    enum class TState { Free, Filled, Queued, Done };
+
+    TState state = TState::Free;
+    std::vector<std::uint8_t> input = std::vector<std::uint8_t>(kBlockLength);
+    std::size_t length = 0;
+    std::vector<std::uint8_t> dictionary = std::vector<std::uint8_t>(kDictionaryLength);
+    std::size_t dictionaryLength = 0;
+    bool last = false;
+    // Set by the worker.
+    std::vector<std::uint8_t> output;
+    std::size_t outputLength = 0;
+    std::uint32_t crc = 0;
+    bool failed = false;
+
+    // Compresses the input into output; false on a zlib error.
+    bool Compress(TRawDeflateStream &deflater)
+    {
+        crc = static_cast<std::uint32_t>(crc32(0, input.data(), static_cast<uInt>(length)));
+        if (!deflater.IsReady())
+            return false;
+        z_stream &stream = deflater.Get();
+        if (deflateReset(&stream) != Z_OK)
+            return false;
+        if (dictionaryLength > 0
+            && deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionaryLength)) != Z_OK)
+            return false;
+        output.resize(std::max<std::size_t>(output.size(), deflateBound(&stream, static_cast<uLong>(length)) + 16));
+        stream.next_in = input.data();
+        stream.avail_in = static_cast<uInt>(length);
+        outputLength = 0;
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            stream.next_out = output.data() + outputLength;
+            stream.avail_out = static_cast<uInt>(output.size() - outputLength);
+            const int result = deflate(&stream, flush);
+            if (result == Z_STREAM_ERROR)
+                return false;
+            outputLength = output.size() - stream.avail_out;
+            const bool complete = last ? result == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0;
+            if (complete)
+                return true;
+            if (stream.avail_out == 0)
+                output.resize(output.size() + kOutputGrowth);
+            else if (result != Z_OK)
+                return false;
+        }
+    }
+};
+
+struct TZipParallelDeflater::TShared
+{
+    std::mutex mutex;
+    std::condition_variable queued; // workers wait for blocks
+    std::condition_variable done;   // the caller waits for compressed blocks
+    std::deque<std::uint64_t> queue;
+    std::vector<TSlot> slots;
+    bool stop = false;
+    std::vector<std::jthread> workers;
+};
+
+TZipParallelDeflater::TZipParallelDeflater(int level, int threads) : m_shared(std::make_unique<TShared>())
+{
+    const int workers = std::max(1, threads);
+    // Two slots per worker: one being compressed, one filled or waiting meanwhile.
+    m_shared->slots.resize(static_cast<std::size_t>(2 * workers));
+    m_shared->workers.reserve(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i)
+        m_shared->workers.emplace_back([this, level] { Work(level); });
+}
+
+TZipParallelDeflater::~TZipParallelDeflater()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->stop = true;
+    }
+    m_shared->queued.notify_all();
+    m_shared->workers.clear(); // joins
+}
+
+TZipParallelDeflater::TSlot &TZipParallelDeflater::SlotOf(std::uint64_t sequence)
+{
+    return m_shared->slots[static_cast<std::size_t>(sequence % m_shared->slots.size())];
+}
+
+bool TZipParallelDeflater::IsFree(const TSlot &slot) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return slot.state == TSlot::TState::Free;
+}
+
+std::span<std::uint8_t> TZipParallelDeflater::NextInput(const TOutput &output)
+{
+    // A busy slot holds an older block than the pending one, so writing the
+    // oldest blocks frees it without waiting on the caller itself.
+    while (!IsFree(SlotOf(m_filled)))
+        WriteOldest(true, output);
+    return SlotOf(m_filled).input;
+}
+
+void TZipParallelDeflater::Push(std::size_t length, const TOutput &output)
+{
+    TSlot &slot = SlotOf(m_filled);
+    slot.length = std::min(length, kBlockLength);
+    slot.state = TSlot::TState::Filled;
+    slot.dictionaryLength = 0;
+    if (m_pending) {
+        // Only now is it known that the previous block is not the last one.
+        const TSlot &previous = SlotOf(m_filled - 1);
+        slot.dictionaryLength = std::min(kDictionaryLength, previous.length);
+        std::memcpy(slot.dictionary.data(), previous.input.data() + previous.length - slot.dictionaryLength,
+                    slot.dictionaryLength);
+        Queue(m_filled - 1, false);
+    }
+    m_pending = true;
+    ++m_filled;
+    while (m_written + 1 < m_filled && WriteOldest(false, output)) {
+    }
+}
+
+bool TZipParallelDeflater::Finish(const TOutput &output)
+{
+    if (!m_pending) {
+        // An empty stream still needs its final block.
+        TSlot &slot = SlotOf(m_filled);
+        while (!IsFree(slot))
+            WriteOldest(true, output);
+        slot.length = 0;
+        slot.dictionaryLength = 0;
+        ++m_filled;
+    }
+    Queue(m_filled - 1, true);
+    m_pending = false;
+    while (m_written < m_filled)
+        WriteOldest(true, output);
+    return !m_failed;
+}
+
+void TZipParallelDeflater::Queue(std::uint64_t sequence, bool last)
+{
+    TSlot &slot = SlotOf(sequence);
+    {
+        std::lock_guard lock(m_shared->mutex);
+        slot.last = last;
+        slot.state = TSlot::TState::Queued;
+        m_shared->queue.push_back(sequence);
+    }
+    m_shared->queued.notify_one();
+}
+
+bool TZipParallelDeflater::WriteOldest(bool wait, const TOutput &output)
+{
+    TSlot &slot = SlotOf(m_written);
+    {
+        std::unique_lock lock(m_shared->mutex);
+        if (slot.state != TSlot::TState::Done) {
+            if (!wait)
+                return false;
+            m_shared->done.wait(lock, [&] { return slot.state == TSlot::TState::Done; });
+        }
+    }
+    m_failed = m_failed || slot.failed;
+    if (!m_failed) {
+        m_crc = static_cast<std::uint32_t>(crc32_combine(m_crc, slot.crc, static_cast<z_off_t>(slot.length)));
+        if (slot.outputLength > 0)
+            output(std::span<std::uint8_t>(slot.output.data(), slot.outputLength));
+    }
+    {
+        std::lock_guard lock(m_shared->mutex);
+        slot.state = TSlot::TState::Free;
+    }
+    ++m_written;
+    return true;
+}
+
+void TZipParallelDeflater::Work(int level)
+{
+    TRawDeflateStream deflater(level);
+    for (;;) {
+        TSlot *slot = nullptr;
+        {
+            std::unique_lock lock(m_shared->mutex);
+            m_shared->queued.wait(lock, [&] { return m_shared->stop || !m_shared->queue.empty(); });
+            if (m_shared->stop)
+                return;
+            slot = &SlotOf(m_shared->queue.front());
+            m_shared->queue.pop_front();
+        }
+        const bool compressed = slot->Compress(deflater);
+        {
+            std::lock_guard lock(m_shared->mutex);
+            slot->failed = !compressed;
+            slot->state = TSlot::TState::Done;
+        }
+        m_shared->done.notify_one();
+    }
+}

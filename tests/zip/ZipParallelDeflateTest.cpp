@@ -1,0 +1,143 @@
+#include "zip/ZipParallelDeflate.h"
+
+#include "zip/ZipDeflate.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::size_t kBlock = TZipParallelDeflater::kBlockLength;
+
+// Mail-like data: text lines that repeat across block borders, mixed with
+// stretches of random bytes as in attachments.
+Bytes MixedData(std::size_t size)
+{
+    Bytes data;
+    data.reserve(size);
+    QRandomGenerator generator(11);
+    for (int line = 0; data.size() < size; ++line) {
+        const std::string text = "Subject: message " + std::to_string(line % 5000) + " of the mailbox\r\n";
+        data.insert(data.end(), text.begin(), text.end());
+        if (line % 97 == 0) {
+            for (int i = 0; i < 3000; ++i)
+                data.push_back(static_cast<std::uint8_t>(generator.bounded(256)));
+        }
+    }
+    data.resize(size);
+    return data;
+}
+
+Bytes ParallelDeflate(const Bytes &data, int threads, std::uint32_t &crc)
+{
+    Bytes compressed;
+    const auto output = [&](std::span<std::uint8_t> block) { compressed.insert(compressed.end(), block.begin(), block.end()); };
+    TZipParallelDeflater deflater(6, threads);
+    for (std::size_t done = 0; done < data.size();) {
+        const std::span<std::uint8_t> input = deflater.NextInput(output);
+        const std::size_t length = std::min(input.size(), data.size() - done);
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), length, input.begin());
+        deflater.Push(length, output);
+        done += length;
+    }
+    EXPECT_TRUE(deflater.Finish(output));
+    crc = deflater.Crc();
+    return compressed;
+}
+
+Bytes SingleDeflate(const Bytes &data)
+{
+    Bytes compressed;
+    const auto output = [&](std::span<std::uint8_t> block) { compressed.insert(compressed.end(), block.begin(), block.end()); };
+    TZipDeflater deflater(6);
+    EXPECT_TRUE(deflater.Feed(data, output));
+    EXPECT_TRUE(deflater.Finish(output));
+    return compressed;
+}
+
+// Inflates one raw deflate stream that must end exactly at the end of `compressed`.
+Bytes Inflate(const Bytes &compressed, std::size_t expectedSize)
+{
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+    Bytes data(expectedSize + 1);
+    stream.next_in = const_cast<Bytef *>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = data.data();
+    stream.avail_out = static_cast<uInt>(data.size());
+    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(stream.avail_in, 0u) << "bytes after the end of the stream";
+    data.resize(data.size() - stream.avail_out);
+    inflateEnd(&stream);
+    return data;
+}
+
+struct SizeCase
+{
+    const char *name;
+    std::size_t size;
+    int threads;
+};
+
+class ZipParallelDeflateTest : public testing::TestWithParam<SizeCase>
+{
+};
+
+TEST_P(ZipParallelDeflateTest, OutputIsOneStreamOfTheDataWithItsCrc)
+{
+    const Bytes data = MixedData(GetParam().size);
+    std::uint32_t crc = 0;
+    const Bytes compressed = ParallelDeflate(data, GetParam().threads, crc);
+    EXPECT_EQ(Inflate(compressed, data.size()), data);
+    EXPECT_EQ(crc, static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZipParallelDeflateTest,
+                         testing::Values(SizeCase{"Empty", 0, 4}, SizeCase{"OneByte", 1, 4},
+                                         SizeCase{"BlockLess1", kBlock - 1, 4}, SizeCase{"Block", kBlock, 4},
+                                         SizeCase{"BlockPlus1", kBlock + 1, 4},
+                                         SizeCase{"TwoBlocksOneThread", 2 * kBlock + 5, 1},
+                                         SizeCase{"ManyBlocksTwoThreads", 9 * kBlock + 7, 2},
+                                         SizeCase{"ManyBlocksEightThreads", 9 * kBlock + 7, 8}),
+                         [](const testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
+
+TEST(ZipParallelDeflateRatioTest, PresetDictionariesKeepTheSizeWithinOnePercentOfOneStream)
+{
+    const Bytes data = MixedData(8 * kBlock + 12345);
+    std::uint32_t crc = 0;
+    const double parallel = static_cast<double>(ParallelDeflate(data, 4, crc).size());
+    const double single = static_cast<double>(SingleDeflate(data).size());
+    EXPECT_LE(parallel, single * 1.01) << parallel << " against " << single;
+}
+
+TEST(ZipParallelDeflateStopTest, OutputThatThrowsEndsTheDeflaterWithoutHanging)
+{
+    const Bytes data = MixedData(12 * kBlock);
+    int blocks = 0;
+    const auto output = [&](std::span<std::uint8_t>) {
+        if (++blocks == 2)
+            throw std::runtime_error("canceled");
+    };
+    EXPECT_THROW(
+        {
+            TZipParallelDeflater deflater(1, 4);
+            for (std::size_t done = 0; done < data.size(); done += kBlock) {
+                const std::span<std::uint8_t> input = deflater.NextInput(output);
+                std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), kBlock, input.begin());
+                deflater.Push(kBlock, output);
+            }
+            deflater.Finish(output);
+        },
+        std::runtime_error);
+    EXPECT_EQ(blocks, 2);
+}
+
+} // namespace
