@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 
 namespace writerinterop {
 
@@ -52,6 +53,23 @@ QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray MailboxText(int minimumSize)
+{
+    QByteArray text;
+    for (int line = 0; text.size() < minimumSize; ++line)
+        text += "Line " + QByteArray::number(line) + " of the mailbox export\r\n";
+    return text;
+}
+
+QByteArray RandomBytes(int size, quint32 seed)
+{
+    QByteArray random(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char &byte : random)
+        byte = static_cast<char>(generator.bounded(256));
+    return random;
 }
 
 } // namespace writerinterop

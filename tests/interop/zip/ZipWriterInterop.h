@@ -38,4 +38,16 @@ private:
 
 QByteArray ReadFile(const QString &path);
 
+// A file to put into an archive under test.
+struct Source
+{
+    QString name;
+    QByteArray data;
+};
+
+// Mailbox-like text lines, at least minimumSize bytes.
+QByteArray MailboxText(int minimumSize);
+// Bytes that do not compress, the same for the same seed.
+QByteArray RandomBytes(int size, quint32 seed);
+
 } // namespace writerinterop

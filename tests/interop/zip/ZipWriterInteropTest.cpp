@@ -26,21 +26,10 @@ namespace {
 
 const QByteArray kPassword = "Kennwort-2025";
 
-struct Source
-{
-    QString name;
-    QByteArray data;
-};
-
 std::vector<Source> Sources()
 {
-    QByteArray text;
-    for (int line = 0; text.size() < 400000; ++line)
-        text += "Line " + QByteArray::number(line) + " of the mailbox export\r\n";
-    QByteArray random(150000, Qt::Uninitialized);
-    QRandomGenerator generator(5);
-    for (char &byte : random)
-        byte = static_cast<char>(generator.bounded(256));
+    const QByteArray text = MailboxText(400000);
+    const QByteArray random = RandomBytes(150000, 5);
     // Larger than a deflate block, so that several threads compress it.
     QByteArray store;
     while (store.size() < 2500000)

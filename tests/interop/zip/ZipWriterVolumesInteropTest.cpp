@@ -7,7 +7,6 @@
 #include "zip/ZipWriter.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -18,21 +17,10 @@ namespace {
 
 const QByteArray kPassword = "Teilarchiv-7";
 
-struct Source
-{
-    QString name;
-    QByteArray data;
-};
-
 std::vector<Source> Sources()
 {
-    QByteArray text;
-    for (int line = 0; text.size() < 300000; ++line)
-        text += "Line " + QByteArray::number(line) + " of the mailbox export\r\n";
-    QByteArray random(260000, Qt::Uninitialized);
-    QRandomGenerator generator(11);
-    for (char &byte : random)
-        byte = static_cast<char>(generator.bounded(256));
+    const QByteArray text = MailboxText(300000);
+    const QByteArray random = RandomBytes(260000, 11);
     return {{QStringLiteral("mailbox.txt"), text},
             {QStringLiteral("attachment.bin"), random},
             {QStringLiteral("empty.dat"), {}},
