@@ -2,8 +2,11 @@
 
 #include "backup/BackupCategory.h"
 #include "backup/categories/CommonDataCategories.h"
+#include "backup/outlook/LookeenData.h"
 #include "backup/outlook/OLAccounts.h"
+#include "backup/outlook/OneNoteNotebooks.h"
 #include "backup/outlook/OutlookFileCategories.h"
+#include "backup/outlook/OutlookRegistryCategories.h"
 #include "backup/outlook/PendingCategory.h"
 #include "platform/Exception.h"
 
@@ -40,11 +43,11 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"Common_WindowsAddressBook", Make<TBCWindowsAddressBook>},
     {"OL_OfflineAddressBook", Make<TOLOfflineAddressBook>},
     {"OL_Signatures", Make<TOLSignatures>},
-    {"OL_Categories", Pending},
+    {"OL_Categories", Make<TOLCategories>},
     {"OL_Templates", Make<TOLTemplates>},
     {"OL_Nicknames", Make<TOLNicknames>},
     {"OL_Forms", Make<TOLForms>},
-    {"OL_Settings", Pending},
+    {"OL_Settings", Make<TOLSettings>},
     {"OL_MenuBar", Make<TOLMenuBarSettings>},
     {"OL_OutlookBar", Make<TOLOutlookBar>},
     {"OL_NaviBar", Make<TOLNavBar>},
@@ -58,8 +61,8 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"Common_IECookieSettings", Make<TBCIECookieSettings>},
     {"Common_IESiteSettings", Make<TBCIESiteSettings>},
     {"OL_Ribbons", Make<TOLRibbons>},
-    {"OL_OneNoteNotebooks", Pending},
-    {"OL_LookeenData", Pending},
+    {"OL_OneNoteNotebooks", Make<TOneNoteNotebooks>},
+    {"OL_LookeenData", Make<TLookeenData>},
 }};
 
 const CategorySlot &SlotAt(int index)
