@@ -16,6 +16,8 @@ public:
     // The number of the profile's Office version ("14.0"); empty when none is known.
     const QString &OfficeVersionText() const { return m_officeVersionText; }
 
+    bool ReadsRegistry() const override { return true; }
+
     // The category's keys below the target's Office key, whether they exist
     // there yet or not; none when the target has no known Office version.
     TRegistryKeys RestoreKeys() const override;
