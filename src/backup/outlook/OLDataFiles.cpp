@@ -99,14 +99,15 @@ bool IsTaken(const QString &path, const QStringList &taken)
     return FileExistsQuiet(path) || taken.contains(path, Qt::CaseInsensitive);
 }
 
-bool SetDefaultBit(const QString &sectionKey, bool isDefault)
+// A section without store flags keeps having none.
+void SetDefaultBit(const QString &sectionKey, bool isDefault)
 {
     TByteArray flags;
     RegReadBinary(HKEY_CURRENT_USER, sectionKey, QStringLiteral("00033009"), flags);
     if (flags.empty())
-        return false;
+        return;
     flags[0] = isDefault ? (flags[0] | DefaultStoreBit) : (flags[0] & ~DefaultStoreBit);
-    return RegWriteBinary(HKEY_CURRENT_USER, sectionKey, QStringLiteral("00033009"), flags);
+    RegWriteBinary(HKEY_CURRENT_USER, sectionKey, QStringLiteral("00033009"), flags);
 }
 
 qsizetype IndexOfPath(const QStringList &paths, const QString &path)

@@ -471,8 +471,12 @@ protected:
     TAppProfile *m_home = nullptr;
 };
 
+// A database's two files take the same number, so that they still belong together.
 TEST_F(OLDataFilesRestore, OnlyUnpackWritesEachChosenFileUnderAFreeNameAndNoRestoreWritesNothing)
 {
+    samplemachine::MachineWriter writer;
+    ASSERT_TRUE(writer.File(Folder + "MSSmallBusiness.ldf", "another log"));
+    ASSERT_TRUE(writer.Commit());
     OpenBackup();
     const auto loader = Restore({Decision(Backed("Personal Folders"), raUnzip),
                                  Decision(Backed("Archive Folders"), raUnzip),
@@ -480,9 +484,10 @@ TEST_F(OLDataFilesRestore, OnlyUnpackWritesEachChosenFileUnderAFreeNameAndNoRest
 
     EXPECT_EQ(loader->GetStatus(), ProcessingStatus::Finished);
     EXPECT_TRUE(loader->SizeMismatchFiles().isEmpty()) << loader->SizeMismatchFiles().join('\n').toStdString();
-    EXPECT_EQ(Targets(*loader), Sorted({Folder + "MSSmallBusiness.ldf", Folder + "MSSmallBusiness.mdf",
+    EXPECT_EQ(Targets(*loader), Sorted({Folder + "MSSmallBusiness (2).ldf", Folder + "MSSmallBusiness (2).mdf",
                                         Folder + "Outlook (2).pst", Folder + "Outlook.pst"}));
     ExpectRestoredBytes(*loader);
+    EXPECT_EQ(ReadFile(Folder + "MSSmallBusiness.ldf"), "another log");
     EXPECT_FALSE(Exists(Folder + "john.doe@example.com.ost"));
     EXPECT_TRUE(StoresOfHome().isEmpty());
     EXPECT_TRUE(Restored().StoresToAdd().isEmpty());
