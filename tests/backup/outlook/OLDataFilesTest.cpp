@@ -623,6 +623,7 @@ TEST_F(OLDataFilesRestore, HostileBackupWritesNothingOutsideTheChosenPlaces)
     GiveHomeDataFiles();
     OpenBackup(file);
     EXPECT_EQ(Restored().DataFiles().size(), 2u) << "the entry that climbs out is never listed";
+    EXPECT_EQ(m_reader->Structure()->UnusableEntries(), QStringList{"Datafiles\\..\\..\\evil.pst"});
 
     struct Case
     {
