@@ -6,8 +6,6 @@
 
 #include <QHash>
 
-#include <memory>
-
 // The data files of an Outlook profile: personal and offline folders and
 // Business Contact Manager databases, found in the profile's sections. A
 // restore carries out one decision per backed-up data file; what Outlook
