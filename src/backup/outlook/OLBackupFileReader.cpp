@@ -56,13 +56,16 @@ void TOLBackupFileReader::ReadContentList()
         throw Exception(QStringLiteral("The entry \"%1\" is larger than %2 bytes.").arg(ContentList).arg(MaxContentListSize));
     zip::TMemoryStream content;
     TExtractFailure failure = TExtractFailure::None;
-    m_contentListLocked = Structure()->ExtractToStream(content, ContentList, &failure) == 0
-                          && failure == TExtractFailure::WrongPassword;
-    if (m_contentListLocked)
+    Structure()->ExtractToStream(content, ContentList, &failure);
+    if (failure == TExtractFailure::WrongPassword) {
+        m_contentListLocked = true;
         return;
-    // A damaged list is no backup we can trust.
+    }
+    // A damaged list is no backup we can trust. A wrong password can pass the
+    // cipher's check and fail only later: a locked list stays locked then.
     if (failure != TExtractFailure::None)
         throw Exception(QStringLiteral("The entry \"%1\" cannot be read.").arg(ContentList));
+    m_contentListLocked = false;
     m_lines = SplitLines(FromAnsi(content.Bytes()));
     for (const QString &line : std::as_const(m_lines))
         if (line.contains(OfficeLine))
