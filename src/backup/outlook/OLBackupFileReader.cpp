@@ -45,13 +45,14 @@ void TOLBackupFileReader::ReadFileInfo()
         m_backupDate = info.FileDate;
         m_userComment.clear();
     }
+    m_lines.clear();
+    m_contentListLocked = false;
     if (Structure()->FileExists(ContentList))
         ReadContentList();
 }
 
 void TOLBackupFileReader::ReadContentList()
 {
-    m_lines.clear();
     if (Structure()->GetFileSize(ContentList) > MaxContentListSize)
         throw Exception(QStringLiteral("The entry \"%1\" is larger than %2 bytes.").arg(ContentList).arg(MaxContentListSize));
     zip::TMemoryStream content;
