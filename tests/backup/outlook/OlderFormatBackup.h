@@ -12,11 +12,11 @@ namespace olderformat {
 // nickname files, so that archive order and breadth-first order differ where
 // it matters.
 inline constexpr char DeepNicknames[] = "Daten\\Outlook\\Alt\\Outlook.NK2";
-inline constexpr char Nicknames[] = "Daten\\Outlook.NK2";
+inline constexpr char Nicknames[] = "Daten\\outlook.nk2";
 // An .xml of the signatures, met before the navigation-bar file breadth-first.
 inline constexpr char SignatureXml[] = "Signaturen\\Privat.xml";
 inline constexpr char NavigationBar[] = "Daten\\Outlook.xml";
-inline constexpr char Accounts[] = "Konten\\EMail-Konten.reg";
+inline constexpr char Accounts[] = "Konten\\email-konten.REG";
 
 // The account the accounts file holds, as its only one.
 inline constexpr char AccountName[] = "Privat (POP3)";

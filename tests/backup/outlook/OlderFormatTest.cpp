@@ -329,7 +329,7 @@ TEST_F(OlderFormatRestore, PutsTheFilesWhereHomesCategoriesKeepThem)
 {
     const QString outlook = GetAppDataFolder() + QStringLiteral("Microsoft\\Outlook\\");
     const QString signatures = GetAppDataFolder() + QStringLiteral("Microsoft\\Signatures\\");
-    EXPECT_EQ(Read(outlook + QStringLiteral("Outlook.NK2")), "nicknames");
+    EXPECT_EQ(Read(outlook + QStringLiteral("outlook.nk2")), "nicknames");
     EXPECT_EQ(Read(outlook + QStringLiteral("Outlook.xml")), "<navigation/>");
     EXPECT_EQ(Read(signatures + QStringLiteral("Privat.htm")), QByteArray("<html>Gr\xfc\xdf" "e</html>"));
     EXPECT_EQ(Read(signatures + QStringLiteral("Privat.xml")), "<signature/>");
