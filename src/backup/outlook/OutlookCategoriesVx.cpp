@@ -1,7 +1,9 @@
 #include "backup/outlook/OutlookCategoriesVx.h"
 
+#include "backup/AppProfile.h"
 #include "backup/BackupFileStructure.h"
 #include "backup/categories/RestoreConfinement.h"
+#include "backup/outlook/OLBackupFileReader.h"
 #include "backup/outlook/OutlookCategories.h"
 #include "backup/outlook/PendingCategory.h"
 #include "functions/ZqFileFunctions.h"
@@ -34,6 +36,17 @@ qsizetype SharedFolderDepth(const QStringList &paths)
     return shared.size();
 }
 
+// Windows' limit for a path, without its terminating NUL.
+constexpr qsizetype MaxPathLength = 259;
+
+// An original path an older backup may name: absolute on a drive letter and
+// already in its plain form, so it cannot climb or point elsewhere.
+bool IsPlainOriginalPath(const QString &path)
+{
+    return path.size() <= MaxPathLength && !path.contains(u'=')
+           && NormalizeRestorePath(path).compare(path, Qt::CaseInsensitive) == 0;
+}
+
 using Creator = std::unique_ptr<TBackupCategory> (*)(TAppProfile &profile, int index);
 
 std::unique_ptr<TBackupCategory> Empty(TAppProfile &profile, int)
@@ -55,7 +68,7 @@ std::unique_ptr<TBackupCategory> Make(TAppProfile &profile, int)
 
 // By index, as in a profile of this computer.
 constexpr std::array<Creator, OutlookCategoryCount> Creators{{
-    Pending,                         // data files
+    Make<TOLDataFilesVx>,
     Make<TOLMailAccountsVx>,
     Empty,
     Empty,
@@ -145,6 +158,27 @@ template class TOLAllFilesVx<TOLOfflineAddressBook>;
 template class TOLAllFilesVx<TOLTemplates>;
 template class TOLAllFilesVx<TOLDictionary>;
 template class TOLAllFilesVx<TBCIEFavorites>;
+
+QStringList TOLDataFilesVx::GetArchiveDataFiles() const
+{
+    return BackupStructureOf(*this).FindFilesEndingWithAny(
+        {QStringLiteral(".PST"), QStringLiteral(".OST"), QStringLiteral(".MDF"), QStringLiteral(".LDF")});
+}
+
+QStringList TOLDataFilesVx::OlderFormatContentLines() const
+{
+    const auto *reader = dynamic_cast<const TOLBackupFileReader *>(Profile().Reader());
+    if (!reader)
+        return {};
+    QStringList lines = reader->Lines();
+    // The first line is the settings line; a refused line stays as an empty one.
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        const qsizetype equals = lines[index].indexOf(u'=');
+        if (equals < 0 || !IsPlainOriginalPath(lines[index].mid(equals + 1)))
+            lines[index].clear();
+    }
+    return lines;
+}
 
 void TOLSignaturesVx::SetIdentity()
 {

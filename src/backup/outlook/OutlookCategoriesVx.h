@@ -2,6 +2,7 @@
 
 #include "backup/categories/CommonDataCategories.h"
 #include "backup/outlook/OLAccounts.h"
+#include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OutlookFileCategories.h"
 
 #include <QString>
@@ -57,6 +58,20 @@ protected:
 private:
     // How many leading folders every found path shares.
     qsizetype m_sharedDepth = 0;
+};
+
+// Every personal and offline folders file and database anywhere in the
+// archive. Their original paths come from the "name=path" lines of the
+// content list; a line whose path is not a plain absolute path of at most
+// MAX_PATH characters is refused.
+class TOLDataFilesVx final : public TOLDataFiles
+{
+public:
+    using TOLDataFiles::TOLDataFiles;
+
+protected:
+    QStringList GetArchiveDataFiles() const override;
+    QStringList OlderFormatContentLines() const override;
 };
 
 class TOLMailAccountsVx final : public TOLFirstFileVx<TOLMailAccounts>

@@ -8,6 +8,7 @@
 #include "backup/BackupFileFormat.h"
 #include "backup/BackupFileLoader.h"
 #include "backup/outlook/OLBackupFileReader.h"
+#include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OutlookProfileVx.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
@@ -171,6 +172,32 @@ TEST_F(OlderFormat, ReadsAnEncryptedContentListWithTheRightPassword)
     EXPECT_EQ(m_reader.Lines(), ContentLines());
     EXPECT_EQ(dynamic_cast<const TOutlookProfileVx &>(*m_reader.Profile()).OfficeVersion(), ov2003);
     EXPECT_TRUE(m_reader.Profile()->GetCategory(12)->HasFiles());
+}
+
+// Data files are found anywhere; their original paths come from the content
+// list, which must name them plainly: a climbing, relative or overlong path
+// is refused and the file is restored only where the user puts it.
+TEST_F(OlderFormat, DataFilesTakeOnlyPlainOriginalPathsFromTheContentList)
+{
+    const QString longPath = QStringLiteral("C:\\") + QString(300, u'x') + QStringLiteral("\\mailbox.ost");
+    testmodel::WriteBackup(File(),
+                           {{"Daten\\Outlook.pst", "personal"},
+                            {"Archiv\\Alt\\archive.PST", "archive"},
+                            {"Daten\\mailbox.ost", "offline"},
+                            {"Daten\\notes.txt", "no data file"},
+                            {"content.kec", "office=11.0.0.0\r\n"
+                                            "Outlook.pst=C:\\Dokumente und Einstellungen\\Anna\\Outlook.pst\r\n"
+                                            "archive.PST=..\\..\\evil\\archive.PST\r\n"
+                                            "mailbox.ost=" + longPath.toLatin1() + "\r\n"}},
+                           {});
+    ASSERT_TRUE(m_reader.Open(File()));
+    const auto &dataFiles = dynamic_cast<const TOLDataFiles &>(*m_reader.Profile()->GetCategory(0));
+
+    QStringList systemPaths;
+    for (const TOLDataFile &dataFile : dataFiles.DataFiles())
+        systemPaths << dataFile.Paths.join(u'|') + u'>' + dataFile.SystemPath;
+    EXPECT_EQ(systemPaths, (QStringList{"Daten\\Outlook.pst>C:\\Dokumente und Einstellungen\\Anna\\Outlook.pst",
+                                        "Daten\\mailbox.ost>", "Archiv\\Alt\\archive.PST>"}));
 }
 
 // A description with any backup program version is the current format: its
