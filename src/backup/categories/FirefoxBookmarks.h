@@ -25,7 +25,7 @@ using TFirefoxBookmarkArray = std::vector<TFirefoxBookmarks>;
 // "Bookmarks.html". A "places.sqlite" travels with the "-wal" and "-shm"
 // files beside it, which hold its most recent changes. Each backed-up
 // profile goes into a profile of this computer that the mapping names.
-class TBCFirefoxBM final : public TBackupCategory
+class TBCFirefoxBM : public TBackupCategory
 {
 public:
     using TBackupCategory::TBackupCategory;
