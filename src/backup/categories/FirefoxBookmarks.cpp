@@ -4,7 +4,6 @@
 #include "backup/BackupFileReader.h"
 #include "backup/BackupFileStructure.h"
 #include "backup/ExistingFileAside.h"
-#include "backup/categories/FirefoxProfilesIni.h"
 #include "backup/categories/RestoreConfinement.h"
 #include "functions/FileInfoIni.h"
 #include "functions/ZqFileFunctions.h"
@@ -77,26 +76,27 @@ void TBCFirefoxBM::SetProfileMapping(const TSmallIntArray &mapping)
     m_profileMapping = mapping;
 }
 
-void TBCFirefoxBM::FindProfileFolders(std::vector<std::pair<QString, QString>> &folders) const
+std::vector<TFirefoxProfileFolder> TBCFirefoxBM::FindProfileFolders() const
 {
     const QString base = ExtractFilePath(m_profilesIni);
+    std::vector<TFirefoxProfileFolder> folders;
     const auto add = [&folders](const QString &name, const QString &folder) {
-        for (const auto &known : folders)
-            if (known.second.compare(folder, Qt::CaseInsensitive) == 0)
+        for (const TFirefoxProfileFolder &known : folders)
+            if (known.Folder.compare(folder, Qt::CaseInsensitive) == 0)
                 return;
-        folders.emplace_back(name, folder);
+        folders.push_back({name, folder});
     };
     if (FileExistsQuiet(m_profilesIni)) {
         for (const TFirefoxProfileFolder &profile : ReadFirefoxProfilesIni(ReadAll(m_profilesIni), base))
             if (zip::DirectoryExists(profile.Folder))
                 add(profile.Name, profile.Folder);
-        return;
+        return folders;
     }
     // Without "profiles.ini" the profiles are the folders Firefox names
     // "<eight characters>.<profile name>" below its "Profiles" folder.
     const QString profiles = base + QStringLiteral("Profiles\\");
     if (!zip::DirectoryExists(profiles))
-        return;
+        return folders;
     for (QString name : GetSubFolders(profiles, false, true)) {
         name.chop(1);
         if (name.indexOf(u'.') != 8)
@@ -104,6 +104,7 @@ void TBCFirefoxBM::FindProfileFolders(std::vector<std::pair<QString, QString>> &
         const QString profileName = name.mid(9);
         add(profileName.isEmpty() ? QStringLiteral("default") : profileName, profiles + name + u'\\');
     }
+    return folders;
 }
 
 void TBCFirefoxBM::AddProfile(const QString &profileName, const QString &folder)
@@ -120,10 +121,8 @@ void TBCFirefoxBM::AddProfile(const QString &profileName, const QString &folder)
 void TBCFirefoxBM::InitForBackup()
 {
     m_profilesIni = GetAppDataFolder() + QStringLiteral("Mozilla\\Firefox\\profiles.ini");
-    std::vector<std::pair<QString, QString>> folders;
-    FindProfileFolders(folders);
-    for (const auto &[name, folder] : folders)
-        AddProfile(name, folder);
+    for (const TFirefoxProfileFolder &profile : FindProfileFolders())
+        AddProfile(profile.Name, profile.Folder);
 }
 
 void TBCFirefoxBM::InitForRestore()

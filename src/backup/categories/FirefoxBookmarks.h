@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/BackupCategory.h"
+#include "backup/categories/FirefoxProfilesIni.h"
 #include "functions/ZqCommonTypes.h"
 
 #include <QString>
@@ -56,8 +57,9 @@ protected:
     void InitForBackup() override;
 
 private:
-    // The folders of the Firefox profiles of this computer with their names.
-    void FindProfileFolders(std::vector<std::pair<QString, QString>> &folders) const;
+    // The folders of the Firefox profiles of this computer with their names,
+    // each folder once.
+    std::vector<TFirefoxProfileFolder> FindProfileFolders() const;
     void AddProfile(const QString &profileName, const QString &folder);
     // The entry a file of `Files` belongs to: its bookmarks file or one of
     // the database files beside it.
