@@ -2,23 +2,18 @@
 
 #include "backup/BackupCategory.h"
 #include "backup/categories/CommonDataCategories.h"
+#include "backup/categories/FirefoxBookmarks.h"
 #include "backup/outlook/LookeenData.h"
 #include "backup/outlook/OLAccounts.h"
 #include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OneNoteNotebooks.h"
 #include "backup/outlook/OutlookFileCategories.h"
 #include "backup/outlook/OutlookRegistryCategories.h"
-#include "backup/outlook/PendingCategory.h"
 #include "platform/Exception.h"
 
 namespace {
 
 using Creator = std::unique_ptr<TBackupCategory> (*)(TAppProfile &profile, const QString &categoryID);
-
-std::unique_ptr<TBackupCategory> Pending(TAppProfile &profile, const QString &categoryID)
-{
-    return TBackupCategory::Create<TPendingCategory>(profile, categoryID);
-}
 
 template <class Category>
 std::unique_ptr<TBackupCategory> Make(TAppProfile &profile, const QString &)
@@ -32,7 +27,7 @@ struct CategorySlot
     Creator create;
 };
 
-// By index. A category whose class does not exist yet stands in as pending.
+// By index.
 constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_Datafiles", Make<TOLDataFiles>},
     {"OL_MailAccount", Make<TOLMailAccounts>},
@@ -57,7 +52,7 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_CorrectionLists", Make<TOLCorrectionLists>},
     {"OL_PrinterSettings", Make<TOLPrinterSettings>},
     {"OL_VBAProjects", Make<TOLVBAProjects>},
-    {"Common_FirefoxBookmarks", Pending},
+    {"Common_FirefoxBookmarks", Make<TBCFirefoxBM>},
     {"Common_IEFavorites", Make<TBCIEFavorites>},
     {"Common_IECookieSettings", Make<TBCIECookieSettings>},
     {"Common_IESiteSettings", Make<TBCIESiteSettings>},
