@@ -20,6 +20,7 @@ namespace {
 
 constexpr int FirefoxBookmarksCaption = 10010;
 constexpr int StaleDatabaseFileKept = 22400;
+constexpr int ProfileWithoutTarget = 22401;
 
 const QString PlacesFile = QStringLiteral("places.sqlite");
 const QString HtmlFile = QStringLiteral("Bookmarks.html");
@@ -159,14 +160,28 @@ std::optional<std::size_t> TBCFirefoxBM::EntryOf(const QString &file) const
     return std::nullopt;
 }
 
+int TBCFirefoxBM::MappedIndex(std::size_t entry) const
+{
+    return m_profileMapping.empty() ? int(entry) : int(m_profileMapping[entry]);
+}
+
+const TFirefoxBookmarks *TBCFirefoxBM::TargetOf(std::size_t entry) const
+{
+    const auto *system = dynamic_cast<const TBCFirefoxBM *>(SystemCategory());
+    const int index = MappedIndex(entry);
+    if (!system || index < 0 || index >= int(system->Bookmarks().size()))
+        return nullptr;
+    return &system->Bookmarks()[std::size_t(index)];
+}
+
 QStringList TBCFirefoxBM::GetFileList()
 {
     QStringList files = TBackupCategory::GetFileList();
-    if (m_profileMapping.empty())
+    if (Mode() != 1)
         return files;
     files.removeIf([this](const QString &file) {
         const std::optional<std::size_t> entry = EntryOf(file);
-        return !entry || m_profileMapping[*entry] < 0;
+        return !entry || !TargetOf(*entry);
     });
     return files;
 }
@@ -195,14 +210,10 @@ void TBCFirefoxBM::GetFileInfoText(const QString &file, QString &text) const
 void TBCFirefoxBM::GetSystemPath(const QString &archivePath, const QStringList &, QString &target) const
 {
     RequireFile(archivePath);
-    const auto *system = dynamic_cast<const TBCFirefoxBM *>(SystemCategory());
     const std::optional<std::size_t> entry = EntryOf(archivePath);
-    const int targetIndex = !entry                    ? -1
-                            : m_profileMapping.empty() ? int(*entry)
-                                                       : int(m_profileMapping[*entry]);
-    ZqAssert(system && targetIndex >= 0 && targetIndex < int(system->Bookmarks().size()),
-             QStringLiteral("FirefoxBM GetSystemPath() error."));
-    const QString folder = ExtractFilePath(system->Bookmarks()[std::size_t(targetIndex)].FileName);
+    const TFirefoxBookmarks *targetProfile = entry ? TargetOf(*entry) : nullptr;
+    ZqAssert(targetProfile != nullptr, QStringLiteral("FirefoxBM GetSystemPath() error."));
+    const QString folder = ExtractFilePath(targetProfile->FileName);
     target = ConfineRestoreTarget(folder + zip::ExtractFileName(archivePath), {folder}, m_caption);
 }
 
@@ -221,6 +232,9 @@ bool TBCFirefoxBM::FinishRestore()
                 errors << GlobalStringFmt(StaleDatabaseFileKept, {companion, m_caption});
         }
     }
+    for (std::size_t entry = 0; entry < m_bookmarks.size(); ++entry)
+        if (MappedIndex(entry) >= 0 && !TargetOf(entry))
+            errors << GlobalStringFmt(ProfileWithoutTarget, {m_bookmarks[entry].ProfileName, m_caption});
     TBackupCategory::FinishRestore();
     m_restoreErrors = errors;
     return errors.isEmpty();

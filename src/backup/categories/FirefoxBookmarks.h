@@ -25,7 +25,8 @@ using TFirefoxBookmarkArray = std::vector<TFirefoxBookmarks>;
 // The bookmarks of every Firefox profile: its "places.sqlite", else its
 // "Bookmarks.html". A "places.sqlite" travels with the "-wal" and "-shm"
 // files beside it, which hold its most recent changes. Each backed-up
-// profile goes into a profile of this computer that the mapping names.
+// profile goes into a profile of this computer that the mapping names; one
+// that no profile here receives is not restored, and the restore reports it.
 class TBCFirefoxBM : public TBackupCategory
 {
 public:
@@ -41,6 +42,8 @@ public:
     // the same index. Raises when the length does not fit.
     void SetProfileMapping(const TSmallIntArray &mapping);
 
+    // A restore lists only the files of entries that a profile of this
+    // computer receives.
     QStringList GetFileList() override;
     QString GetArchivePath(const QString &file) const override;
     void GetSystemPath(const QString &archivePath, const QStringList &assignedTargets,
@@ -48,7 +51,9 @@ public:
     void GetFileInfoText(const QString &file, QString &text) const override;
     // A restored "places.sqlite" must not meet "-wal" or "-shm" files of the
     // database it replaced: those that were not restored with it are put
-    // aside as the loader puts aside the files it replaces.
+    // aside as the loader puts aside the files it replaces. A backed-up
+    // profile that the mapping meant to restore but that has no target
+    // profile here fails the category.
     bool FinishRestore() override;
 
 protected:
@@ -64,6 +69,12 @@ private:
     // The entry a file of `Files` belongs to: its bookmarks file or one of
     // the database files beside it.
     std::optional<std::size_t> EntryOf(const QString &file) const;
+    // The mapping's index for the entry: -1 when the user chose not to
+    // restore it.
+    int MappedIndex(std::size_t entry) const;
+    // The bookmarks of this computer's profile that receives the entry;
+    // none when the mapping skips it or names a profile this computer lacks.
+    const TFirefoxBookmarks *TargetOf(std::size_t entry) const;
 
     QString m_profilesIni;
     TFirefoxBookmarkArray m_bookmarks;

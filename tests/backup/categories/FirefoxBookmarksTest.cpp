@@ -66,13 +66,13 @@ Files FilesBelow(const QString &hostFolder)
 }
 
 // Writes the Firefox folder of the current prefix: "profiles.ini" and the
-// files by their paths below the Firefox folder.
+// files by their paths below the Firefox folder ("/" or a backslash between folders).
 void WriteFirefox(const QByteArray &profilesIni, const Files &files)
 {
     if (!profilesIni.isNull())
         WriteFile(FirefoxFolder() + QStringLiteral("profiles.ini"), profilesIni);
     for (const auto &[path, data] : files)
-        WriteFile(FirefoxFolder() + path, data);
+        WriteFile(FirefoxFolder() + QString(path).replace(u'/', u'\\'), data);
 }
 
 struct IniCase
@@ -140,11 +140,11 @@ protected:
 
     std::unique_ptr<TBCFirefoxBM> LiveCategory() { return TBackupCategory::Create<TBCFirefoxBM>(*m_live); }
 
-    // Backs up the current prefix's bookmarks into a backup file.
-    void BackUp()
+    // Backs up the current prefix's bookmarks and the other entries into a
+    // backup file.
+    void BackUp(std::vector<BackupEntry> entries = {})
     {
         const auto category = LiveCategory();
-        std::vector<BackupEntry> entries;
         for (const QString &file : category->GetFileList()) {
             QString comment;
             category->GetFileInfoText(file, comment);
@@ -218,12 +218,45 @@ TEST_F(FirefoxBookmarks, WithoutProfilesIniTheProfileFoldersAreFoundByTheirNames
                            FirefoxFolder() + "Profiles\\x1y2z3w4.dev edition\\places.sqlite"}));
 }
 
+// The data category's report of a restore in which the backed-up profiles
+// found no profile to go into.
+QStringList ReportOfProfilesWithoutTarget(const QStringList &profiles)
+{
+    QStringList lines;
+    for (const QString &profile : profiles)
+        lines << "The bookmarks of the Firefox profile \"" + profile + "\" of the data category \"Firefox Bookmarks\" "
+                 "were not restored: no Firefox profile on this computer receives them. Create a profile in Firefox, "
+                 "then restore the bookmarks again.";
+    return lines.isEmpty() ? QStringList() : QStringList({"Firefox Bookmarks:", lines.join("\r\n"), "\r\r"});
+}
+
+const QByteArray TargetIni = "[Profile0]\r\nName=x\r\nIsRelative=1\r\nPath=Profiles/xxxx0000.x\r\n\r\n"
+                             "[Profile1]\r\nName=y\r\nIsRelative=1\r\nPath=Profiles/yyyy0000.y\r\n";
+const QByteArray OneProfileIni = "[Profile0]\r\nName=x\r\nIsRelative=1\r\nPath=Profiles/xxxx0000.x\r\n";
+
+// The target's profile "x": a database with its log.
+const Files ProfileX = {{"Profiles/xxxx0000.x/places.sqlite", "x places"},
+                        {"Profiles/xxxx0000.x/places.sqlite-wal", "x log"},
+                        {"Profiles/xxxx0000.x/places.sqlite-shm", "x log index"}};
+
+Files With(Files files, const Files &more)
+{
+    files.insert(more.begin(), more.end());
+    return files;
+}
+
+// Profiles "x" and "y" (an HTML file).
+const Files TwoProfiles =
+    With(ProfileX, {{"profiles.ini", TargetIni}, {"Profiles/yyyy0000.y/Bookmarks.html", "y html"}});
+
 struct MappingCase
 {
     const char *name;
+    Files target;          // the target's Firefox folder before
     TSmallIntArray mapping;
-    Files firefox;        // the target's Firefox folder afterwards
-    QStringList trashed;  // the files of the target put into the trash
+    Files firefox;         // the target's Firefox folder afterwards
+    QStringList trashed;   // the files of the target put into the trash
+    QStringList unrestored; // the backed-up profiles reported as not restored
 };
 
 void PrintTo(const MappingCase &c, std::ostream *os)
@@ -231,43 +264,46 @@ void PrintTo(const MappingCase &c, std::ostream *os)
     *os << c.name;
 }
 
-const QByteArray TargetIni = "[Profile0]\r\nName=x\r\nIsRelative=1\r\nPath=Profiles/xxxx0000.x\r\n\r\n"
-                             "[Profile1]\r\nName=y\r\nIsRelative=1\r\nPath=Profiles/yyyy0000.y\r\n";
-
 const MappingCase MappingCases[] = {
     // A database restored without a log must not meet the old profile's log.
     {"EmptyMappingPairsTheProfilesInOrder",
+     TwoProfiles,
      {},
      {{"profiles.ini", TargetIni},
       {"Profiles/xxxx0000.x/places.sqlite", "alpha places"},
       {"Profiles/yyyy0000.y/Bookmarks.html", "beta html"}},
-     {"Bookmarks.html", "places.sqlite", "places.sqlite-shm", "places.sqlite-wal"}},
+     {"Bookmarks.html", "places.sqlite", "places.sqlite-shm", "places.sqlite-wal"},
+     {}},
     {"FirstIntoTheSecondProfileAndSecondSkipped",
+     TwoProfiles,
      {1, -1},
-     {{"profiles.ini", TargetIni},
-      {"Profiles/xxxx0000.x/places.sqlite", "x places"},
-      {"Profiles/xxxx0000.x/places.sqlite-wal", "x log"},
-      {"Profiles/xxxx0000.x/places.sqlite-shm", "x log index"},
-      {"Profiles/yyyy0000.y/Bookmarks.html", "y html"},
-      {"Profiles/yyyy0000.y/places.sqlite", "alpha places"}},
+     With(TwoProfiles, {{"Profiles/yyyy0000.y/places.sqlite", "alpha places"}}),
+     {},
      {}},
     {"SecondIntoTheFirstProfile",
+     TwoProfiles,
      {-1, 0},
-     {{"profiles.ini", TargetIni},
-      {"Profiles/xxxx0000.x/places.sqlite", "x places"},
-      {"Profiles/xxxx0000.x/places.sqlite-wal", "x log"},
-      {"Profiles/xxxx0000.x/places.sqlite-shm", "x log index"},
-      {"Profiles/xxxx0000.x/Bookmarks.html", "beta html"},
-      {"Profiles/yyyy0000.y/Bookmarks.html", "y html"}},
+     With(TwoProfiles, {{"Profiles/xxxx0000.x/Bookmarks.html", "beta html"}}),
+     {},
      {}},
+    {"EmptyMappingIntoFewerProfilesRestoresThoseThatFit",
+     With(ProfileX, {{"profiles.ini", OneProfileIni}}),
+     {},
+     {{"profiles.ini", OneProfileIni}, {"Profiles/xxxx0000.x/places.sqlite", "alpha places"}},
+     {"places.sqlite", "places.sqlite-shm", "places.sqlite-wal"},
+     {"beta"}},
+    {"EmptyMappingIntoAComputerWithoutFirefox", {}, {}, {}, {}, {"alpha", "beta"}},
+    {"SkippedAndMappedPastTheProfiles", TwoProfiles, {-1, 2}, TwoProfiles, {}, {"beta"}},
 };
 
 // Two backed-up profiles ("alpha" with a database, "beta" with an HTML
-// file) restored into a computer with the profiles "x" (a database with its
-// log) and "y" (an HTML file).
+// file) and a note of another category restored into a computer with the
+// profiles "x" (a database with its log) and "y" (an HTML file).
 class FirefoxRestore : public FirefoxBookmarks
 {
 protected:
+    virtual Files TargetFirefox() const { return TwoProfiles; }
+
     void SetUp() override
     {
         {
@@ -276,13 +312,10 @@ protected:
                          "[Profile1]\r\nName=beta\r\nPath=Profiles/bbbb0000.beta\r\n",
                          {{"Profiles\\aaaa0000.alpha\\places.sqlite", "alpha places"},
                           {"Profiles\\bbbb0000.beta\\Bookmarks.html", "beta html"}});
-            BackUp();
+            BackUp({{"Notes\\note.txt", "note"}});
         }
         m_target = std::make_unique<fixtures::TemporaryPrefix>();
-        WriteFirefox(TargetIni, {{"Profiles\\xxxx0000.x\\places.sqlite", "x places"},
-                                 {"Profiles\\xxxx0000.x\\places.sqlite-wal", "x log"},
-                                 {"Profiles\\xxxx0000.x\\places.sqlite-shm", "x log index"},
-                                 {"Profiles\\yyyy0000.y\\Bookmarks.html", "y html"}});
+        WriteFirefox(QByteArray(), TargetFirefox());
         m_reader = std::make_unique<BackupReader>(m_log);
         ASSERT_TRUE(m_reader->Open(BackupFile()));
         m_system = LiveCategory();
@@ -292,15 +325,37 @@ protected:
 
     QString TrashFolder() const { return m_target->DataHome() + "/Trash/files"; }
 
+    // Restores the Firefox category followed by a category with the note.
+    std::unique_ptr<TBackupFileLoader> RestoreWithNote()
+    {
+        QDir(m_folder.path()).mkpath("notes");
+        m_notes = TBackupCategory::Create<ListCategory>(*m_reader->Profile(), m_log, "Notes", "Notes\\",
+                                                        QStringList{"Notes\\note.txt"});
+        m_notes->SetRestorePath(m_folder.filePath("notes"));
+        auto info = std::make_unique<TBackupRestoreInfo>();
+        info->Categories = {m_restoring.get(), m_notes.get()};
+        info->BackupReader = m_reader.get();
+        info->TempFolder = m_folder.path();
+        info->TargetFolder = m_folder.path();
+        auto loader = TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::move(info));
+        loader->Execute();
+        return loader;
+    }
+
+    QByteArray RestoredNote() const { return ReadFile(m_folder.filePath("notes/Notes/note.txt")); }
+
     fixtures::ScopedRecording m_recording;
     std::unique_ptr<fixtures::TemporaryPrefix> m_target;
     std::unique_ptr<BackupReader> m_reader;
     std::unique_ptr<TBCFirefoxBM> m_system;
     std::unique_ptr<TBCFirefoxBM> m_restoring;
+    std::unique_ptr<ListCategory> m_notes;
 };
 
 class FirefoxProfileMapping : public FirefoxRestore, public testing::WithParamInterface<MappingCase>
 {
+protected:
+    Files TargetFirefox() const override { return GetParam().target; }
 };
 
 TEST_P(FirefoxProfileMapping, EachBackedUpProfileGoesIntoTheProfileItIsMappedTo)
@@ -310,15 +365,14 @@ TEST_P(FirefoxProfileMapping, EachBackedUpProfileGoesIntoTheProfileItIsMappedTo)
     if (!c.mapping.empty())
         m_restoring->SetProfileMapping(c.mapping);
 
-    auto info = std::make_unique<TBackupRestoreInfo>();
-    info->Categories = {m_restoring.get()};
-    info->BackupReader = m_reader.get();
-    info->TempFolder = m_folder.path();
-    info->TargetFolder = m_folder.path();
-    const auto loader = TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::move(info));
-    loader->Execute();
+    const auto loader = RestoreWithNote();
 
-    EXPECT_EQ(loader->GetStatus(), ProcessingStatus::Finished) << loader->SizeMismatchFiles().join('\n').toStdString();
+    // A profile without a target fails only its own category.
+    EXPECT_EQ(loader->SizeMismatchFiles(), ReportOfProfilesWithoutTarget(c.unrestored));
+    EXPECT_EQ(loader->GetStatus(),
+              c.unrestored.isEmpty() ? ProcessingStatus::Finished : ProcessingStatus::FinishedWithErrors);
+    EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty());
+    EXPECT_EQ(RestoredNote(), "note");
     Files expected;
     for (const auto &[path, data] : c.firefox)
         expected[path] = data;
@@ -343,7 +397,7 @@ TEST_F(FirefoxRestore, AMappingThatDoesNotFitIsRefused)
         },
         Exception);
     m_restoring->SetProfileMapping({2, -1});
-    EXPECT_EQ(m_restoring->GetFileList(), QStringList({"Browser\\Firefox Bookmarks\\Profile1\\places.sqlite"}));
+    EXPECT_TRUE(m_restoring->GetFileList().isEmpty());
     QString target;
     try {
         m_restoring->GetSystemPath("Browser\\Firefox Bookmarks\\Profile1\\places.sqlite", {}, target);
