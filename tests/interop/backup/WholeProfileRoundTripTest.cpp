@@ -8,6 +8,7 @@
 #include "backup/ParameterFile.h"
 #include "backup/categories/ZqCommonBackupCategories.h"
 #include "backup/outlook/OLAccountRewrite.h"
+#include "backup/outlook/OLDataFiles.h"
 #include "fixtures/ParameterFileBytes.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -81,9 +83,19 @@ struct TargetRoot
     const char *targetRoot;
 };
 
-// The empty machine names no address book, so the restored one waits in a folder of its own.
 const TargetRoot TargetRoots[] = {
+    // The empty machine names no address book, so the restored one waits in a folder of its own.
     {"Common_WindowsAddressBook", "AD:Microsoft\\Address Book\\", "DOC:WAB-Restore\\"},
+    // A database log kept as "<name>._log.ldf" is stored and restored as "<name>.ldf".
+    {"OL_Datafiles", "LAD:Microsoft\\Business Contact Manager\\MSSmallBusiness._log.ldf",
+     "LAD:Microsoft\\Business Contact Manager\\MSSmallBusiness.ldf"},
+    // Without Lookeen's settings the empty machine gets its data in a folder per profile.
+    {"OL_LookeenData", "LAD:Axonic\\Lookeen\\", "LAD:Lookeen\\Home\\"},
+    // Each Firefox profile goes into the target's profile of the same position.
+    {"Common_FirefoxBookmarks", "AD:Mozilla\\Firefox\\Profiles\\k3v9x2q1.default\\",
+     "AD:Mozilla\\Firefox\\Profiles\\x4h7c2n9.home\\"},
+    {"Common_FirefoxBookmarks", "AD:Mozilla\\Firefox\\Profiles\\m7w2p4z8.work\\",
+     "AD:Mozilla\\Firefox\\Profiles\\r8t3v6b1.travel\\"},
 };
 
 QString Expanded(QString path)
@@ -104,21 +116,72 @@ QString ExpectedTarget(const QString &categoryID, const QString &source)
     return source;
 }
 
+void WriteFile(const QString &windowsPath, const QByteArray &bytes)
+{
+    const QString hostPath = platform::HostPath(windowsPath);
+    QDir().mkpath(QFileInfo(hostPath).path());
+    QFile file(hostPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << hostPath.toStdString();
+    file.write(bytes);
+}
+
+// Firefox set up on the empty machine with two profiles of its own, whose
+// bookmarks the restore replaces.
+void AddFirefoxProfiles()
+{
+    const QString firefox = GetAppDataFolder() + QStringLiteral("Mozilla\\Firefox\\");
+    WriteFile(firefox + QStringLiteral("profiles.ini"),
+              "[General]\r\nStartWithLastProfile=1\r\n\r\n"
+              "[Profile0]\r\nName=home\r\nIsRelative=1\r\nPath=Profiles/x4h7c2n9.home\r\nDefault=1\r\n\r\n"
+              "[Profile1]\r\nName=travel\r\nIsRelative=1\r\nPath=Profiles/r8t3v6b1.travel\r\n");
+    WriteFile(firefox + QStringLiteral("Profiles\\x4h7c2n9.home\\places.sqlite"), "bookmarks of home");
+    WriteFile(firefox + QStringLiteral("Profiles\\r8t3v6b1.travel\\Bookmarks.html"), "bookmarks of travel");
+}
+
 QByteArray ReadFile(const QString &windowsPath)
 {
     QFile file(platform::HostPath(windowsPath));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// Every file below the folder, as host paths.
-QStringList FilesBelow(const QString &folder)
+// The restore-mapping table's choice for an empty profile: every data file
+// added at the place it came from, the default one as the default again.
+// Returns the places of the stores Outlook is to open.
+QStringList InsertEveryDataFile(TOLDataFiles &dataFiles)
 {
-    QStringList files;
+    TOlDataFileRestoreInfos decisions;
+    QStringList stores;
+    for (const TOLDataFile &dataFile : dataFiles.DataFiles()) {
+        decisions.push_back({dataFile.IsDefault ? raInsertAsDefault : raInsert, &dataFile, dataFile.SystemPath});
+        if (dataFile.FileType != TOLDataFile::Database)
+            stores << dataFile.SystemPath;
+    }
+    dataFiles.SetRestoreInfos(decisions);
+    return stores;
+}
+
+// Every file below the folder (host paths) with its bytes.
+std::map<QString, QByteArray> FilesBelow(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
+    while (it.hasNext()) {
+        QFile file(it.next());
+        files[file.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     return files;
+}
+
+// The files that are new or changed since the first listing.
+QStringList ChangedFiles(const std::map<QString, QByteArray> &before, const std::map<QString, QByteArray> &after)
+{
+    QStringList changed;
+    for (const auto &[file, bytes] : after) {
+        const auto old = before.find(file);
+        if (old == before.end() || old->second != bytes)
+            changed << file;
+    }
+    return changed;
 }
 
 bool IsAccountCategory(const QString &categoryID)
@@ -417,6 +480,7 @@ TEST_P(WholeProfileRoundTrip, RestoresEveryCategoryOfAnAutomaticBackupIntoTheEmp
 
     // The restore into "Home" of the empty machine, as the restore wizard runs it.
     fixtures::SampleMachine target(samplemachine::MachineKind::Empty);
+    AddFirefoxProfiles();
     const auto outlook = outlooktest::FindOutlook();
     TAppProfile &home = outlooktest::ProfileNamed(*outlook, TargetProfile);
     outlooktest::OutlookBackupReader reader;
@@ -432,11 +496,17 @@ TEST_P(WholeProfileRoundTrip, RestoresEveryCategoryOfAnAutomaticBackupIntoTheEmp
     info->TargetProfile = &home;
     info->BackupReader = &reader;
     QStringList restoredPaths;
+    QString dataFilesCaption;
+    QStringList stores;
     for (int index = 0; index < backedUp.CategoryCount(); ++index) {
         TBackupCategory *category = backedUp.GetCategory(index);
         const bool selected = category && category->HasFiles();
         if (selected) {
             category->SetRestoreTempPath(temp);
+            if (auto *dataFiles = dynamic_cast<TOLDataFiles *>(category)) {
+                dataFilesCaption = dataFiles->Caption();
+                stores = InsertEveryDataFile(*dataFiles);
+            }
             category->SetSystemCategory(*home.GetCategory(index));
             if (category->RestorePath().isEmpty())
                 category->SetRestorePath(temp);
@@ -452,10 +522,21 @@ TEST_P(WholeProfileRoundTrip, RestoresEveryCategoryOfAnAutomaticBackupIntoTheEmp
     EXPECT_EQ(Lines(restoredPaths), Lines(backedUpPaths)) << "every backed-up file is offered for the restore";
 
     const QString drive = target.Prefix().HostPath(QStringLiteral("drive_c"));
-    const QStringList before = FilesBelow(drive);
+    const std::map<QString, QByteArray> before = FilesBelow(drive);
     auto loader = TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::move(info));
     loader->Execute();
-    EXPECT_EQ(loader->GetStatus(), ProcessingStatus::Finished) << Lines(loader->SizeMismatchFiles());
+    // Outlook cannot be asked to open the restored stores here, so the run
+    // ends with the data files' note on what the user has to do, and no other.
+    const QStringList report = loader->SizeMismatchFiles();
+    const quint8 expectedStatus =
+        stores.isEmpty() ? ProcessingStatus::Finished : ProcessingStatus::FinishedWithErrors;
+    EXPECT_EQ(loader->GetStatus(), expectedStatus);
+    if (!stores.isEmpty()) {
+        ASSERT_EQ(report.size(), 3) << Lines(report);
+        EXPECT_EQ(report[0], dataFilesCaption + u':');
+        for (const QString &store : stores)
+            EXPECT_TRUE(report[1].contains(store)) << store.toStdString() << "\n" << report[1].toStdString();
+    }
     EXPECT_EQ(Lines(Shown()), "");
 
     // Every file at its place with its bytes and nothing else written;
@@ -465,10 +546,8 @@ TEST_P(WholeProfileRoundTrip, RestoresEveryCategoryOfAnAutomaticBackupIntoTheEmp
         if (!planned.registry)
             expectedNew << platform::HostPath(ExpectedTarget(planned.categoryID, planned.source));
     }
-    QStringList written = FilesBelow(drive);
-    written.removeIf([&](const QString &file) { return before.contains(file); });
     expectedNew.sort();
-    EXPECT_EQ(Lines(written), Lines(expectedNew));
+    EXPECT_EQ(Lines(ChangedFiles(before, FilesBelow(drive))), Lines(expectedNew));
     for (const auto &[archivePath, planned] : run.planned) {
         const TContentFile *entry = nullptr;
         ASSERT_TRUE(reader.Structure()->FindFile(archivePath, entry)) << archivePath.toStdString();
