@@ -8,6 +8,7 @@
 #include "backup/ParameterFile.h"
 #include "backup/categories/ZqCommonBackupCategories.h"
 #include "backup/outlook/OLAccountRewrite.h"
+#include "backup/outlook/OLBackupFileReader.h"
 #include "backup/outlook/OLDataFiles.h"
 #include "fixtures/ParameterFileBytes.h"
 #include "fixtures/RecordingInteraction.h"
@@ -345,7 +346,7 @@ protected:
     }
 
     // The registry exports in the backup, each read back into its changes.
-    static RegistryExportMap RegistryExports(outlooktest::OutlookBackupReader &reader)
+    static RegistryExportMap RegistryExports(TOLBackupFileReader &reader)
     {
         RegistryExportMap exports;
         TAppProfile &profile = *reader.Profile();
@@ -469,7 +470,7 @@ TEST_P(WholeProfileRoundTrip, RestoresEveryCategoryOfAnAutomaticBackupIntoTheEmp
     RegistryExportMap exports;
     int sourceAccounts = 0;
     {
-        outlooktest::OutlookBackupReader reader;
+        TOLBackupFileReader reader;
         ASSERT_TRUE(reader.Open(run.file));
         reader.SetPassword(c.password);
         EXPECT_EQ(reader.Encrypted(), !c.password.isEmpty());
@@ -483,7 +484,7 @@ TEST_P(WholeProfileRoundTrip, RestoresEveryCategoryOfAnAutomaticBackupIntoTheEmp
     AddFirefoxProfiles();
     const auto outlook = outlooktest::FindOutlook();
     TAppProfile &home = outlooktest::ProfileNamed(*outlook, TargetProfile);
-    outlooktest::OutlookBackupReader reader;
+    TOLBackupFileReader reader;
     ASSERT_TRUE(reader.Open(run.file));
     reader.SetPassword(c.password);
     ASSERT_EQ(reader.Name(), SourceProfile);
