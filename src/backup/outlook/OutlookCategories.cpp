@@ -2,6 +2,7 @@
 
 #include "backup/BackupCategory.h"
 #include "backup/categories/CommonDataCategories.h"
+#include "backup/categories/FirefoxBookmarks.h"
 #include "backup/outlook/OLAccounts.h"
 #include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OutlookFileCategories.h"
@@ -54,7 +55,7 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_CorrectionLists", Make<TOLCorrectionLists>},
     {"OL_PrinterSettings", Make<TOLPrinterSettings>},
     {"OL_VBAProjects", Make<TOLVBAProjects>},
-    {"Common_FirefoxBookmarks", Pending},
+    {"Common_FirefoxBookmarks", Make<TBCFirefoxBM>},
     {"Common_IEFavorites", Make<TBCIEFavorites>},
     {"Common_IECookieSettings", Make<TBCIECookieSettings>},
     {"Common_IESiteSettings", Make<TBCIESiteSettings>},
