@@ -283,9 +283,8 @@ bool AddCommonFiles(MachineWriter &machine)
         {index + QStringLiteral("LookeenIndexProperty.bin"), QStringLiteral("Lookeen index properties")},
         {index + QStringLiteral("segments.bin"), QStringLiteral("Lookeen index segments")},
         {index + QStringLiteral("Attachments\\a0001.bin"), QStringLiteral("Lookeen attachment index")},
-        {index + QStringLiteral("Readings\\r0001.dat"), QStringLiteral("Lookeen reading")},
+        {index + QStringLiteral("Reading\\r0001.dat"), QStringLiteral("Lookeen reading")},
     });
-    written = machine.Folder(index + QStringLiteral("Reading")) && written;
     written = machine.File(firefox + QStringLiteral("profiles.ini"),
                            "[General]\r\nStartWithLastProfile=1\r\n\r\n"
                            "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/k3v9x2q1.default\r\nDefault=1\r\n\r\n"
