@@ -56,6 +56,12 @@ QByteArray Version(char fill)
     return QByteArray(300000, fill) + "tail";
 }
 
+// Larger than a block: the ZIP 2.0 CRC pass cannot keep it and reads it twice.
+QByteArray LargeVersion(char fill)
+{
+    return QByteArray(TZipEntryWriter::kBlockLength + 300000, fill) + "tail";
+}
+
 // Decodes the entry that starts at Offset in Archive with the record's values.
 QByteArray DecodeEntry(const QByteArray &archive, const TZipHeaderInfo &record, const QByteArray &password,
                        qint64 headerLength, TEntryOutcome &outcome)
@@ -97,7 +103,7 @@ TEST(ZipEntryWriterTest, ZipCryptoEntryIsWrittenAgainWhenTheSourceChangesBetween
     TZipEntryWriter writer(output);
     TZipHeaderInfo record;
     record.SetEntryName(QStringLiteral("changing.pst"));
-    ChangingSource source({Version('a'), Version('b')});
+    ChangingSource source({LargeVersion('a'), LargeVersion('b')});
     TEntryWriteOptions options;
     options.password = "secret";
 
@@ -105,9 +111,27 @@ TEST(ZipEntryWriterTest, ZipCryptoEntryIsWrittenAgainWhenTheSourceChangesBetween
     TEntryOutcome outcome{};
     const QByteArray plain = DecodeEntry(output.Bytes(), record, "secret", 30 + 12, outcome);
     EXPECT_EQ(outcome, TEntryOutcome::Ok);
-    EXPECT_EQ(plain, Version('b'));
+    EXPECT_EQ(plain, LargeVersion('b'));
     EXPECT_EQ(record.GetLocalHeaderOffset(), 6);
     EXPECT_EQ(output.Size(), 6 + 30 + 12 + record.GetCompressedSize());
+}
+
+// A source smaller than a block is read once; what changes after that read
+// does not reach the entry, which stays consistent with its header.
+TEST(ZipEntryWriterTest, SmallZipCryptoSourceIsReadOnce)
+{
+    TMemoryStream output;
+    TZipEntryWriter writer(output);
+    TZipHeaderInfo record;
+    record.SetEntryName(QStringLiteral("changing.pst"));
+    ChangingSource source({Version('a'), Version('b')});
+    TEntryWriteOptions options;
+    options.password = "secret";
+
+    ASSERT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::Written);
+    TEntryOutcome outcome{};
+    EXPECT_EQ(DecodeEntry(output.Bytes(), record, "secret", 30 + 12, outcome), Version('a'));
+    EXPECT_EQ(outcome, TEntryOutcome::Ok);
 }
 
 TEST(ZipEntryWriterTest, SourceThatNeverReadsTheSameTwiceIsGivenUpWithoutLeavingBytes)
@@ -119,7 +143,7 @@ TEST(ZipEntryWriterTest, SourceThatNeverReadsTheSameTwiceIsGivenUpWithoutLeaving
     record.SetEntryName(QStringLiteral("log.txt"));
     std::vector<QByteArray> versions;
     for (char fill = 'a'; fill < 'a' + 2 * TZipEntryWriter::kAttempts + 1; ++fill)
-        versions.push_back(Version(fill));
+        versions.push_back(LargeVersion(fill));
     ChangingSource source(versions);
     TEntryWriteOptions options;
     options.password = "secret";
