@@ -73,6 +73,8 @@ QByteArray DecodeEntry(const QByteArray &archive, const TZipHeaderInfo &record, 
     data.crc = record.CRC32;
     data.compressedSize = static_cast<std::uint64_t>(record.GetCompressedSize());
     data.uncompressedSize = static_cast<std::uint64_t>(record.GetUncompressedSize());
+    if ((record.Flag & kFlagEncrypted) && record.AESStrength != esPKStandard)
+        data.aesStrength = static_cast<int>(record.AESStrength);
     qsizetype position = record.GetLocalHeaderOffset() + headerLength;
     const auto read = [&](std::span<std::uint8_t> target) {
         const auto count = std::min<qsizetype>(static_cast<qsizetype>(target.size()), archive.size() - position);
@@ -151,6 +153,41 @@ TEST(ZipEntryWriterTest, SourceThatNeverReadsTheSameTwiceIsGivenUpWithoutLeaving
     EXPECT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::SourceUnstable);
     EXPECT_EQ(output.Bytes(), QByteArray("prefix"));
     EXPECT_EQ(output.Position(), 6);
+}
+
+// Entries around the block size, written on several threads, where the
+// cipher runs on the workers, and an empty one. Salts and ZIP 2.0 headers are
+// random on every run, so this must hold whatever they are.
+TEST(ZipEntryWriterTest, EncryptedEntriesAroundTheBlockSizeDecodeUnchanged)
+{
+    constexpr qint64 kBlock = TZipEntryWriter::kBlockLength;
+    QByteArray text;
+    for (int line = 0; text.size() < 3 * kBlock; ++line)
+        text += "Line " + QByteArray::number(line % 7919) + " of the mailbox\r\n";
+    for (const TEncryptStrength strength : {esPKStandard, esAES256}) {
+        for (const qint64 size : {qint64{0}, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 3}) {
+            SCOPED_TRACE(testing::Message() << "strength " << static_cast<int>(strength) << ", size " << size);
+            const QByteArray plain = text.left(size);
+            TMemoryStream output;
+            TZipEntryWriter writer(output);
+            TZipHeaderInfo record;
+            record.SetEntryName(QStringLiteral("mailbox.pst"));
+            TMemoryStream source(plain);
+            TEntryWriteOptions options;
+            options.packLevel = 1;
+            options.threads = 4;
+            options.password = "secret";
+            options.strength = strength;
+            ASSERT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::Written);
+
+            TLittleEndianReader local(output.Bytes().constData(), 30);
+            local.Skip(26);
+            const qint64 headerLength = 30 + local.U16() + local.U16();
+            TEntryOutcome outcome{};
+            EXPECT_EQ(DecodeEntry(output.Bytes(), record, "secret", headerLength, outcome), plain);
+            EXPECT_EQ(outcome, TEntryOutcome::Ok);
+        }
+    }
 }
 
 TEST(ZipEntryWriterTest, LocalHeaderKeepsItsReservedZip64BlockWhenTheDataTurnsOutSmall)
