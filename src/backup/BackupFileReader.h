@@ -39,7 +39,7 @@ public:
     // written or the reader is not open.
     bool WriteContentDescription();
     // The password the user gave; the content tree extracts with it when the archive is encrypted.
-    void SetPassword(const QString &password);
+    virtual void SetPassword(const QString &password);
 
     // Whether the description of an old backup carries a password in clear,
     // and whether a password equals it. The value itself is never handed out.

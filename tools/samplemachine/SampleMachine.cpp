@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <functional>
 #include <optional>
@@ -43,9 +44,11 @@ QByteArray Utf16Binary(const QString &text)
     return platform::Utf16LeBytes(text) + QByteArray(2, '\0');
 }
 
+// 8-bit text in the ANSI code page (Windows-1252), as older Outlook versions wrote it.
 QByteArray AnsiBinary(const QString &text)
 {
-    return text.toLatin1() + QByteArray(1, '\0');
+    QStringEncoder ansi("windows-1252");
+    return QByteArray(ansi(text)) + QByteArray(1, '\0');
 }
 
 QByteArray Sample(const QString &what)
@@ -94,6 +97,18 @@ public:
         m_machine.Binary(HKCU, key, QStringLiteral("00033009"), QByteArray(1, isDefault ? DefaultStoreFlag : 0) + QByteArray(3, '\0'));
         m_machine.Binary(HKCU, key, QStringLiteral("001f3004"), Utf16Binary(QStringLiteral("Comment on ") + displayName));
         m_machine.Binary(HKCU, key, QStringLiteral("001f3006"), Utf16Binary(QStringLiteral("Description of ") + displayName));
+        m_machine.Binary(HKCU, key, QStringLiteral("01023d0c"), ServiceUid(role));
+    }
+
+    // A data file section as Outlook 2002 and older wrote it: 8-bit texts.
+    void AnsiDataFile(const QString &role, const QString &path, const QString &displayName)
+    {
+        const QString key = SectionKey(SectionName(m_name, role));
+        m_machine.Binary(HKCU, key, QStringLiteral("001e6700"), AnsiBinary(path));
+        m_machine.Binary(HKCU, key, QStringLiteral("001e3001"), AnsiBinary(displayName));
+        m_machine.Binary(HKCU, key, QStringLiteral("001e3004"), AnsiBinary(QStringLiteral("Comment on ") + displayName));
+        m_machine.Binary(HKCU, key, QStringLiteral("001e3006"), AnsiBinary(QStringLiteral("Description of ") + displayName));
+        m_machine.Binary(HKCU, key, QStringLiteral("00033009"), QByteArray(4, '\0'));
         m_machine.Binary(HKCU, key, QStringLiteral("01023d0c"), ServiceUid(role));
     }
 
@@ -236,6 +251,9 @@ bool AddDataFiles(MachineWriter &machine)
         {localOutlook + QStringLiteral("Work.pst"), QStringLiteral("personal folders of Work")},
         {bcm + QStringLiteral("MSSmallBusiness.mdf"), QStringLiteral("Business Contact Manager database")},
         {bcm + QStringLiteral("MSSmallBusiness._log.ldf"), QStringLiteral("Business Contact Manager log")},
+        {Documents() + QStringLiteral("\\Outlook Files\\") + QString::fromUtf16(WorkArchiveName), QStringLiteral("archive of Work")},
+        {bcm + QStringLiteral("WorkContacts.mdf"), QStringLiteral("Business Contact Manager database of Work")},
+        {bcm + QStringLiteral("WorkContacts_log.ldf"), QStringLiteral("Business Contact Manager log of Work")},
     });
 }
 
@@ -301,6 +319,9 @@ void AddWorkProfile(MachineWriter &machine)
     ProfileWriter profile(machine, QString::fromUtf16(WorkProfile));
     profile.DataFile(QStringLiteral("pst"), QStringLiteral("001f6700"),
                      LocalAppData() + QStringLiteral("\\Microsoft\\Outlook\\Work.pst"), QStringLiteral("Work Folders"), true);
+    profile.AnsiDataFile(QStringLiteral("archive"), Documents() + QStringLiteral("\\Outlook Files\\") + QString::fromUtf16(WorkArchiveName),
+                         QString::fromUtf16(WorkArchiveName).chopped(4));
+    profile.BcmDatabase(QStringLiteral("WorkContacts"));
     profile.Account(1, ImapAccount, QStringLiteral("john.doe@work.example"), std::nullopt, true);
     profile.AccountList(2, {1});
 }

@@ -24,6 +24,10 @@ inline constexpr char16_t AccountsSection[] = u"9375CFF0413111d3B88A00104B2A6676
 inline constexpr char16_t DefaultProfile[] = u"Outlook";
 inline constexpr char16_t WorkProfile[] = u"Work";
 inline constexpr char16_t ScannerProfile[] = u"AvastPst1";
+// "Work" also holds an archive whose section Outlook 2002 wrote, with 8-bit
+// texts in the ANSI code page, and a database whose log has SQL Server's
+// own name "<name>_log.ldf".
+inline constexpr char16_t WorkArchiveName[] = u"Ablage M\u00fcller \u2013 2009.pst";
 // The one profile of the empty twin.
 inline constexpr char16_t EmptyProfile[] = u"Home";
 

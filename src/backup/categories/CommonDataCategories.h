@@ -16,7 +16,7 @@ protected:
 
 // The file the registry names; a computer without one gets the restored
 // file in "WAB-Restore" of the personal documents folder.
-class TBCWindowsAddressBook final : public TSingleFileCategory
+class TBCWindowsAddressBook : public TSingleFileCategory
 {
 public:
     using TSingleFileCategory::TSingleFileCategory;
@@ -42,7 +42,7 @@ protected:
     void InitForRestore() override;
 };
 
-class TBCIEFavorites final : public TCSMFFileCategory
+class TBCIEFavorites : public TCSMFFileCategory
 {
 public:
     using TCSMFFileCategory::TCSMFFileCategory;

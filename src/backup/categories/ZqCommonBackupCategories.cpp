@@ -23,15 +23,6 @@ constexpr int RegKeyRefused = 10352;
 
 const QString StoreInfos = QStringLiteral("MSMFFilesInfos");
 
-// The content tree of the backup a restore category was read from.
-const TBackupFileStructure &Backup(const TBackupCategory &category)
-{
-    const TBackupFileReader *reader = category.Profile().Reader();
-    if (!reader || !reader->Structure())
-        throw Exception(QStringLiteral("No backup file for the category ") + category.CategoryID());
-    return *reader->Structure();
-}
-
 QStringList SearchFiles(const QStringList &masks, const QString &folder, bool recurse)
 {
     if (folder.isEmpty() || masks.isEmpty() || !zip::DirectoryExists(folder))
@@ -40,6 +31,14 @@ QStringList SearchFiles(const QStringList &masks, const QString &folder, bool re
 }
 
 } // namespace
+
+const TBackupFileStructure &BackupStructureOf(const TBackupCategory &category)
+{
+    const TBackupFileReader *reader = category.Profile().Reader();
+    if (!reader || !reader->Structure())
+        throw Exception(QStringLiteral("No backup file for the category ") + category.CategoryID());
+    return *reader->Structure();
+}
 
 void TEmptyCategory::SetIdentity()
 {
@@ -79,7 +78,7 @@ void TSingleFileCategory::InitForBackup()
 
 void TSingleFileCategory::InitForRestore()
 {
-    const TBackupFileStructure &backup = Backup(*this);
+    const TBackupFileStructure &backup = BackupStructureOf(*this);
     if (m_fileName.isEmpty())
         m_fileName = backup.ContentDescription().ReadString(BackupFormat::CategoryInfos,
                                                            m_categoryID + QStringLiteral("_FileName"));
@@ -116,7 +115,7 @@ void TCSMFFileCategory::InitForBackup()
 
 void TCSMFFileCategory::InitForRestore()
 {
-    m_files = Backup(*this).GetFiles(m_archiveFolder, true);
+    m_files = BackupStructureOf(*this).GetFiles(m_archiveFolder, true);
 }
 
 void TCSMFFileCategory::SetSystemCategory(TBackupCategory &category)
@@ -184,7 +183,7 @@ void TMSMFFilesCategory::InitForBackup()
 void TMSMFFilesCategory::InitForRestore()
 {
     m_stores.clear();
-    const TBackupFileStructure &backup = Backup(*this);
+    const TBackupFileStructure &backup = BackupStructureOf(*this);
     for (const QString &folder : backup.GetSubDirectories(m_archiveFolder, false, false)) {
         const QStringList files = backup.GetFiles(folder, true);
         if (files.isEmpty())
@@ -251,7 +250,7 @@ bool TBasicRegistryCategory::HasFiles() const
 
 void TBasicRegistryCategory::InitForRestore()
 {
-    if (Backup(*this).FileExists(m_archiveFolder + m_regFileName))
+    if (BackupStructureOf(*this).FileExists(m_archiveFolder + m_regFileName))
         m_files << m_archiveFolder + m_regFileName;
 }
 

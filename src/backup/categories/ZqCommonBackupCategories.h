@@ -9,9 +9,15 @@
 #include <memory>
 #include <vector>
 
+class TBackupFileStructure;
+
 // The reusable kinds of category. Every kind confines what it restores to
 // its roots on this computer: a target that would leave them is refused
 // with an exception that the loader reports, and nothing is written there.
+
+// The content tree of the backup a restore category was read from; raises
+// when the category's profile has none.
+const TBackupFileStructure &BackupStructureOf(const TBackupCategory &category);
 
 // Stands in for a category that a backup does not have: no files.
 class TEmptyCategory : public TBackupCategory

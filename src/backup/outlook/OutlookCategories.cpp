@@ -3,6 +3,7 @@
 #include "backup/BackupCategory.h"
 #include "backup/categories/CommonDataCategories.h"
 #include "backup/outlook/OLAccounts.h"
+#include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OutlookFileCategories.h"
 #include "backup/outlook/PendingCategory.h"
 #include "platform/Exception.h"
@@ -30,7 +31,7 @@ struct CategorySlot
 
 // By index. A category whose class does not exist yet stands in as pending.
 constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
-    {"OL_Datafiles", Pending},
+    {"OL_Datafiles", Make<TOLDataFiles>},
     {"OL_MailAccount", Make<TOLMailAccounts>},
     {"OL_ExchangeAccount", Make<TOLExchangeAccounts>},
     {"OL_FaxMobileAccount", Make<TOLFaxMobileAccounts>},

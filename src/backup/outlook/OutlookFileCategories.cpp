@@ -1,7 +1,7 @@
 #include "backup/outlook/OutlookFileCategories.h"
 
+#include "backup/outlook/MapiValues.h"
 #include "backup/outlook/OutlookProfile.h"
-#include "functions/AnsiCodePage.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqRegistryFunctions.h"
@@ -27,17 +27,6 @@ QStringList FilesIn(const QString &folder, const QStringList &masks, bool recurs
     if (!zip::DirectoryExists(folder))
         return {};
     return FindFilesMulti(masks, folder, recurse, 0, false);
-}
-
-// A MAPI string property stored as 8-bit text, up to its terminating NUL.
-QString AnsiBinaryValue(const QString &key, const QString &name)
-{
-    TByteArray data;
-    RegReadBinary(HKEY_CURRENT_USER, key, name, data);
-    QByteArray bytes(reinterpret_cast<const char *>(data.data()), qsizetype(data.size()));
-    if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
-        bytes.truncate(end);
-    return FromAnsi(bytes);
 }
 
 } // namespace
@@ -132,7 +121,7 @@ void TOLOutlookBar::InitForBackup()
         const QString sectionKey = profileKey + section + u'\\';
         if (!RegValueExists(HKEY_CURRENT_USER, sectionKey, property))
             continue;
-        m_fileName = AnsiBinaryValue(sectionKey, property);
+        m_fileName = MapiAnsiValue(sectionKey, property);
         if (!m_fileName.isEmpty() && FileExistsQuiet(m_folder + m_fileName)) {
             m_files << m_folder + m_fileName;
             return;

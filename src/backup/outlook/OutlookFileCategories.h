@@ -16,7 +16,7 @@ protected:
     void Identify(const QString &categoryID, int captionID, const QString &archiveFolder);
 };
 
-class TOLRSSFeeds final : public TOLFileCategory<TSingleFileCategory>
+class TOLRSSFeeds : public TOLFileCategory<TSingleFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -26,7 +26,7 @@ protected:
     void InitForBackup() override;
 };
 
-class TOLSenderSettings final : public TOLFileCategory<TSingleFileCategory>
+class TOLSenderSettings : public TOLFileCategory<TSingleFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -36,7 +36,7 @@ protected:
     void InitForBackup() override;
 };
 
-class TOLNicknames final : public TOLFileCategory<TSingleFileCategory>
+class TOLNicknames : public TOLFileCategory<TSingleFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -46,7 +46,7 @@ protected:
     void InitForBackup() override;
 };
 
-class TOLForms final : public TOLFileCategory<TSingleFileCategory>
+class TOLForms : public TOLFileCategory<TSingleFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -56,7 +56,7 @@ protected:
     void InitForBackup() override;
 };
 
-class TOLMenuBarSettings final : public TOLFileCategory<TSingleFileCategory>
+class TOLMenuBarSettings : public TOLFileCategory<TSingleFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -68,7 +68,7 @@ protected:
 
 // The shortcuts file is named in the profile: the first section whose
 // value "001e023d" names an existing file.
-class TOLOutlookBar final : public TOLFileCategory<TSingleFileCategory>
+class TOLOutlookBar : public TOLFileCategory<TSingleFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -78,7 +78,7 @@ protected:
     void InitForBackup() override;
 };
 
-class TOLNavBar final : public TOLFileCategory<TSingleFileCategory>
+class TOLNavBar : public TOLFileCategory<TSingleFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -88,7 +88,7 @@ protected:
     void InitForBackup() override;
 };
 
-class TOLPrinterSettings final : public TOLFileCategory<TSingleFileCategory>
+class TOLPrinterSettings : public TOLFileCategory<TSingleFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -98,7 +98,7 @@ protected:
     void InitForBackup() override;
 };
 
-class TOLVBAProjects final : public TOLFileCategory<TSingleFileCategory>
+class TOLVBAProjects : public TOLFileCategory<TSingleFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -108,7 +108,7 @@ protected:
     void InitForBackup() override;
 };
 
-class TOLOfflineAddressBook final : public TOLFileCategory<TCSMFFileCategory>
+class TOLOfflineAddressBook : public TOLFileCategory<TCSMFFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -121,7 +121,7 @@ protected:
 // The folder Office names in "Signatures", else the German or the English
 // default folder, whichever exists; with none of them, the default folder
 // stays the place a restore writes to.
-class TOLSignatures final : public TOLFileCategory<TCSMFFileCategory>
+class TOLSignatures : public TOLFileCategory<TCSMFFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -131,7 +131,7 @@ protected:
     void InitForBackup() override;
 };
 
-class TOLTemplates final : public TOLFileCategory<TCSMFFileCategory>
+class TOLTemplates : public TOLFileCategory<TCSMFFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;
@@ -143,7 +143,7 @@ protected:
 
 // The custom dictionaries of the folders "Proof" and "UProof", which keep
 // their folder in the archive.
-class TOLDictionary final : public TOLFileCategory<TCSMFFileCategory>
+class TOLDictionary : public TOLFileCategory<TCSMFFileCategory>
 {
 public:
     using TOLFileCategory::TOLFileCategory;

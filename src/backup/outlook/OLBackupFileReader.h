@@ -1,0 +1,40 @@
+#pragma once
+
+#include "backup/BackupFileReader.h"
+
+#include <QStringList>
+
+// Opens backups of Outlook profiles. Backups of the older format carry no
+// content description; their values get defaults, the Outlook version comes
+// from the line "office=" of the top-level entry "content.kec", and the
+// profile that describes them finds its files by name anywhere in the
+// archive.
+class TOLBackupFileReader : public TBackupFileReader
+{
+public:
+    // Bigger "content.kec" entries are refused: the backup does not open.
+    static constexpr qint64 MaxContentListSize = 64 * 1024;
+
+    void ReadFileInfo() override;
+    // When "content.kec" was encrypted, the password that opens it brings
+    // the Outlook version, and the profile is built anew for it: categories
+    // taken from the old profile are gone then.
+    void SetPassword(const QString &password) override;
+
+    // True when the description carries no backup program version.
+    bool IsOldFormat() const { return m_isOldFormat; }
+    // The lines of "content.kec"; empty when the archive has none or it
+    // could not be read yet (an encrypted entry before the password is known).
+    const QStringList &Lines() const { return m_lines; }
+
+protected:
+    void CreateProfile() override;
+
+private:
+    void ReadContentList();
+
+    bool m_isOldFormat = false;
+    // "content.kec" is encrypted and no password has opened it yet.
+    bool m_contentListLocked = false;
+    QStringList m_lines;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "backup/categories/ZqCommonBackupCategories.h"
+#include "backup/outlook/OLDatafile.h"
+#include "backup/outlook/SqlServices.h"
+
+#include <QHash>
+
+// The data files of an Outlook profile: personal and offline folders and
+// Business Contact Manager databases, found in the profile's sections. A
+// restore carries out one decision per backed-up data file; what Outlook
+// cannot be asked to do (adding a store) is reported with what the user
+// has to do instead.
+class TOLDataFiles : public TSelectionFileCategory
+{
+public:
+    using TSelectionFileCategory::TSelectionFileCategory;
+
+    const TOLDataFileArray &DataFiles() const { return m_dataFiles; }
+    const QString &ProfileKey() const { return m_profileKey; }
+
+    // Set by the restore manager before a restore.
+    void SetRestoreInfos(TOlDataFileRestoreInfos infos) { m_restoreInfos = std::move(infos); }
+    const TOlDataFileRestoreInfos &RestoreInfos() const { return m_restoreInfos; }
+    void SetRemoveExistingPSTs(bool remove) { m_removeExistingPSTs = remove; }
+
+    const QStringList &StoresToAdd() const { return m_storesToAdd; }
+    const QStringList &RestoredTargets() const { return m_restoredTargets; }
+    int NewDefaultIndex() const { return m_newDefaultIndex; }
+    const QStringList &StoppedServices() const { return m_services.StoppedServices(); }
+
+    // The data files named in the profile's sections below the key.
+    TOLDataFileArray ScanProfileDataFiles(const QString &profileKey) const;
+    // Appends the personal- or offline-folders file a section names.
+    static void AddProfileDataFile(const QString &path, const QString &sectionKey, TOLDataFileArray &dataFiles);
+    // Adds a data file the user chose outside the profile.
+    void AddDataFile(const QString &path);
+
+    // Stops the database services; True when every one that counts is stopped.
+    bool StopSqlServices();
+    void RestartSqlServices();
+
+    QStringList GetFileList() override;
+    QString GetArchivePath(const QString &file) const override;
+    void GetSystemPath(const QString &archivePath, const QStringList &assignedTargets,
+                       QString &target) const override;
+    void GetFileInfoText(const QString &file, QString &text) const override;
+    bool BeforeBackup() override;
+    bool AfterBackup() override;
+    bool BeforeRestore() override;
+    bool AfterRestore() override;
+    bool FinishRestore() override;
+
+protected:
+    void SetIdentity() override;
+    void InitForRestore() override;
+    void InitForBackup() override;
+
+    // Archive paths of every file below the archive folder, in the tree's order.
+    virtual QStringList GetArchiveDataFiles() const;
+    // The lines of the content entry of an older backup; none for a backup
+    // whose entries carry their own descriptions.
+    virtual QStringList OlderFormatContentLines() const;
+
+private:
+    const TOLDataFiles *TargetCategory() const;
+    TOlDataFileRestoreInfo *DecisionFor(const QString &archivePath) const;
+    void PlanReplacement(const TOlDataFileRestoreInfo &decision) const;
+    void PlanNewFiles(TOlDataFileRestoreInfo &decision, const QStringList &assignedTargets) const;
+    // The stores Outlook did not add.
+    QStringList AddStores();
+    void ChooseDefaultAmongRestored();
+    void MoveDefaultFlag();
+    // The personal-folders stores of the target profile that stay in it.
+    QStringList RemoveOtherPersonalFolders();
+
+    TOLDataFileArray m_dataFiles;
+    QString m_profileKey;
+    bool m_removeExistingPSTs = false;
+    // A restore run's plan, filled as the loader asks for each file's target;
+    // a new file's decision then holds its final target.
+    mutable TOlDataFileRestoreInfos m_restoreInfos;
+    mutable QStringList m_storesToAdd;
+    mutable QStringList m_restoredTargets;
+    mutable int m_newDefaultIndex = -1;
+    // Per archive path (upper case) its target.
+    mutable QHash<QString, QString> m_plannedTargets;
+    // A backup run's archive paths: those given out, and per source file (upper case) its own.
+    mutable QStringList m_usedArchiveNames;
+    mutable QHash<QString, QString> m_archiveNames;
+    TStoppedSqlServices m_services;
+};

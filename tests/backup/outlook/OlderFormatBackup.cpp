@@ -1,0 +1,63 @@
+#include "OlderFormatBackup.h"
+
+#include "../BackupArchive.h"
+
+#include "functions/AnsiCodePage.h"
+
+namespace olderformat {
+
+namespace {
+
+// Outlook 2003 kept its accounts in the MAPI profile.
+QByteArray AccountsRegFile()
+{
+    const QByteArray accounts = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows "
+                                "Messaging Subsystem\\Profiles\\Outlook\\9375CFF0413111d3B88A00104B2A6676";
+    return "REGEDIT4\r\n\r\n[" + accounts
+           + "]\r\n"
+             "\"{ED475418-B0D6-11D2-8C3B-00104B2A6676}\"=hex:02,00,00,00\r\n"
+             "\"NextAccountID\"=dword:00000003\r\n\r\n["
+           + accounts
+           + "\\00000002]\r\n"
+             "\"Account Name\"=\""
+           + QByteArray(AccountName)
+           + "\"\r\n"
+             "\"POP3 Server\"=\"pop.example.org\"\r\n\r\n";
+}
+
+// The lines as ANSI text, each ended by CR LF.
+QByteArray ContentList(const QStringList &lines)
+{
+    return ToAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+std::vector<testmodel::BackupEntry> Entries()
+{
+    return {{QStringLiteral("Signaturen\\Privat.htm"), "<html>Gr\xfc\xdf" "e</html>"},
+            {QString::fromLatin1(DeepNicknames), "old nicknames"},
+            {QString::fromLatin1(SignatureXml), "<signature/>"},
+            {QStringLiteral("Signaturen\\Privat-Dateien\\filelist.xml"), "<xml/>"},
+            {QString::fromLatin1(Nicknames), "nicknames"},
+            {QString::fromLatin1(NavigationBar), "<navigation/>"},
+            {QString::fromLatin1(Accounts), AccountsRegFile()}};
+}
+
+} // namespace
+
+QStringList ContentLines()
+{
+    return {QStringLiteral("office=11.0.0.0"),
+            QStringLiteral("Outlook.NK2=C:\\Dokumente und Einstellungen\\Anna\\Anwendungsdaten\\Microsoft\\Outlook\\Outlook.NK2"),
+            QStringLiteral("Outlook.xml=C:\\Dokumente und Einstellungen\\Anna\\Anwendungsdaten\\Microsoft\\Outlook\\Outlook.xml"),
+            QString::fromUtf8("Privat.htm=C:\\Dokumente und Einstellungen\\J\u00fcrgen\\Anwendungsdaten\\Microsoft\\Signaturen\\Privat.htm")};
+}
+
+void WriteOlderBackup(const QString &file, const QStringList &contentLines, const QByteArray &password)
+{
+    std::vector<testmodel::BackupEntry> entries = Entries();
+    if (!contentLines.isEmpty())
+        entries.push_back({QStringLiteral("content.kec"), ContentList(contentLines)});
+    testmodel::WriteBackup(file, entries, {}, password, zip::esAES256);
+}
+
+} // namespace olderformat

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace olderformat {
+
+// An Outlook 2003 backup of the older format: no archive comment and no
+// entry comments, the Outlook version in "content.kec", German folder and
+// file names. The folder "Signaturen" comes first, then the deeper of two
+// nickname files, so that archive order and breadth-first order differ where
+// it matters.
+inline constexpr char DeepNicknames[] = "Daten\\Outlook\\Alt\\Outlook.NK2";
+inline constexpr char Nicknames[] = "Daten\\outlook.nk2";
+// An .xml of the signatures, met before the navigation-bar file breadth-first.
+inline constexpr char SignatureXml[] = "Signaturen\\Privat.xml";
+inline constexpr char NavigationBar[] = "Daten\\Outlook.xml";
+inline constexpr char Accounts[] = "Konten\\email-konten.REG";
+
+// The account the accounts file holds, as its only one.
+inline constexpr char AccountName[] = "Privat (POP3)";
+
+// The lines of "content.kec": the Office version, then "name=path" lines.
+QStringList ContentLines();
+
+// Writes the backup, with `contentLines` in "content.kec" (none when empty),
+// every entry encrypted when a password is given.
+void WriteOlderBackup(const QString &file, const QStringList &contentLines = ContentLines(),
+                      const QByteArray &password = {});
+
+} // namespace olderformat
