@@ -1,16 +1,14 @@
 #include "backup/BackupFileLoader.h"
 
 #include "backup/BackupFileReader.h"
+#include "backup/ExistingFileAside.h"
 #include "functions/AnsiCodePage.h"
 #include "functions/StringTable.h"
-#include "functions/ZqFileFunctions.h"
 #include "functions/ZqFormat.h"
 #include "functions/ZqMessageFunctions.h"
-#include "platform/RecycleBin.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipLib.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -34,13 +32,6 @@ QString ReportLine(int id, const QString &file)
 bool IsDesktopIni(const QString &file)
 {
     return zip::ExtractFileName(file).toUpper() == QLatin1String("DESKTOP.INI");
-}
-
-// Puts an existing file (host path) out of the way under a free "<name>.bak" name.
-bool RenameToBackupName(const QString &hostPath)
-{
-    const QString backupName = MakeUniqueFileName(hostPath + QStringLiteral(".bak"));
-    return QFile::rename(hostPath, backupName);
 }
 
 } // namespace
@@ -268,7 +259,5 @@ bool TBackupFileLoader::KeepExistingFile(const TZipInfo &record)
     const QString hostPath = zip::HostFileName(record.SourcePath);
     if (!QFileInfo::exists(hostPath))
         return true;
-    if (record.Category && record.Category->ExistingFileMode() != 2 && platform::MoveToTrash(hostPath))
-        return true;
-    return RenameToBackupName(hostPath);
+    return PutExistingFileAside(hostPath, record.Category ? record.Category->ExistingFileMode() : quint8(2));
 }

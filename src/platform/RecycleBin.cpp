@@ -25,7 +25,18 @@ bool MoveToTrash(const QString &hostPath, QString *error)
     QFile file(path);
     if (!file.moveToTrash())
         return fail(file.errorString().isEmpty() ? QStringLiteral("there is no trash for it") : file.errorString());
-    return true;
+    if (QFileInfo(file.fileName()).isAbsolute())
+        return true;
+    // Qt reports success when it cannot make the trash folder and moves the
+    // file below the working folder instead: it goes back where it was.
+    const QFileInfo misplaced(file.fileName());
+    QFile::rename(misplaced.absoluteFilePath(), path);
+    QDir madeTrash = misplaced.absoluteDir();
+    madeTrash.cdUp();
+    madeTrash.remove(QStringLiteral("info/") + misplaced.fileName() + QStringLiteral(".trashinfo"));
+    madeTrash.rmdir(QStringLiteral("info"));
+    madeTrash.rmdir(QStringLiteral("files"));
+    return fail(QStringLiteral("there is no trash for it"));
 }
 
 } // namespace platform

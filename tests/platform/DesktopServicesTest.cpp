@@ -1,3 +1,4 @@
+#include "fixtures/ScopedEnvironment.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "platform/FileTypes.h"
 #include "platform/Prefix.h"
@@ -26,6 +27,26 @@ TEST(RecycleBin, MovesToTheTrashOrFailsLeavingTheFile)
 
     EXPECT_FALSE(platform::MoveToTrash(prefix.HostPath("drive_c/missing.pst"), &error));
     EXPECT_TRUE(error.contains("missing.pst"));
+}
+
+// Qt says it moved the file when it cannot make the trash folder, and puts
+// the file below the working folder instead.
+TEST(RecycleBin, WithoutATrashFolderTheFileStaysWhereItIs)
+{
+    fixtures::TemporaryPrefix prefix;
+    prefix.WithFile("drive_c/old.pst", "data").WithFile("blocker");
+    fixtures::ScopedEnvironment noTrash("XDG_DATA_HOME", prefix.HostPath("blocker/data").toUtf8());
+    QTemporaryDir working;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    QString error;
+    const bool moved = platform::MoveToTrash(prefix.HostPath("drive_c/old.pst"), &error);
+    QDir::setCurrent(previous);
+
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(error.contains("old.pst")) << error.toStdString();
+    EXPECT_EQ(prefix.ReadFile("drive_c/old.pst"), "data");
+    EXPECT_TRUE(QDir(working.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST(Shell, OpensThroughTheInstalledOpener)

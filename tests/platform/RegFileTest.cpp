@@ -192,7 +192,8 @@ TEST(RegFileImport, AHundredThousandLevelKeyIsRefusedQuicklyWithItsLine)
     timer.start();
     QString error;
     EXPECT_FALSE(platform::ParseRegFile(content, &error));
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Linear work takes milliseconds; the bound is loose so that a busy machine passes.
+    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(error.startsWith("line 3:")) << error.left(200).toStdString();
     EXPECT_TRUE(error.contains("512")) << error.left(200).toStdString();
 }

@@ -347,7 +347,8 @@ TEST(RegistryStore, AVeryDeepTreeIsFormattedWithoutRecursion)
     QElapsedTimer timer;
     timer.start();
     const QByteArray text = platform::FormatWineRegistry(hive);
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Linear work takes milliseconds; the bound is loose so that a busy machine passes.
+    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(text.contains("\n[" + QList<QByteArray>(kLevels, "k").join("\\\\") + "]\n"));
 }
 

@@ -273,6 +273,8 @@ bool AddCommonFiles(MachineWriter &machine)
         {favorites + QStringLiteral("\\Wine HQ.url"), QStringLiteral("favourite")},
         {favorites + QStringLiteral("\\Links\\Example.url"), QStringLiteral("favourite in a folder")},
         {firefox + QStringLiteral("Profiles\\k3v9x2q1.default\\places.sqlite"), QStringLiteral("Firefox bookmarks (places)")},
+        {firefox + QStringLiteral("Profiles\\k3v9x2q1.default\\places.sqlite-wal"), QStringLiteral("Firefox bookmarks (recent changes)")},
+        {firefox + QStringLiteral("Profiles\\k3v9x2q1.default\\places.sqlite-shm"), QStringLiteral("Firefox bookmarks (log index)")},
         {firefox + QStringLiteral("Profiles\\m7w2p4z8.work\\Bookmarks.html"), QStringLiteral("Firefox bookmarks (HTML)")},
         {notebooks + QStringLiteral("Personal\\Open Notebook.onetoc2"), QStringLiteral("OneNote notebook Personal")},
         {notebooks + QStringLiteral("Personal\\General.one"), QStringLiteral("OneNote section General")},
@@ -281,9 +283,8 @@ bool AddCommonFiles(MachineWriter &machine)
         {index + QStringLiteral("LookeenIndexProperty.bin"), QStringLiteral("Lookeen index properties")},
         {index + QStringLiteral("segments.bin"), QStringLiteral("Lookeen index segments")},
         {index + QStringLiteral("Attachments\\a0001.bin"), QStringLiteral("Lookeen attachment index")},
-        {index + QStringLiteral("Readings\\r0001.dat"), QStringLiteral("Lookeen reading")},
+        {index + QStringLiteral("Reading\\r0001.dat"), QStringLiteral("Lookeen reading")},
     });
-    written = machine.Folder(index + QStringLiteral("Reading")) && written;
     written = machine.File(firefox + QStringLiteral("profiles.ini"),
                            "[General]\r\nStartWithLastProfile=1\r\n\r\n"
                            "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/k3v9x2q1.default\r\nDefault=1\r\n\r\n"
@@ -293,6 +294,19 @@ bool AddCommonFiles(MachineWriter &machine)
                                            "  <IndexPath>%1</IndexPath>\r\n</LookeenSettings>\r\n").arg(index)).toUtf8())
               && written;
     return written;
+}
+
+// Firefox as it is after its first start: one profile with its database.
+bool AddNewFirefox(MachineWriter &machine)
+{
+    const QString firefox = AppData() + QStringLiteral("\\Mozilla\\Firefox\\");
+    const bool places = machine.File(firefox + QStringLiteral("Profiles\\q8r5t2w6.default-release\\places.sqlite"),
+                                     Sample(QStringLiteral("Firefox bookmarks of a new profile")));
+    return machine.File(firefox + QStringLiteral("profiles.ini"),
+                        "[Install308046B0AF4A39CB]\r\nDefault=Profiles/q8r5t2w6.default-release\r\nLocked=1\r\n\r\n"
+                        "[Profile0]\r\nName=default-release\r\nIsRelative=1\r\nPath=Profiles/q8r5t2w6.default-release\r\n"
+                        "Default=1\r\n\r\n[General]\r\nStartWithLastProfile=1\r\nVersion=2\r\n")
+           && places;
 }
 
 void AddDefaultProfile(MachineWriter &machine)
@@ -399,7 +413,8 @@ bool BuildEmptyMachine(QString *error)
 {
     return Build(error, [](MachineWriter &machine) {
         AddEmptyProfile(machine, QString::fromUtf16(EmptyProfile), true);
-        return AddOutlook2010(machine);
+        const bool firefox = AddNewFirefox(machine);
+        return AddOutlook2010(machine) && firefox;
     });
 }
 

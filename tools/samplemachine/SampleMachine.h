@@ -7,8 +7,9 @@
 // The sample Outlook 2010 machine: a Wine prefix that holds an installed
 // Outlook 2010 (a versioned OUTLOOK.EXE that is never run), three MAPI
 // profiles with data files and accounts, and data for every kind of data the
-// program backs up. Its empty twin holds the same installation and one empty
-// profile, as a restore target. Both are written into the current prefix.
+// program backs up. Its empty twin holds the same installation, one empty
+// profile and a Firefox started once (one profile), as a restore target. Both
+// are written into the current prefix.
 namespace samplemachine {
 
 inline constexpr char16_t OutlookExePath[] = u"C:\\Program Files\\Microsoft Office\\Office14\\OUTLOOK.EXE";

@@ -2,20 +2,18 @@
 
 #include "backup/BackupCategory.h"
 #include "backup/categories/CommonDataCategories.h"
+#include "backup/categories/FirefoxBookmarks.h"
+#include "backup/outlook/LookeenData.h"
 #include "backup/outlook/OLAccounts.h"
 #include "backup/outlook/OLDataFiles.h"
+#include "backup/outlook/OneNoteNotebooks.h"
 #include "backup/outlook/OutlookFileCategories.h"
-#include "backup/outlook/PendingCategory.h"
+#include "backup/outlook/OutlookRegistryCategories.h"
 #include "platform/Exception.h"
 
 namespace {
 
 using Creator = std::unique_ptr<TBackupCategory> (*)(TAppProfile &profile, const QString &categoryID);
-
-std::unique_ptr<TBackupCategory> Pending(TAppProfile &profile, const QString &categoryID)
-{
-    return TBackupCategory::Create<TPendingCategory>(profile, categoryID);
-}
 
 template <class Category>
 std::unique_ptr<TBackupCategory> Make(TAppProfile &profile, const QString &)
@@ -29,7 +27,7 @@ struct CategorySlot
     Creator create;
 };
 
-// By index. A category whose class does not exist yet stands in as pending.
+// By index.
 constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_Datafiles", Make<TOLDataFiles>},
     {"OL_MailAccount", Make<TOLMailAccounts>},
@@ -41,11 +39,11 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"Common_WindowsAddressBook", Make<TBCWindowsAddressBook>},
     {"OL_OfflineAddressBook", Make<TOLOfflineAddressBook>},
     {"OL_Signatures", Make<TOLSignatures>},
-    {"OL_Categories", Pending},
+    {"OL_Categories", Make<TOLCategories>},
     {"OL_Templates", Make<TOLTemplates>},
     {"OL_Nicknames", Make<TOLNicknames>},
     {"OL_Forms", Make<TOLForms>},
-    {"OL_Settings", Pending},
+    {"OL_Settings", Make<TOLSettings>},
     {"OL_MenuBar", Make<TOLMenuBarSettings>},
     {"OL_OutlookBar", Make<TOLOutlookBar>},
     {"OL_NaviBar", Make<TOLNavBar>},
@@ -54,13 +52,13 @@ constexpr std::array<CategorySlot, OutlookCategoryCount> Slots{{
     {"OL_CorrectionLists", Make<TOLCorrectionLists>},
     {"OL_PrinterSettings", Make<TOLPrinterSettings>},
     {"OL_VBAProjects", Make<TOLVBAProjects>},
-    {"Common_FirefoxBookmarks", Pending},
+    {"Common_FirefoxBookmarks", Make<TBCFirefoxBM>},
     {"Common_IEFavorites", Make<TBCIEFavorites>},
     {"Common_IECookieSettings", Make<TBCIECookieSettings>},
     {"Common_IESiteSettings", Make<TBCIESiteSettings>},
     {"OL_Ribbons", Make<TOLRibbons>},
-    {"OL_OneNoteNotebooks", Pending},
-    {"OL_LookeenData", Pending},
+    {"OL_OneNoteNotebooks", Make<TOneNoteNotebooks>},
+    {"OL_LookeenData", Make<TLookeenData>},
 }};
 
 const CategorySlot &SlotAt(int index)

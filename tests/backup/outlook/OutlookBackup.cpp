@@ -5,6 +5,8 @@
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
 #include "backup/BackupFileFormat.h"
+#include "backup/BackupFileLoader.h"
+#include "backup/BackupProcessingInfo.h"
 #include "backup/outlook/OutlookProfile.h"
 #include "platform/Paths.h"
 
@@ -60,6 +62,28 @@ std::map<int, QStringList> WriteProfileBackup(TAppProfile &profile, const QList<
                                .SaveToText()
                                .toUtf8());
     return written;
+}
+
+QStringList RestoreIntoProfile(TBackupFileReader &reader, TAppProfile &target, const QList<int> &indices,
+                               const QString &tempFolder)
+{
+    auto info = std::make_unique<TBackupRestoreInfo>();
+    const QString windowsTemp = platform::WindowsPath(tempFolder);
+    for (int index : indices) {
+        TBackupCategory *restored = reader.Profile()->GetCategory(index);
+        restored->SetSystemCategory(*target.GetCategory(index));
+        restored->SetRestoreTempPath(windowsTemp);
+        info->Categories.push_back(restored);
+    }
+    info->TargetProfile = &target;
+    info->BackupReader = &reader;
+    info->TempFolder = tempFolder;
+    info->TargetFolder = tempFolder;
+    const auto loader = TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::move(info));
+    loader->Execute();
+    EXPECT_EQ(loader->GetStatus(), ProcessingStatus::Finished)
+        << loader->SizeMismatchFiles().join(u'\n').toStdString();
+    return loader->SizeMismatchFiles();
 }
 
 void OutlookBackupReader::CreateProfile()

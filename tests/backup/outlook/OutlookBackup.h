@@ -22,6 +22,13 @@ TAppProfile &ProfileNamed(TOutlookApplication &outlook, const QString &name);
 std::map<int, QStringList> WriteProfileBackup(TAppProfile &profile, const QList<int> &indices, const QString &file,
                                               const QString &appVersion = QStringLiteral("14.0.7015.1000"));
 
+// Restores the categories of those indices from the opened backup into the
+// profile with the real loader, each paired with the profile's category of
+// the same index, and fails the test unless the run finishes without errors.
+// The temporary folder is a host path. Returns the loader's error report.
+QStringList RestoreIntoProfile(TBackupFileReader &reader, TAppProfile &target, const QList<int> &indices,
+                               const QString &tempFolder);
+
 // Opens backups of Outlook profiles.
 class OutlookBackupReader final : public TBackupFileReader
 {
