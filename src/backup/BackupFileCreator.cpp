@@ -132,7 +132,7 @@ bool TBackupFileCreator::Prepare()
         Zip().SetTempPath(info.TargetFolder);
         Zip().SetPackLevel(info.CompressionLevel);
         Zip().SetPassword(ToAnsi(info.Password));
-        Zip().SetEncryptStrength(zip::esAES256);
+        Zip().SetEncryptStrength(info.EncryptStrength);
         Zip().SetStorePaths(true);
         Zip().SetZipAction(zip::zaReplace);
 

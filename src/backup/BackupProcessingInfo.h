@@ -4,6 +4,7 @@
 #include "functions/ZqCommonClasses.h"
 #include "functions/ZqCommonTypes.h"
 #include "platform/DateTime.h"
+#include "zip/ZipRecords.h"
 
 #include <QString>
 
@@ -56,6 +57,9 @@ class TBackupCreationInfo : public TBackupProcessingInfo
 {
 public:
     QString Password;
+    // The cipher of an encrypted backup: WinZip AES unless ZIP 2.0 is asked
+    // for, which older tools such as unzip can read.
+    zip::TEncryptStrength EncryptStrength = zip::esAES256;
     TBasicInfoComment BasicInfo;
     TSourceProfileComment SourceProfile;
     quint8 CompressionLevel = 9;

@@ -117,10 +117,7 @@ void TZipCrypto::DecryptBlock(std::span<std::uint8_t> block)
         m_aes.Decrypt(block);
         return;
     }
-    for (std::uint8_t &byte : block) {
-        byte ^= DecryptByte();
-        UpdateKeys(byte);
-    }
+    TransformZip20(block, Direction::Decrypt);
 }
 
 bool TZipCrypto::CheckAesMac(const TAesMac &stored)
@@ -173,8 +170,28 @@ void TZipCrypto::EncryptBlock(std::span<std::uint8_t> block)
         m_aes.Encrypt(block);
         return;
     }
-    for (std::uint8_t &byte : block)
-        byte = EncryptByte(byte);
+    TransformZip20(block, Direction::Encrypt);
+}
+
+void TZipCrypto::TransformZip20(std::span<std::uint8_t> block, Direction direction)
+{
+    // The keys live in locals for the whole block: written back per byte, they
+    // would be stored and loaded again for every byte, since the block's bytes
+    // may alias them.
+    std::uint32_t key0 = m_keys[0];
+    std::uint32_t key1 = m_keys[1];
+    std::uint32_t key2 = m_keys[2];
+    const bool encrypting = direction == Direction::Encrypt;
+    for (std::uint8_t &byte : block) {
+        const std::uint32_t temp = (key2 | 2) & 0xFFFF;
+        const auto keystream = static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+        const std::uint8_t plain = encrypting ? byte : static_cast<std::uint8_t>(byte ^ keystream);
+        byte ^= keystream;
+        key0 = CrcStep(key0, plain);
+        key1 = (key1 + (key0 & 0xFF)) * kZip20Multiplier + 1;
+        key2 = CrcStep(key2, static_cast<std::uint8_t>(key1 >> 24));
+    }
+    m_keys = {key0, key1, key2};
 }
 
 TAesMac TZipCrypto::AesMac()

@@ -84,6 +84,9 @@ public:
 
 private:
     enum class TCipher { None, Zip20, Aes };
+    enum class Direction { Encrypt, Decrypt };
+
+    void TransformZip20(std::span<std::uint8_t> block, Direction direction);
 
     TCipher m_cipher = TCipher::None;
     std::array<std::uint32_t, 3> m_keys{};

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace zip {
@@ -111,7 +112,8 @@ TEntryWriteResult TZipEntryWriter::WriteFile(TZipHeaderInfo &record, TStream &so
         }
         // ZIP 2.0 needs the CRC before the data: its header ends in it.
         const bool zip20 = encrypted && options.strength == esPKStandard;
-        const TPass crcPass = zip20 ? ComputeCrc(source) : TPass{};
+        std::optional<TMemoryStream> kept;
+        const TPass crcPass = zip20 ? ComputeCrc(source, options.threads, kept) : TPass{};
         record.CRC32 = crcPass.crc;
         SetLocalSizes(record, zip64Block, 0, zip64Block ? kAllOnes32 : 0);
         record.WriteLocalHeader(m_output);
@@ -120,16 +122,16 @@ TEntryWriteResult TZipEntryWriter::WriteFile(TZipHeaderInfo &record, TStream &so
         TZipCrypto crypto;
         if (zip20) {
             TZipCryptoHeader header = crypto.MakeZip20Header(options.password, crcPass.crc);
-            WriteBlock({header.data(), header.size()}, {}, crypto);
+            WriteBlock({header.data(), header.size()}, {});
         } else if (encrypted) {
             QByteArray header = crypto.MakeAesHeader(options.strength, options.password);
-            WriteBlock(Bytes(header, header.size()), {}, crypto);
+            WriteBlock(Bytes(header, header.size()), {});
         }
         const qint64 dataStart = offset + headerLength;
-        const TPass dataPass = WriteData(source, options, crypto);
+        const TPass dataPass = WriteData(kept ? *kept : source, options, crypto);
         if (encrypted && !zip20) {
             TAesMac mac = crypto.AesMac();
-            WriteBlock({mac.data(), mac.size()}, {}, crypto);
+            WriteBlock({mac.data(), mac.size()}, {});
         }
         const qint64 compressed = m_output.Position() - dataStart;
 
@@ -159,12 +161,45 @@ void TZipEntryWriter::WriteFolder(TZipHeaderInfo &record)
     record.WriteLocalHeader(m_output);
 }
 
-TZipEntryWriter::TPass TZipEntryWriter::ComputeCrc(TStream &source)
+TZipEntryWriter::TPass TZipEntryWriter::ComputeCrc(TStream &source, int threadSetting,
+                                                    std::optional<TMemoryStream> &kept)
 {
     TPass pass;
-    for (qint64 got; (got = source.Read(m_block.data(), kBlockLength)) > 0;) {
-        pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
-        pass.read += got;
+    if (source.Size() < kBlockLength) {
+        QByteArray data(static_cast<qsizetype>(kBlockLength), Qt::Uninitialized);
+        for (qint64 got; pass.read < kBlockLength
+                         && (got = source.Read(data.data() + pass.read, kBlockLength - pass.read)) > 0;)
+            pass.read += got;
+        if (pass.read < kBlockLength) {
+            data.truncate(static_cast<qsizetype>(pass.read));
+            pass.crc = UpdateCrc(0, Bytes(data, pass.read));
+            kept.emplace(std::move(data));
+            return pass;
+        }
+        // It grew beyond a block meanwhile: read it as a large file.
+        source.Seek(0, soBeginning);
+        pass = {};
+    }
+    // Two workers keep up with the reading; more would only compete with it.
+    if (const int threads = std::min(2, DeflateThreads(threadSetting, source.Size())); threads > 1) {
+        // The caller only reads; the workers compute the blocks' CRCs.
+        TZipParallelDeflater crcs(TZipParallelDeflater::kCrcOnly, threads);
+        const auto nothing = [](std::span<std::uint8_t>) {};
+        for (;;) {
+            const std::span<std::uint8_t> input = crcs.NextInput(nothing);
+            const qint64 got = std::max<qint64>(0, source.Read(input.data(), kBlockLength));
+            if (got == 0)
+                break;
+            pass.read += got;
+            crcs.Push(static_cast<std::size_t>(got), nothing);
+        }
+        crcs.Finish(nothing);
+        pass.crc = crcs.Crc();
+    } else {
+        for (qint64 got; (got = source.Read(m_block.data(), kBlockLength)) > 0;) {
+            pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
+            pass.read += got;
+        }
     }
     source.Seek(0, soBeginning);
     return pass;
@@ -182,20 +217,21 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
                                                   TZipCrypto &crypto)
 {
     TPass pass;
+    const TCipher cipher = Cipher(options, crypto);
     const bool store = options.store || options.packLevel == 0;
     if (store) {
         for (qint64 got; (got = ReadBlock(source, pass.read)) > 0;) {
             pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
             pass.read += got;
-            WriteBlock(Bytes(m_block, got), options, crypto);
+            WriteBlock(Bytes(m_block, got), cipher);
         }
         return pass;
     }
     const bool levelInRange = options.packLevel >= 1 && options.packLevel <= 9;
     if (const int threads = DeflateThreads(options.threads, source.Size()); threads > 1 && levelInRange)
-        return WriteDeflatedInParallel(source, options, crypto, threads);
+        return WriteDeflatedInParallel(source, options, cipher, threads);
     TZipDeflater &deflater = Deflater(options.packLevel);
-    const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, options, crypto); };
+    const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, cipher); };
     bool ok = deflater.IsReady();
     for (qint64 got; ok && (got = ReadBlock(source, pass.read)) > 0;) {
         pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
@@ -208,12 +244,16 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
 }
 
 TZipEntryWriter::TPass TZipEntryWriter::WriteDeflatedInParallel(TStream &source, const TEntryWriteOptions &options,
-                                                                 TZipCrypto &crypto, int threads)
+                                                                 const TCipher &cipher, int threads)
 {
     static_assert(TZipParallelDeflater::kBlockLength == static_cast<std::size_t>(kBlockLength));
     TPass pass;
-    TZipParallelDeflater deflater(options.packLevel, threads);
-    const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, options, crypto); };
+    // The engine's own cipher runs on the workers, in order; a handler of the
+    // caller only ever runs on the caller's thread.
+    const bool cipherOnWorkers = cipher && !options.encrypt;
+    TZipParallelDeflater deflater(options.packLevel, threads, cipherOnWorkers ? cipher : TCipher{});
+    const TCipher &onCaller = cipherOnWorkers ? TCipher{} : cipher;
+    const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, onCaller); };
     for (;;) {
         const std::span<std::uint8_t> input = deflater.NextInput(write);
         const qint64 got = std::max<qint64>(0, source.Read(input.data(), kBlockLength));
@@ -230,15 +270,19 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteDeflatedInParallel(TStream &source,
     return pass;
 }
 
-void TZipEntryWriter::WriteBlock(std::span<std::uint8_t> block, const TEntryWriteOptions &options,
-                                 TZipCrypto &crypto)
+TZipEntryWriter::TCipher TZipEntryWriter::Cipher(const TEntryWriteOptions &options, TZipCrypto &crypto)
 {
-    if (!options.password.isEmpty()) {
-        if (options.encrypt)
-            options.encrypt(block);
-        else
-            crypto.EncryptBlock(block);
-    }
+    if (options.password.isEmpty())
+        return {};
+    if (options.encrypt)
+        return options.encrypt;
+    return [&crypto](std::span<std::uint8_t> block) { crypto.EncryptBlock(block); };
+}
+
+void TZipEntryWriter::WriteBlock(std::span<std::uint8_t> block, const TCipher &cipher)
+{
+    if (cipher)
+        cipher(block);
     m_output.WriteBuffer(block.data(), static_cast<qint64>(block.size()));
     if (m_events.onWritten)
         m_events.onWritten();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class TZipDeflater;
@@ -91,11 +92,18 @@ private:
         qint64 read = 0;
     };
 
-    TPass ComputeCrc(TStream &source);
+    // Encrypts a block of the entry's data in place; empty: not encrypted.
+    using TCipher = std::function<void(std::span<std::uint8_t>)>;
+
+    // Reads the whole source; the CRCs of a large source's blocks are
+    // computed by workers while this thread reads on. A source smaller than
+    // a block is kept in `kept`, so the data pass need not read it again.
+    TPass ComputeCrc(TStream &source, int threadSetting, std::optional<TMemoryStream> &kept);
     TPass WriteData(TStream &source, const TEntryWriteOptions &options, TZipCrypto &crypto);
-    TPass WriteDeflatedInParallel(TStream &source, const TEntryWriteOptions &options, TZipCrypto &crypto,
+    TPass WriteDeflatedInParallel(TStream &source, const TEntryWriteOptions &options, const TCipher &cipher,
                                   int threads);
-    void WriteBlock(std::span<std::uint8_t> block, const TEntryWriteOptions &options, TZipCrypto &crypto);
+    static TCipher Cipher(const TEntryWriteOptions &options, TZipCrypto &crypto);
+    void WriteBlock(std::span<std::uint8_t> block, const TCipher &cipher);
     qint64 ReadBlock(TStream &source, qint64 readSoFar);
     void RewriteLocalHeader(TZipHeaderInfo &record, qint64 headerLength);
     void WriteDataDescriptor(TZipHeaderInfo &record);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,7 +44,7 @@ private:
 
 struct TZipParallelDeflater::TSlot
 {
-    enum class TState { Free, Filled, Queued, Done };
+    enum class TState { Free, Filled, Queued, Compressed, Done };
 
     TState state = TState::Free;
     std::vector<std::uint8_t> input = std::vector<std::uint8_t>(kBlockLength);
@@ -58,9 +59,17 @@ struct TZipParallelDeflater::TSlot
     bool failed = false;
 
     // Compresses the input into output; false on a zlib error.
-    bool Compress(TRawDeflateStream &deflater)
+    bool Compress(TRawDeflateStream *deflater)
     {
         crc = static_cast<std::uint32_t>(crc32(0, input.data(), static_cast<uInt>(length)));
+        outputLength = 0;
+        if (!deflater)
+            return true;
+        return Deflate(*deflater);
+    }
+
+    bool Deflate(TRawDeflateStream &deflater)
+    {
         if (!deflater.IsReady())
             return false;
         z_stream &stream = deflater.Get();
@@ -72,7 +81,6 @@ struct TZipParallelDeflater::TSlot
         output.resize(std::max<std::size_t>(output.size(), deflateBound(&stream, static_cast<uLong>(length)) + 16));
         stream.next_in = input.data();
         stream.avail_in = static_cast<uInt>(length);
-        outputLength = 0;
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
         for (;;) {
             stream.next_out = output.data() + outputLength;
@@ -99,12 +107,18 @@ struct TZipParallelDeflater::TShared
     std::condition_variable done;   // the caller waits for compressed blocks
     std::deque<std::uint64_t> queue;
     std::vector<TSlot> slots;
+    TTransform transform;
+    std::uint64_t transformed = 0; // blocks the transform has seen
+    bool transforming = false;     // a worker runs the transform
+    bool transformFailed = false;
     bool stop = false;
     std::vector<std::jthread> workers;
 };
 
-TZipParallelDeflater::TZipParallelDeflater(int level, int threads) : m_shared(std::make_unique<TShared>())
+TZipParallelDeflater::TZipParallelDeflater(int level, int threads, TTransform transform)
+    : m_shared(std::make_unique<TShared>())
 {
+    m_shared->transform = std::move(transform);
     const int workers = std::max(1, threads);
     // Two slots per worker: one being compressed, one filled or waiting meanwhile.
     m_shared->slots.resize(static_cast<std::size_t>(2 * workers));
@@ -220,7 +234,9 @@ bool TZipParallelDeflater::WriteOldest(bool wait, const TOutput &output)
 
 void TZipParallelDeflater::Work(int level)
 {
-    TRawDeflateStream deflater(level);
+    std::optional<TRawDeflateStream> deflater;
+    if (level != kCrcOnly)
+        deflater.emplace(level);
     for (;;) {
         TSlot *slot = nullptr;
         {
@@ -231,12 +247,48 @@ void TZipParallelDeflater::Work(int level)
             slot = &SlotOf(m_shared->queue.front());
             m_shared->queue.pop_front();
         }
-        const bool compressed = slot->Compress(deflater);
+        const bool compressed = slot->Compress(deflater ? &*deflater : nullptr);
         {
-            std::lock_guard lock(m_shared->mutex);
+            std::unique_lock lock(m_shared->mutex);
             slot->failed = !compressed;
-            slot->state = TSlot::TState::Done;
+            if (m_shared->transform) {
+                slot->state = TSlot::TState::Compressed;
+                TransformInOrder(lock);
+            } else {
+                slot->state = TSlot::TState::Done;
+            }
         }
         m_shared->done.notify_one();
     }
+}
+
+void TZipParallelDeflater::TransformInOrder(std::unique_lock<std::mutex> &lock)
+{
+    if (m_shared->transforming)
+        return; // that worker takes this block too when it comes to it
+    m_shared->transforming = true;
+    for (;;) {
+        TSlot &slot = SlotOf(m_shared->transformed);
+        if (slot.state != TSlot::TState::Compressed)
+            break;
+        // After a failure the stream is lost; the transform sees no more of it.
+        m_shared->transformFailed = m_shared->transformFailed || slot.failed;
+        const bool transform = !m_shared->transformFailed && slot.outputLength > 0;
+        lock.unlock();
+        bool threw = false;
+        if (transform) {
+            try {
+                m_shared->transform(std::span<std::uint8_t>(slot.output.data(), slot.outputLength));
+            } catch (...) {
+                threw = true;
+            }
+        }
+        lock.lock();
+        if (threw)
+            slot.failed = m_shared->transformFailed = true;
+        slot.state = TSlot::TState::Done;
+        ++m_shared->transformed;
+        m_shared->done.notify_one();
+    }
+    m_shared->transforming = false;
 }

@@ -8,24 +8,32 @@
 //
 // The calling thread fills the blocks and receives the compressed blocks in
 // order through the output callback, so every event of the caller stays on
-// its thread. Memory is bounded by the block slots: two per worker, each
-// holding one input block and its compressed form.
+// its thread. A transform (the entry's cipher) may be given: it sees every
+// compressed block once, in order, on a worker thread, so a cipher whose state
+// runs through the whole stream keeps pace with the workers instead of
+// holding up the caller. Memory is bounded by the block slots: two per
+// worker, each holding one input block and its compressed form.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 
 class TZipParallelDeflater
 {
 public:
     using TOutput = std::function<void(std::span<std::uint8_t>)>;
+    // Changes a compressed block in place; called for one block at a time.
+    using TTransform = std::function<void(std::span<std::uint8_t>)>;
 
     static constexpr std::size_t kBlockLength = 1024 * 1024;
     static constexpr std::size_t kDictionaryLength = 32 * 1024;
+    // As level: compute only the CRC-32 of what is pushed, pass on nothing.
+    static constexpr int kCrcOnly = 0;
 
-    // Level 1 to 9; threads of at least 1.
-    TZipParallelDeflater(int level, int threads);
+    // Level 1 to 9, or kCrcOnly; threads of at least 1.
+    TZipParallelDeflater(int level, int threads, TTransform transform = {});
     // Stops the workers and waits for them, also when a callback threw.
     ~TZipParallelDeflater();
     TZipParallelDeflater(const TZipParallelDeflater &) = delete;
@@ -37,7 +45,8 @@ public:
     // Hands over the first `length` bytes of the buffer NextInput gave.
     void Push(std::size_t length, const TOutput &output);
     // Compresses what is left, ends the stream and passes everything on.
-    // Raises nothing; false when zlib reported an error.
+    // Raises nothing; false when zlib reported an error or the transform
+    // threw.
     bool Finish(const TOutput &output);
 
     // CRC-32 of all bytes pushed, combined from the blocks' CRCs.
@@ -54,6 +63,9 @@ private:
     // was not done and `wait` was not given.
     bool WriteOldest(bool wait, const TOutput &output);
     void Work(int level);
+    // Runs the transform over the compressed blocks that are next in order;
+    // one worker at a time does this.
+    void TransformInOrder(std::unique_lock<std::mutex> &lock);
 
     std::unique_ptr<TShared> m_shared;
     std::uint64_t m_filled = 0;  // blocks pushed

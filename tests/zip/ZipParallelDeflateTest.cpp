@@ -36,11 +36,12 @@ Bytes MixedData(std::size_t size)
     return data;
 }
 
-Bytes ParallelDeflate(const Bytes &data, int threads, std::uint32_t &crc)
+Bytes ParallelDeflate(const Bytes &data, int threads, std::uint32_t &crc, int level = 6,
+                      TZipParallelDeflater::TTransform transform = {})
 {
     Bytes compressed;
     const auto output = [&](std::span<std::uint8_t> block) { compressed.insert(compressed.end(), block.begin(), block.end()); };
-    TZipParallelDeflater deflater(6, threads);
+    TZipParallelDeflater deflater(level, threads, std::move(transform));
     for (std::size_t done = 0; done < data.size();) {
         const std::span<std::uint8_t> input = deflater.NextInput(output);
         const std::size_t length = std::min(input.size(), data.size() - done);
@@ -116,6 +117,54 @@ TEST(ZipParallelDeflateRatioTest, PresetDictionariesKeepTheSizeWithinOnePercentO
     const double parallel = static_cast<double>(ParallelDeflate(data, 4, crc).size());
     const double single = static_cast<double>(SingleDeflate(data).size());
     EXPECT_LE(parallel, single * 1.01) << parallel << " against " << single;
+}
+
+// A stream cipher's state runs through all blocks: the transform must see
+// each compressed byte once, in stream order, even though the workers finish
+// blocks out of order.
+TEST(ZipParallelDeflateTransformTest, TransformSeesTheWholeStreamOnceInOrder)
+{
+    const Bytes data = MixedData(9 * kBlock + 7);
+    std::uint32_t crc = 0;
+    const Bytes plain = ParallelDeflate(data, 8, crc, 1);
+    std::uint64_t position = 0; // keystream: the byte's position in the stream
+    const auto cipher = [&position](std::span<std::uint8_t> block) {
+        for (std::uint8_t &byte : block)
+            byte = static_cast<std::uint8_t>(byte ^ (position++ * 131 >> 3));
+    };
+    Bytes transformed = ParallelDeflate(data, 8, crc, 1, cipher);
+    ASSERT_EQ(transformed.size(), plain.size());
+    position = 0;
+    cipher(transformed); // XOR again with the same keystream
+    EXPECT_EQ(transformed, plain);
+}
+
+TEST(ZipParallelDeflateTransformTest, CrcOnlyPassesNothingOn)
+{
+    for (const std::size_t size : {std::size_t{0}, 3 * kBlock + 5}) {
+        const Bytes data = MixedData(size);
+        std::uint32_t crc = 0;
+        EXPECT_TRUE(ParallelDeflate(data, 4, crc, TZipParallelDeflater::kCrcOnly).empty()) << size;
+        EXPECT_EQ(crc, static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())))) << size;
+    }
+}
+
+TEST(ZipParallelDeflateTransformTest, TransformThatThrowsFailsTheStream)
+{
+    const Bytes data = MixedData(6 * kBlock);
+    int calls = 0;
+    const auto output = [](std::span<std::uint8_t>) {};
+    TZipParallelDeflater deflater(1, 4, [&calls](std::span<std::uint8_t>) {
+        if (++calls == 2)
+            throw std::runtime_error("cipher failed");
+    });
+    for (std::size_t done = 0; done < data.size(); done += kBlock) {
+        const std::span<std::uint8_t> input = deflater.NextInput(output);
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), kBlock, input.begin());
+        deflater.Push(kBlock, output);
+    }
+    EXPECT_FALSE(deflater.Finish(output));
+    EXPECT_EQ(calls, 2) << "no block after the failed one reaches the transform";
 }
 
 TEST(ZipParallelDeflateStopTest, OutputThatThrowsEndsTheDeflaterWithoutHanging)

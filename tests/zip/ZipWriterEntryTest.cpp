@@ -56,6 +56,12 @@ QByteArray Version(char fill)
     return QByteArray(300000, fill) + "tail";
 }
 
+// Larger than a block: the ZIP 2.0 CRC pass cannot keep it and reads it twice.
+QByteArray LargeVersion(char fill)
+{
+    return QByteArray(TZipEntryWriter::kBlockLength + 300000, fill) + "tail";
+}
+
 // Decodes the entry that starts at Offset in Archive with the record's values.
 QByteArray DecodeEntry(const QByteArray &archive, const TZipHeaderInfo &record, const QByteArray &password,
                        qint64 headerLength, TEntryOutcome &outcome)
@@ -67,6 +73,8 @@ QByteArray DecodeEntry(const QByteArray &archive, const TZipHeaderInfo &record, 
     data.crc = record.CRC32;
     data.compressedSize = static_cast<std::uint64_t>(record.GetCompressedSize());
     data.uncompressedSize = static_cast<std::uint64_t>(record.GetUncompressedSize());
+    if ((record.Flag & kFlagEncrypted) && record.AESStrength != esPKStandard)
+        data.aesStrength = static_cast<int>(record.AESStrength);
     qsizetype position = record.GetLocalHeaderOffset() + headerLength;
     const auto read = [&](std::span<std::uint8_t> target) {
         const auto count = std::min<qsizetype>(static_cast<qsizetype>(target.size()), archive.size() - position);
@@ -97,7 +105,7 @@ TEST(ZipEntryWriterTest, ZipCryptoEntryIsWrittenAgainWhenTheSourceChangesBetween
     TZipEntryWriter writer(output);
     TZipHeaderInfo record;
     record.SetEntryName(QStringLiteral("changing.pst"));
-    ChangingSource source({Version('a'), Version('b')});
+    ChangingSource source({LargeVersion('a'), LargeVersion('b')});
     TEntryWriteOptions options;
     options.password = "secret";
 
@@ -105,9 +113,27 @@ TEST(ZipEntryWriterTest, ZipCryptoEntryIsWrittenAgainWhenTheSourceChangesBetween
     TEntryOutcome outcome{};
     const QByteArray plain = DecodeEntry(output.Bytes(), record, "secret", 30 + 12, outcome);
     EXPECT_EQ(outcome, TEntryOutcome::Ok);
-    EXPECT_EQ(plain, Version('b'));
+    EXPECT_EQ(plain, LargeVersion('b'));
     EXPECT_EQ(record.GetLocalHeaderOffset(), 6);
     EXPECT_EQ(output.Size(), 6 + 30 + 12 + record.GetCompressedSize());
+}
+
+// A source smaller than a block is read once; what changes after that read
+// does not reach the entry, which stays consistent with its header.
+TEST(ZipEntryWriterTest, SmallZipCryptoSourceIsReadOnce)
+{
+    TMemoryStream output;
+    TZipEntryWriter writer(output);
+    TZipHeaderInfo record;
+    record.SetEntryName(QStringLiteral("changing.pst"));
+    ChangingSource source({Version('a'), Version('b')});
+    TEntryWriteOptions options;
+    options.password = "secret";
+
+    ASSERT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::Written);
+    TEntryOutcome outcome{};
+    EXPECT_EQ(DecodeEntry(output.Bytes(), record, "secret", 30 + 12, outcome), Version('a'));
+    EXPECT_EQ(outcome, TEntryOutcome::Ok);
 }
 
 TEST(ZipEntryWriterTest, SourceThatNeverReadsTheSameTwiceIsGivenUpWithoutLeavingBytes)
@@ -119,7 +145,7 @@ TEST(ZipEntryWriterTest, SourceThatNeverReadsTheSameTwiceIsGivenUpWithoutLeaving
     record.SetEntryName(QStringLiteral("log.txt"));
     std::vector<QByteArray> versions;
     for (char fill = 'a'; fill < 'a' + 2 * TZipEntryWriter::kAttempts + 1; ++fill)
-        versions.push_back(Version(fill));
+        versions.push_back(LargeVersion(fill));
     ChangingSource source(versions);
     TEntryWriteOptions options;
     options.password = "secret";
@@ -127,6 +153,41 @@ TEST(ZipEntryWriterTest, SourceThatNeverReadsTheSameTwiceIsGivenUpWithoutLeaving
     EXPECT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::SourceUnstable);
     EXPECT_EQ(output.Bytes(), QByteArray("prefix"));
     EXPECT_EQ(output.Position(), 6);
+}
+
+// Entries around the block size, written on several threads, where the
+// cipher runs on the workers, and an empty one. Salts and ZIP 2.0 headers are
+// random on every run, so this must hold whatever they are.
+TEST(ZipEntryWriterTest, EncryptedEntriesAroundTheBlockSizeDecodeUnchanged)
+{
+    constexpr qint64 kBlock = TZipEntryWriter::kBlockLength;
+    QByteArray text;
+    for (int line = 0; text.size() < 3 * kBlock; ++line)
+        text += "Line " + QByteArray::number(line % 7919) + " of the mailbox\r\n";
+    for (const TEncryptStrength strength : {esPKStandard, esAES256}) {
+        for (const qint64 size : {qint64{0}, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 3}) {
+            SCOPED_TRACE(testing::Message() << "strength " << static_cast<int>(strength) << ", size " << size);
+            const QByteArray plain = text.left(size);
+            TMemoryStream output;
+            TZipEntryWriter writer(output);
+            TZipHeaderInfo record;
+            record.SetEntryName(QStringLiteral("mailbox.pst"));
+            TMemoryStream source(plain);
+            TEntryWriteOptions options;
+            options.packLevel = 1;
+            options.threads = 4;
+            options.password = "secret";
+            options.strength = strength;
+            ASSERT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::Written);
+
+            TLittleEndianReader local(output.Bytes().constData(), 30);
+            local.Skip(26);
+            const qint64 headerLength = 30 + local.U16() + local.U16();
+            TEntryOutcome outcome{};
+            EXPECT_EQ(DecodeEntry(output.Bytes(), record, "secret", headerLength, outcome), plain);
+            EXPECT_EQ(outcome, TEntryOutcome::Ok);
+        }
+    }
 }
 
 TEST(ZipEntryWriterTest, LocalHeaderKeepsItsReservedZip64BlockWhenTheDataTurnsOutSmall)

@@ -24,16 +24,6 @@ bool MachineWriter::File(const QString &windowsPath, const QByteArray &content)
     return true;
 }
 
-bool MachineWriter::Folder(const QString &windowsPath)
-{
-    const QString hostPath = platform::HostPath(windowsPath);
-    if (hostPath.isEmpty() || !QDir().mkpath(hostPath)) {
-        m_fileError = QStringLiteral("Cannot create %1").arg(windowsPath);
-        return false;
-    }
-    return true;
-}
-
 MachineWriter &MachineWriter::Key(RootKey root, const QString &key)
 {
     m_changes.push_back({RegistryChange::Kind::CreateKey, root, key, {}, {}});

@@ -18,7 +18,6 @@ public:
     // Writes the file at the Windows path, creating its folders. False when
     // it cannot be written.
     bool File(const QString &windowsPath, const QByteArray &content);
-    bool Folder(const QString &windowsPath);
 
     MachineWriter &Key(platform::RootKey root, const QString &key);
     MachineWriter &Value(platform::RootKey root, const QString &key, const QString &name,

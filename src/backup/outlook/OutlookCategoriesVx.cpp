@@ -5,7 +5,6 @@
 #include "backup/categories/RestoreConfinement.h"
 #include "backup/outlook/OLBackupFileReader.h"
 #include "backup/outlook/OutlookCategories.h"
-#include "backup/outlook/PendingCategory.h"
 #include "functions/ZqFileFunctions.h"
 #include "platform/Exception.h"
 
@@ -47,21 +46,15 @@ bool IsPlainOriginalPath(const QString &path)
            && NormalizeRestorePath(path).compare(path, Qt::CaseInsensitive) == 0;
 }
 
-using Creator = std::unique_ptr<TBackupCategory> (*)(TAppProfile &profile, int index);
+using Creator = std::unique_ptr<TBackupCategory> (*)(TAppProfile &profile);
 
-std::unique_ptr<TBackupCategory> Empty(TAppProfile &profile, int)
+std::unique_ptr<TBackupCategory> Empty(TAppProfile &profile)
 {
     return TBackupCategory::Create<TEmptyCategory>(profile);
 }
 
-// Data the older format had, whose category is not part of the program yet.
-std::unique_ptr<TBackupCategory> Pending(TAppProfile &profile, int index)
-{
-    return TBackupCategory::Create<TPendingCategory>(profile, OutlookCategoryID(index));
-}
-
 template <class Category>
-std::unique_ptr<TBackupCategory> Make(TAppProfile &profile, int)
+std::unique_ptr<TBackupCategory> Make(TAppProfile &profile)
 {
     return TBackupCategory::Create<Category>(profile);
 }
@@ -78,11 +71,11 @@ constexpr std::array<Creator, OutlookCategoryCount> Creators{{
     Make<TOLWindowsAddressBookVx>,
     Make<TOLOfflineAddressBookVx>,
     Make<TOLSignaturesVx>,
-    Pending,                         // categories
+    Make<TOLCategoriesVx>,
     Make<TOLTemplatesVx>,
     Make<TOLNicknamesVx>,
     Make<TOLFormsVx>,
-    Pending,                         // settings
+    Make<TOLSettingsVx>,
     Make<TOLMenuBarSettingsVx>,
     Make<TOLOutlookBarVx>,
     Make<TOLNavBarVx>,
@@ -91,7 +84,7 @@ constexpr std::array<Creator, OutlookCategoryCount> Creators{{
     Empty,
     Make<TOLPrinterSettingsVx>,
     Make<TOLVBAProjectsVx>,
-    Pending,                         // Firefox bookmarks
+    Make<TOLFirefoxBMVx>,
     Make<TOLIEFavoritesVx>,
     Empty,
     Empty,
@@ -105,7 +98,7 @@ constexpr std::array<Creator, OutlookCategoryCount> Creators{{
 std::unique_ptr<TBackupCategory> CreateOutlookCategoryVx(int index, TAppProfile &profile)
 {
     ZqAssert(index >= 0 && index < OutlookCategoryCount, QStringLiteral("Index Error"));
-    return Creators[std::size_t(index)](profile, index);
+    return Creators[std::size_t(index)](profile);
 }
 
 template <class Category>
@@ -147,8 +140,10 @@ template class TOLFirstFileVx<TOLMailAccounts>;
 template class TOLFirstFileVx<TOLRSSFeeds>;
 template class TOLFirstFileVx<TOLSenderSettings>;
 template class TOLFirstFileVx<TBCWindowsAddressBook>;
+template class TOLFirstFileVx<TOLCategories>;
 template class TOLFirstFileVx<TOLNicknames>;
 template class TOLFirstFileVx<TOLForms>;
+template class TOLFirstFileVx<TOLSettings>;
 template class TOLFirstFileVx<TOLMenuBarSettings>;
 template class TOLFirstFileVx<TOLOutlookBar>;
 template class TOLFirstFileVx<TOLNavBar>;
@@ -203,4 +198,10 @@ QString TOLDictionaryVx::RestoreSubPath(const QString &archivePath) const
                                     ? QStringLiteral("UProof")
                                     : QStringLiteral("Proof");
     return proofFolder + u'\\' + components.last();
+}
+
+void TOLFirefoxBMVx::SetIdentity()
+{
+    TBCFirefoxBM::SetIdentity();
+    m_archiveFolder = QStringLiteral("Firefox\\");
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "backup/categories/CommonDataCategories.h"
+#include "backup/categories/FirefoxBookmarks.h"
 #include "backup/outlook/OLAccounts.h"
 #include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OutlookFileCategories.h"
+#include "backup/outlook/OutlookRegistryCategories.h"
 
 #include <QString>
 #include <QStringList>
@@ -129,6 +131,15 @@ protected:
     void SetIdentity() override;
 };
 
+class TOLCategoriesVx final : public TOLFirstFileVx<TOLCategories>
+{
+public:
+    using TOLFirstFileVx::TOLFirstFileVx;
+
+protected:
+    QString Suffix() const override { return QStringLiteral("Kategorien.reg"); }
+};
+
 class TOLTemplatesVx final : public TOLAllFilesVx<TOLTemplates>
 {
 public:
@@ -154,6 +165,15 @@ public:
 
 protected:
     QString Suffix() const override { return QStringLiteral("FRMCACHE.DAT"); }
+};
+
+class TOLSettingsVx final : public TOLFirstFileVx<TOLSettings>
+{
+public:
+    using TOLFirstFileVx::TOLFirstFileVx;
+
+protected:
+    QString Suffix() const override { return QStringLiteral("Programmeinstellungen.reg"); }
 };
 
 class TOLMenuBarSettingsVx final : public TOLFirstFileVx<TOLMenuBarSettings>
@@ -212,6 +232,16 @@ public:
 
 protected:
     QString Suffix() const override { return QStringLiteral("VBAPROJECT.OTM"); }
+};
+
+// One sub-folder of "Firefox\" per Firefox profile.
+class TOLFirefoxBMVx final : public TBCFirefoxBM
+{
+public:
+    using TBCFirefoxBM::TBCFirefoxBM;
+
+protected:
+    void SetIdentity() override;
 };
 
 class TOLIEFavoritesVx final : public TOLAllFilesVx<TBCIEFavorites>

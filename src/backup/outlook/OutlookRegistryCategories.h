@@ -42,7 +42,7 @@ private:
     QString m_officeVersionText;
 };
 
-class TOLCategories final : public TOLRegistryCategory
+class TOLCategories : public TOLRegistryCategory
 {
 public:
     using TOLRegistryCategory::TOLRegistryCategory;
@@ -51,7 +51,7 @@ protected:
     void SetIdentity() override;
 };
 
-class TOLSettings final : public TOLRegistryCategory
+class TOLSettings : public TOLRegistryCategory
 {
 public:
     using TOLRegistryCategory::TOLRegistryCategory;

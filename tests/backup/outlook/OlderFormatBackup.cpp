@@ -4,6 +4,8 @@
 
 #include "functions/AnsiCodePage.h"
 
+#include <QStringEncoder>
+
 namespace olderformat {
 
 namespace {
@@ -25,6 +27,25 @@ QByteArray AccountsRegFile()
              "\"POP3 Server\"=\"pop.example.org\"\r\n\r\n";
 }
 
+const QByteArray Office2003Key = "HKEY_CURRENT_USER\\Software\\Microsoft\\Office\\11.0\\Outlook\\";
+
+QByteArray CategoriesRegFile()
+{
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    const QByteArray masterList = utf16.encode(QString::fromUtf16(MasterCategories));
+    return "REGEDIT4\r\n\r\n[" + Office2003Key + "Categories]\r\n\"MasterList\"=hex:"
+           + masterList.toHex(',') + "\r\n\r\n";
+}
+
+QByteArray SettingsRegFile()
+{
+    const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n[") + QString::fromLatin1(Office2003Key)
+                         + QStringLiteral("Options\\Mail]\r\n\"EditorPreference\"=dword:%1\r\n\r\n")
+                               .arg(EditorPreference, 8, 16, QLatin1Char('0'));
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE", 2) + QByteArray(utf16.encode(text));
+}
+
 // The lines as ANSI text, each ended by CR LF.
 QByteArray ContentList(const QStringList &lines)
 {
@@ -39,7 +60,10 @@ std::vector<testmodel::BackupEntry> Entries()
             {QStringLiteral("Signaturen\\Privat-Dateien\\filelist.xml"), "<xml/>"},
             {QString::fromLatin1(Nicknames), "nicknames"},
             {QString::fromLatin1(NavigationBar), "<navigation/>"},
-            {QString::fromLatin1(Accounts), AccountsRegFile()}};
+            {QString::fromLatin1(Accounts), AccountsRegFile()},
+            {QString::fromLatin1(Categories), CategoriesRegFile()},
+            {QString::fromLatin1(Settings), SettingsRegFile()},
+            {QString::fromLatin1(FirefoxBookmarks), FirefoxBookmarksData}};
 }
 
 } // namespace

@@ -17,9 +17,19 @@ inline constexpr char Nicknames[] = "Daten\\outlook.nk2";
 inline constexpr char SignatureXml[] = "Signaturen\\Privat.xml";
 inline constexpr char NavigationBar[] = "Daten\\Outlook.xml";
 inline constexpr char Accounts[] = "Konten\\email-konten.REG";
+// Outlook 2003's registry settings, under its Office key "11.0": the master
+// category list as ANSI text, the program settings as UTF-16 text.
+inline constexpr char Categories[] = "Einstellungen\\Kategorien.reg";
+inline constexpr char Settings[] = "Einstellungen\\Programmeinstellungen.reg";
+inline constexpr char FirefoxBookmarks[] = "Firefox\\Profil1\\places.sqlite";
 
 // The account the accounts file holds, as its only one.
 inline constexpr char AccountName[] = "Privat (POP3)";
+// The categories of the master category list, as Outlook keeps them there.
+inline constexpr char16_t MasterCategories[] = u"Gesch\u00e4ftlich;Privat";
+// The mail editor the settings choose.
+inline constexpr quint32 EditorPreference = 0x20000;
+inline constexpr char FirefoxBookmarksData[] = "bookmarks of Firefox 3";
 
 // The lines of "content.kec": the Office version, then "name=path" lines.
 QStringList ContentLines();

@@ -15,11 +15,13 @@
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
+#include "platform/RegistryStore.h"
 #include "samplemachine/SampleMachine.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -96,12 +98,18 @@ TEST_F(OlderFormat, ListsItsCategoriesWithTheFilesFoundBreadthFirst)
     const std::map<int, QStringList> expected{
         {1, {Top(Accounts)}},
         {9, {"Signaturen\\Privat.htm", Top(SignatureXml), "Signaturen\\Privat-Dateien\\filelist.xml"}},
+        {10, {Top(Categories)}},
         {12, {Top(Nicknames)}},
+        {14, {Top(Settings)}},
         {17, {Top(NavigationBar)}},
+        {23, {Top(FirefoxBookmarks)}},
     };
     EXPECT_EQ(FilesByCategory(profile), expected);
-    EXPECT_EQ(profile.GetCategory(12)->CategoryID(), "OL_Nicknames");
+    for (const auto &[index, id] : {std::pair{10, "OL_Categories"}, std::pair{12, "OL_Nicknames"},
+                                    std::pair{14, "OL_Settings"}, std::pair{23, "Common_FirefoxBookmarks"}})
+        EXPECT_EQ(profile.GetCategory(index)->CategoryID(), id) << index;
     EXPECT_EQ(profile.GetCategory(9)->ArchiveFolder(), "Signaturen\\");
+    EXPECT_EQ(profile.GetCategory(23)->ArchiveFolder(), "Firefox\\");
     for (int empty : {2, 3, 6, 18, 20, 25, 26, 27, 28, 29})
         EXPECT_EQ(profile.GetCategory(empty)->CategoryID(), "Zq_EmptyCategory") << empty;
 }
@@ -361,6 +369,29 @@ TEST_F(OlderFormatRestore, PutsTheFilesWhereHomesCategoriesKeepThem)
     EXPECT_EQ(Read(signatures + QStringLiteral("Privat.htm")), QByteArray("<html>Gr\xfc\xdf" "e</html>"));
     EXPECT_EQ(Read(signatures + QStringLiteral("Privat.xml")), "<signature/>");
     EXPECT_EQ(Read(signatures + QStringLiteral("Privat-Dateien\\filelist.xml")), "<xml/>");
+}
+
+// The backed-up Firefox profile replaces the bookmarks of Home's only one.
+TEST_F(OlderFormatRestore, ReplacesTheBookmarksOfTheFirefoxProfile)
+{
+    const QString profile = GetAppDataFolder() + QStringLiteral("Mozilla\\Firefox\\Profiles\\q8r5t2w6.default-release\\");
+    EXPECT_EQ(Read(profile + QStringLiteral("places.sqlite")), FirefoxBookmarksData);
+}
+
+// Outlook 2003 kept its settings under Office "11.0": they arrive under the
+// Office 2010 keys of the machine, and no key of the old version appears.
+TEST_F(OlderFormatRestore, ImportsTheOutlook2003SettingsUnderTheInstalledOfficeVersion)
+{
+    const QString outlook = QStringLiteral("Software\\Microsoft\\Office\\14.0\\Outlook\\");
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    const QByteArray masterList = utf16.encode(QString::fromUtf16(MasterCategories));
+    auto &store = platform::RegistryStore::Instance();
+    EXPECT_EQ(store.ReadValue(platform::RootKey::CurrentUser, outlook + QStringLiteral("Categories"), QStringLiteral("MasterList")),
+              platform::RegistryValue::FromBinary(masterList));
+    EXPECT_EQ(store.ReadValue(platform::RootKey::CurrentUser, outlook + QStringLiteral("Options\\Mail"),
+                              QStringLiteral("EditorPreference")),
+              platform::RegistryValue::FromDword(EditorPreference));
+    EXPECT_FALSE(store.KeyExists(platform::RootKey::CurrentUser, QStringLiteral("Software\\Microsoft\\Office\\11.0")));
 }
 
 // The backed-up profile's account moves into "Home" with Home's first number.

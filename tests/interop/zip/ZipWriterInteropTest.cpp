@@ -6,6 +6,7 @@
 #include "ZipWriterInterop.h"
 
 #include "zip/WrittenArchive.h"
+#include "zip/ZipEntryWriter.h"
 #include "zip/ZipWriter.h"
 
 #include <QDir>
@@ -119,6 +120,70 @@ INSTANTIATE_TEST_SUITE_P(Writer, ZipWriterInteropTest,
                                          Config{"Aes128", 6, true, esAES128},
                                          Config{"Aes192", 0, true, esAES192},
                                          Config{"Aes256", 9, true, esAES256}),
+                         [](const testing::TestParamInfo<Config> &info) { return std::string(info.param.name); });
+
+// Entries just around the deflate block, where the workers hand the cipher
+// one block after another, and an empty one: every peer must decrypt them to
+// the original bytes. Salts and cipher headers are random on every run.
+class ZipWriterCipherInteropTest : public InteropFolder, public testing::WithParamInterface<Config>
+{
+};
+
+TEST_P(ZipWriterCipherInteropTest, EncryptedEntriesAroundTheBlockSizeExtractUnchanged)
+{
+    const int block = static_cast<int>(TZipEntryWriter::kBlockLength);
+    const QByteArray text = MailboxText(4 * block);
+    const QByteArray random = RandomBytes(block, 23);
+    const auto mixed = [&](int size) { return (text.left(size / 2) + random).left(size); };
+    const std::vector<Source> sources = {{QStringLiteral("empty.pst"), {}},
+                                         {QStringLiteral("below.pst"), mixed(block - 1)},
+                                         {QStringLiteral("block.pst"), mixed(block)},
+                                         {QStringLiteral("above.pst"), mixed(block + 1)},
+                                         {QStringLiteral("several.pst"), text.left(3 * block + 7)}};
+    QStringList files;
+    for (const Source &source : sources)
+        files.append(Write(QStringLiteral("in/") + source.name, source.data));
+
+    const Config config = GetParam();
+    const QString archive = Path(QStringLiteral("ciphered.zip"));
+    TZipWriter writer;
+    writer.PackLevel = config.level;
+    writer.DeflateThreads = 4;
+    writer.Password = kPassword;
+    writer.EncryptStrength = config.strength;
+    writer.SetZipName(archive);
+    writer.FilesList = files;
+    ASSERT_EQ(writer.CompressFiles(), static_cast<int>(sources.size()));
+
+    const fixtures::WrittenArchive ours = fixtures::ReadWrittenArchive(archive, kPassword);
+    ASSERT_EQ(ours.entries.size(), sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_EQ(ours.entries[i].outcome, TEntryOutcome::Ok) << qPrintable(sources[i].name);
+        EXPECT_EQ(ours.entries[i].data, sources[i].data) << qPrintable(sources[i].name);
+    }
+    const QString password = QString::fromLatin1(kPassword);
+    const QString out7z = Path(QStringLiteral("out7z"));
+    const TToolResult sevenZip = Run("7z", {"x", "-p" + password, "-o" + out7z, archive});
+    ASSERT_EQ(sevenZip.exitCode, 0) << qPrintable(sevenZip.output);
+    for (const Source &source : sources)
+        EXPECT_EQ(ReadFile(out7z + QLatin1Char('/') + source.name), source.data) << qPrintable(source.name);
+    if (config.strength != esPKStandard)
+        return; // unzip and zipfile know no AES
+    const TToolResult unzip = Run("unzip", {"-t", "-P", password, archive});
+    EXPECT_EQ(unzip.exitCode, 0) << qPrintable(unzip.output);
+    const TToolResult python = RunPython("import sys, zipfile\n"
+                                         "zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[3], pwd=sys.argv[2].encode())\n",
+                                         {archive, password, Path(QStringLiteral("outpy"))});
+    ASSERT_EQ(python.exitCode, 0) << qPrintable(python.output);
+    for (const Source &source : sources)
+        EXPECT_EQ(ReadFile(Path(QStringLiteral("outpy/")) + source.name), source.data) << qPrintable(source.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, ZipWriterCipherInteropTest,
+                         testing::Values(Config{"Zip20Level1", 1, true, esPKStandard},
+                                         Config{"Zip20Stored", 0, true, esPKStandard},
+                                         Config{"Aes256Level1", 1, true, esAES256},
+                                         Config{"Aes256Level6", 6, true, esAES256}),
                          [](const testing::TestParamInfo<Config> &info) { return std::string(info.param.name); });
 
 class ZipWriterUpdateInteropTest : public InteropFolder
