@@ -177,19 +177,33 @@ void TZipCrypto::TransformZip20(std::span<std::uint8_t> block, Direction directi
 {
     // The keys live in locals for the whole block: written back per byte, they
     // would be stored and loaded again for every byte, since the block's bytes
-    // may alias them.
+    // may alias them. The two directions get loops of their own: when
+    // encrypting, the keys follow the plain bytes only, so their update runs
+    // alongside the keystream instead of waiting for it, which a shared loop
+    // (choosing the plain byte per iteration) would make it do.
     std::uint32_t key0 = m_keys[0];
     std::uint32_t key1 = m_keys[1];
     std::uint32_t key2 = m_keys[2];
-    const bool encrypting = direction == Direction::Encrypt;
-    for (std::uint8_t &byte : block) {
-        const std::uint32_t temp = (key2 | 2) & 0xFFFF;
-        const auto keystream = static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
-        const std::uint8_t plain = encrypting ? byte : static_cast<std::uint8_t>(byte ^ keystream);
-        byte ^= keystream;
+    const auto step = [&](std::uint8_t plain) {
         key0 = CrcStep(key0, plain);
         key1 = (key1 + (key0 & 0xFF)) * kZip20Multiplier + 1;
         key2 = CrcStep(key2, static_cast<std::uint8_t>(key1 >> 24));
+    };
+    const auto keystream = [&] {
+        const std::uint32_t temp = (key2 | 2) & 0xFFFF;
+        return static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+    };
+    if (direction == Direction::Encrypt) {
+        for (std::uint8_t &byte : block) {
+            const std::uint8_t plain = byte;
+            byte = plain ^ keystream();
+            step(plain);
+        }
+    } else {
+        for (std::uint8_t &byte : block) {
+            byte ^= keystream();
+            step(byte);
+        }
     }
     m_keys = {key0, key1, key2};
 }
