@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/BackgroundFlush.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -72,12 +74,13 @@ TAtomicFile::TAtomicFile(TAtomicFile &&other) noexcept
     : m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name)),
       m_temporaryName(std::move(other.m_temporaryName)), m_fd(std::exchange(other.m_fd, -1)),
       m_path(std::move(other.m_path)), m_lastError(std::move(other.m_lastError)),
-      m_committed(std::exchange(other.m_committed, true))
+      m_unflushed(other.m_unflushed), m_flusher(std::move(other.m_flusher)), m_committed(std::exchange(other.m_committed, true))
 {
 }
 
 TAtomicFile::~TAtomicFile()
 {
+    m_flusher.reset();
     if (m_fd >= 0)
         ::close(m_fd);
     if (!m_committed)
@@ -103,6 +106,15 @@ bool TAtomicFile::Write(const char *data, qint64 length)
         }
         data += written;
         length -= written;
+        m_unflushed += written;
+    }
+    if (m_unflushed >= kFlushStep) {
+        // A large file is flushed while it is written, so that Commit only
+        // waits for the last part.
+        m_unflushed = 0;
+        if (!m_flusher)
+            m_flusher = std::make_unique<TBackgroundFlush>(m_fd);
+        m_flusher->Request();
     }
     return true;
 }
@@ -136,6 +148,10 @@ void TAtomicFile::SetReadOnly()
 
 bool TAtomicFile::Commit(bool flush)
 {
+    if (const int error = m_flusher ? m_flusher->Finish() : 0; flush && error != 0) {
+        errno = error;
+        return Fail(m_path);
+    }
     if (flush && ::fsync(m_fd) != 0)
         return Fail(m_path);
     ::close(std::exchange(m_fd, -1));

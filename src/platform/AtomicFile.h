@@ -12,9 +12,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
+
+class TBackgroundFlush;
 
 class TAtomicFile
 {
@@ -61,6 +64,9 @@ private:
     int m_fd = -1;
     QString m_path;
     QString m_lastError;
+    static constexpr qint64 kFlushStep = 64 * 1024 * 1024;
+    qint64 m_unflushed = 0; // bytes written since the last flush was asked for
+    std::unique_ptr<TBackgroundFlush> m_flusher;
     bool m_committed = false;
 };
 

@@ -40,6 +40,36 @@ private:
     bool m_ready = false;
 };
 
+// Bytes that are not cleared when allocated, since every byte is written
+// before it is read: clearing the slots of eight workers would hold up the
+// start of every entry.
+class TUnclearedBuffer
+{
+public:
+    explicit TUnclearedBuffer(std::size_t size = 0)
+        : m_data(std::make_unique_for_overwrite<std::uint8_t[]>(size)), m_size(size)
+    {
+    }
+
+    std::uint8_t *data() { return m_data.get(); }
+    const std::uint8_t *data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+    // Makes room for at least `size` bytes, keeping the first `keep`.
+    void Grow(std::size_t size, std::size_t keep)
+    {
+        if (size <= m_size)
+            return;
+        TUnclearedBuffer grown(size);
+        std::memcpy(grown.data(), data(), std::min(keep, m_size));
+        *this = std::move(grown);
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::size_t m_size;
+};
+
 } // namespace
 
 struct TZipParallelDeflater::TSlot
@@ -47,13 +77,13 @@ struct TZipParallelDeflater::TSlot
     enum class TState { Free, Filled, Queued, Compressed, Done };
 
     TState state = TState::Free;
-    std::vector<std::uint8_t> input = std::vector<std::uint8_t>(kBlockLength);
+    TUnclearedBuffer input{kBlockLength};
     std::size_t length = 0;
-    std::vector<std::uint8_t> dictionary = std::vector<std::uint8_t>(kDictionaryLength);
+    TUnclearedBuffer dictionary{kDictionaryLength};
     std::size_t dictionaryLength = 0;
     bool last = false;
     // Set by the worker.
-    std::vector<std::uint8_t> output;
+    TUnclearedBuffer output;
     std::size_t outputLength = 0;
     std::uint32_t crc = 0;
     bool failed = false;
@@ -78,7 +108,7 @@ struct TZipParallelDeflater::TSlot
         if (dictionaryLength > 0
             && deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionaryLength)) != Z_OK)
             return false;
-        output.resize(std::max<std::size_t>(output.size(), deflateBound(&stream, static_cast<uLong>(length)) + 16));
+        output.Grow(deflateBound(&stream, static_cast<uLong>(length)) + 16, 0);
         stream.next_in = input.data();
         stream.avail_in = static_cast<uInt>(length);
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
@@ -93,7 +123,7 @@ struct TZipParallelDeflater::TSlot
             if (complete)
                 return true;
             if (stream.avail_out == 0)
-                output.resize(output.size() + kOutputGrowth);
+                output.Grow(output.size() + kOutputGrowth, outputLength);
             else if (result != Z_OK)
                 return false;
         }
@@ -154,7 +184,7 @@ std::span<std::uint8_t> TZipParallelDeflater::NextInput(const TOutput &output)
     // oldest blocks frees it without waiting on the caller itself.
     while (!IsFree(SlotOf(m_filled)))
         WriteOldest(true, output);
-    return SlotOf(m_filled).input;
+    return {SlotOf(m_filled).input.data(), kBlockLength};
 }
 
 void TZipParallelDeflater::Push(std::size_t length, const TOutput &output)
