@@ -42,6 +42,17 @@ qint64 TS_BufferStream::Read(void *buffer, qint64 count)
     auto *target = static_cast<char *>(buffer);
     qint64 copied = 0;
     while (copied < count) {
+        if (m_current >= m_end && count - copied >= static_cast<qint64>(m_buffer.size())) {
+            // A read of a whole buffer or more goes straight to the caller's
+            // memory: copying it through the buffer would only cost time.
+            const qint64 got = std::max<qint64>(0, m_stream.Read(target + copied, count - copied));
+            m_current = m_end = static_cast<qint64>(m_buffer.size());
+            m_mode = Reading;
+            copied += got;
+            if (got == 0)
+                break;
+            continue;
+        }
         if (m_current >= m_end && !FillBuffer())
             break;
         const qint64 piece = std::min(m_end - m_current, count - copied);
@@ -153,6 +164,11 @@ qint64 TS_BufferStream::Seek(qint64 offset, int origin)
 qint64 TS_BufferStream::Size()
 {
     return std::max(m_stream.Size(), LogicalPosition());
+}
+
+qint64 TS_BufferStream::ReadAt(qint64 position, void *buffer, qint64 count)
+{
+    return m_stream.ReadAt(position, buffer, count);
 }
 
 void TS_BufferStream::SetSize(qint64 size)

@@ -26,6 +26,9 @@ public:
     qint64 Seek(qint64 offset, int origin) override;
     qint64 Size() override;
     void SetSize(qint64 size) override;
+    // Reads the underlying stream directly: bytes still waiting in the buffer
+    // to be written are not seen.
+    qint64 ReadAt(qint64 position, void *buffer, qint64 count) override;
 
     virtual bool FillBuffer();
     virtual bool FlushBuffer();

@@ -1,5 +1,7 @@
 #include "zip/ZipCrypto.h"
 
+#include "zip/Zip20Steps.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -12,15 +14,8 @@ namespace zip {
 
 namespace {
 
-constexpr std::uint32_t kZip20Multiplier = 134775813;
-
 // zlib's CRC-32 table, shared with the running CRC of the entries.
 const z_crc_t *const kCrcTable = get_crc_table();
-
-std::uint32_t CrcStep(std::uint32_t crc, std::uint8_t byte)
-{
-    return kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-}
 
 } // namespace
 
@@ -67,15 +62,20 @@ void TZipCrypto::InitKeys(const QByteArray &password)
 
 void TZipCrypto::UpdateKeys(std::uint8_t plain)
 {
-    m_keys[0] = CrcStep(m_keys[0], plain);
-    m_keys[1] = (m_keys[1] + (m_keys[0] & 0xFF)) * kZip20Multiplier + 1;
-    m_keys[2] = CrcStep(m_keys[2], static_cast<std::uint8_t>(m_keys[1] >> 24));
+    m_keys[0] = zip20::CrcStep(kCrcTable, m_keys[0], plain);
+    m_keys[1] = zip20::Key1Step(m_keys[1], m_keys[0]);
+    m_keys[2] = zip20::CrcStep(kCrcTable, m_keys[2], static_cast<std::uint8_t>(m_keys[1] >> 24));
 }
 
 std::uint8_t TZipCrypto::DecryptByte() const
 {
-    const std::uint32_t temp = (m_keys[2] | 2) & 0xFFFF;
-    return static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+    return zip20::Keystream(m_keys[2]);
+}
+
+TZip20Keys TZipCrypto::Zip20Keys() const
+{
+    ZqAssert(m_cipher == TCipher::Zip20, QStringLiteral("No ZIP 2.0 entry in progress"));
+    return {m_keys[0], m_keys[1], m_keys[2]};
 }
 
 std::uint8_t TZipCrypto::EncryptByte(std::uint8_t plain)
@@ -184,24 +184,21 @@ void TZipCrypto::TransformZip20(std::span<std::uint8_t> block, Direction directi
     std::uint32_t key0 = m_keys[0];
     std::uint32_t key1 = m_keys[1];
     std::uint32_t key2 = m_keys[2];
+    const z_crc_t *const table = kCrcTable;
     const auto step = [&](std::uint8_t plain) {
-        key0 = CrcStep(key0, plain);
-        key1 = (key1 + (key0 & 0xFF)) * kZip20Multiplier + 1;
-        key2 = CrcStep(key2, static_cast<std::uint8_t>(key1 >> 24));
-    };
-    const auto keystream = [&] {
-        const std::uint32_t temp = (key2 | 2) & 0xFFFF;
-        return static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+        key0 = zip20::CrcStep(table, key0, plain);
+        key1 = zip20::Key1Step(key1, key0);
+        key2 = zip20::CrcStep(table, key2, static_cast<std::uint8_t>(key1 >> 24));
     };
     if (direction == Direction::Encrypt) {
         for (std::uint8_t &byte : block) {
             const std::uint8_t plain = byte;
-            byte = plain ^ keystream();
+            byte = plain ^ zip20::Keystream(key2);
             step(plain);
         }
     } else {
         for (std::uint8_t &byte : block) {
-            byte ^= keystream();
+            byte ^= zip20::Keystream(key2);
             step(byte);
         }
     }

@@ -20,6 +20,15 @@
 namespace zip {
 
 constexpr int kZipCryptoHeaderLength = 12;
+
+// The three keys of the ZIP 2.0 cipher.
+struct TZip20Keys
+{
+    std::uint32_t key0 = 0;
+    std::uint32_t key1 = 0;
+    std::uint32_t key2 = 0;
+};
+
 using TZipCryptoHeader = std::array<std::uint8_t, kZipCryptoHeaderLength>;
 
 // A user's password as the 8-bit string the ciphers use: Windows-1252, as
@@ -74,6 +83,8 @@ public:
     QByteArray MakeEncryptionHeader(TEncryptStrength strength, const QByteArray &password,
                                     std::uint32_t crc);
     TZipCryptoHeader MakeZip20Header(const QByteArray &password, std::uint32_t crc);
+    // The keys after a ZIP 2.0 header, where the data's encryption starts.
+    TZip20Keys Zip20Keys() const;
     // Fresh random salt followed by the password verifier.
     QByteArray MakeAesHeader(int strength, const QByteArray &password);
     void EncryptBlock(std::span<std::uint8_t> block);

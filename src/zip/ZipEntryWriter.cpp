@@ -1,8 +1,10 @@
 #include "zip/ZipEntryWriter.h"
 
+#include "zip/Zip20ParallelCipher.h"
 #include "zip/ZipBytes.h"
 #include "zip/ZipDeflate.h"
 #include "zip/ZipParallelDeflate.h"
+#include "zip/ZipStreamCrc.h"
 #include "zip/ZipTexts.h"
 
 #include <zlib.h>
@@ -180,26 +182,15 @@ TZipEntryWriter::TPass TZipEntryWriter::ComputeCrc(TStream &source, int threadSe
         source.Seek(0, soBeginning);
         pass = {};
     }
-    // Two workers keep up with the reading; more would only compete with it.
-    if (const int threads = std::min(2, DeflateThreads(threadSetting, source.Size())); threads > 1) {
-        // The caller only reads; the workers compute the blocks' CRCs.
-        TZipParallelDeflater crcs(TZipParallelDeflater::kCrcOnly, threads);
-        const auto nothing = [](std::span<std::uint8_t>) {};
-        for (;;) {
-            const std::span<std::uint8_t> input = crcs.NextInput(nothing);
-            const qint64 got = std::max<qint64>(0, source.Read(input.data(), kBlockLength));
-            if (got == 0)
-                break;
-            pass.read += got;
-            crcs.Push(static_cast<std::size_t>(got), nothing);
-        }
-        crcs.Finish(nothing);
-        pass.crc = crcs.Crc();
-    } else {
-        for (qint64 got; (got = source.Read(m_block.data(), kBlockLength)) > 0;) {
-            pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
-            pass.read += got;
-        }
+    if (const std::optional<TStreamCrc> whole =
+            ParallelStreamCrc(source, DeflateThreads(threadSetting, source.Size()))) {
+        pass.crc = whole->crc;
+        pass.read = whole->length;
+        return pass; // the stream's position did not move
+    }
+    for (qint64 got; (got = source.Read(m_block.data(), kBlockLength)) > 0;) {
+        pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
+        pass.read += got;
     }
     source.Seek(0, soBeginning);
     return pass;
@@ -229,7 +220,7 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
     }
     const bool levelInRange = options.packLevel >= 1 && options.packLevel <= 9;
     if (const int threads = DeflateThreads(options.threads, source.Size()); threads > 1 && levelInRange)
-        return WriteDeflatedInParallel(source, options, cipher, threads);
+        return WriteDeflatedInParallel(source, options, cipher, crypto, threads);
     TZipDeflater &deflater = Deflater(options.packLevel);
     const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, cipher); };
     bool ok = deflater.IsReady();
@@ -244,14 +235,22 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
 }
 
 TZipEntryWriter::TPass TZipEntryWriter::WriteDeflatedInParallel(TStream &source, const TEntryWriteOptions &options,
-                                                                 const TCipher &cipher, int threads)
+                                                                 const TCipher &cipher, const TZipCrypto &crypto,
+                                                                 int threads)
 {
     static_assert(TZipParallelDeflater::kBlockLength == static_cast<std::size_t>(kBlockLength));
     TPass pass;
-    // The engine's own cipher runs on the workers, in order; a handler of the
-    // caller only ever runs on the caller's thread.
+    // The engine's own cipher runs on the workers: ZIP 2.0 on several blocks
+    // at once, AES in order. A handler of the caller only ever runs on the
+    // caller's thread.
     const bool cipherOnWorkers = cipher && !options.encrypt;
-    TZipParallelDeflater deflater(options.packLevel, threads, cipherOnWorkers ? cipher : TCipher{});
+    std::optional<TZip20ParallelCipher> zip20;
+    std::optional<TZipParallelDeflater> parallel;
+    if (cipherOnWorkers && options.strength == esPKStandard)
+        parallel.emplace(options.packLevel, threads, zip20.emplace(crypto.Zip20Keys()));
+    else
+        parallel.emplace(options.packLevel, threads, cipherOnWorkers ? cipher : TCipher{});
+    TZipParallelDeflater &deflater = *parallel;
     const TCipher &onCaller = cipherOnWorkers ? TCipher{} : cipher;
     const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, onCaller); };
     for (;;) {

@@ -101,7 +101,7 @@ private:
     TPass ComputeCrc(TStream &source, int threadSetting, std::optional<TMemoryStream> &kept);
     TPass WriteData(TStream &source, const TEntryWriteOptions &options, TZipCrypto &crypto);
     TPass WriteDeflatedInParallel(TStream &source, const TEntryWriteOptions &options, const TCipher &cipher,
-                                  int threads);
+                                  const TZipCrypto &crypto, int threads);
     static TCipher Cipher(const TEntryWriteOptions &options, TZipCrypto &crypto);
     void WriteBlock(std::span<std::uint8_t> block, const TCipher &cipher);
     qint64 ReadBlock(TStream &source, qint64 readSoFar);

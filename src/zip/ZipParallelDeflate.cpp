@@ -7,7 +7,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -77,6 +76,7 @@ struct TZipParallelDeflater::TSlot
     enum class TState { Free, Filled, Queued, Compressed, Done };
 
     TState state = TState::Free;
+    std::uint64_t sequence = 0;
     TUnclearedBuffer input{kBlockLength};
     std::size_t length = 0;
     TUnclearedBuffer dictionary{kDictionaryLength};
@@ -87,19 +87,16 @@ struct TZipParallelDeflater::TSlot
     std::size_t outputLength = 0;
     std::uint32_t crc = 0;
     bool failed = false;
+    // The transform's next round, whether a worker runs it, and its memory.
+    int round = 0;
+    bool running = false;
+    std::vector<std::uint8_t> scratch;
 
     // Compresses the input into output; false on a zlib error.
-    bool Compress(TRawDeflateStream *deflater)
+    bool Compress(TRawDeflateStream &deflater)
     {
         crc = static_cast<std::uint32_t>(crc32(0, input.data(), static_cast<uInt>(length)));
         outputLength = 0;
-        if (!deflater)
-            return true;
-        return Deflate(*deflater);
-    }
-
-    bool Deflate(TRawDeflateStream &deflater)
-    {
         if (!deflater.IsReady())
             return false;
         z_stream &stream = deflater.Get();
@@ -130,17 +127,44 @@ struct TZipParallelDeflater::TSlot
     }
 };
 
+namespace {
+
+// A transform of the caller's that sees the blocks one after another.
+class TInOrderTransform final : public TZipBlockTransform
+{
+public:
+    explicit TInOrderTransform(TZipParallelDeflater::TTransform transform)
+        : m_transform(std::move(transform))
+    {
+    }
+
+    int Rounds() const override { return 1; }
+    bool InOrder(int) const override { return true; }
+    void Run(std::uint64_t, int, std::span<std::uint8_t> block, std::vector<std::uint8_t> &) override
+    {
+        if (!block.empty())
+            m_transform(block);
+    }
+
+private:
+    TZipParallelDeflater::TTransform m_transform;
+};
+
+} // namespace
+
 struct TZipParallelDeflater::TShared
 {
     std::mutex mutex;
-    std::condition_variable queued; // workers wait for blocks
-    std::condition_variable done;   // the caller waits for compressed blocks
+    std::condition_variable work; // workers wait for blocks and rounds
+    std::condition_variable done; // the caller waits for finished blocks
     std::deque<std::uint64_t> queue;
     std::vector<TSlot> slots;
-    TTransform transform;
-    std::uint64_t transformed = 0; // blocks the transform has seen
-    bool transforming = false;     // a worker runs the transform
-    bool transformFailed = false;
+    std::unique_ptr<TZipBlockTransform> ownTransform;
+    TZipBlockTransform *transform = nullptr;
+    int rounds = 0;
+    // Per round: the blocks from the first on that have been through it.
+    std::vector<std::uint64_t> roundDone;
+    bool transformFailed = false; // later rounds are skipped: the stream is lost
     bool stop = false;
     std::vector<std::jthread> workers;
 };
@@ -148,7 +172,26 @@ struct TZipParallelDeflater::TShared
 TZipParallelDeflater::TZipParallelDeflater(int level, int threads, TTransform transform)
     : m_shared(std::make_unique<TShared>())
 {
-    m_shared->transform = std::move(transform);
+    if (transform) {
+        m_shared->ownTransform = std::make_unique<TInOrderTransform>(std::move(transform));
+        m_shared->transform = m_shared->ownTransform.get();
+    }
+    Start(level, threads);
+}
+
+TZipParallelDeflater::TZipParallelDeflater(int level, int threads, TZipBlockTransform &transform)
+    : m_shared(std::make_unique<TShared>())
+{
+    m_shared->transform = &transform;
+    Start(level, threads);
+}
+
+void TZipParallelDeflater::Start(int level, int threads)
+{
+    if (m_shared->transform) {
+        m_shared->rounds = m_shared->transform->Rounds();
+        m_shared->roundDone.assign(static_cast<std::size_t>(m_shared->rounds), 0);
+    }
     const int workers = std::max(1, threads);
     // Two slots per worker: one being compressed, one filled or waiting meanwhile.
     m_shared->slots.resize(static_cast<std::size_t>(2 * workers));
@@ -163,7 +206,7 @@ TZipParallelDeflater::~TZipParallelDeflater()
         std::lock_guard lock(m_shared->mutex);
         m_shared->stop = true;
     }
-    m_shared->queued.notify_all();
+    m_shared->work.notify_all();
     m_shared->workers.clear(); // joins
 }
 
@@ -176,6 +219,15 @@ bool TZipParallelDeflater::IsFree(const TSlot &slot) const
 {
     std::lock_guard lock(m_shared->mutex);
     return slot.state == TSlot::TState::Free;
+}
+
+void TZipParallelDeflater::MarkFilled(TSlot &slot)
+{
+    // The workers look at every slot when they search for a round to run.
+    std::lock_guard lock(m_shared->mutex);
+    slot.sequence = m_filled;
+    slot.failed = false;
+    slot.state = TSlot::TState::Filled;
 }
 
 std::span<std::uint8_t> TZipParallelDeflater::NextInput(const TOutput &output)
@@ -191,7 +243,7 @@ void TZipParallelDeflater::Push(std::size_t length, const TOutput &output)
 {
     TSlot &slot = SlotOf(m_filled);
     slot.length = std::min(length, kBlockLength);
-    slot.state = TSlot::TState::Filled;
+    MarkFilled(slot);
     slot.dictionaryLength = 0;
     if (m_pending) {
         // Only now is it known that the previous block is not the last one.
@@ -216,6 +268,7 @@ bool TZipParallelDeflater::Finish(const TOutput &output)
             WriteOldest(true, output);
         slot.length = 0;
         slot.dictionaryLength = 0;
+        MarkFilled(slot);
         ++m_filled;
     }
     Queue(m_filled - 1, true);
@@ -234,7 +287,7 @@ void TZipParallelDeflater::Queue(std::uint64_t sequence, bool last)
         slot.state = TSlot::TState::Queued;
         m_shared->queue.push_back(sequence);
     }
-    m_shared->queued.notify_one();
+    m_shared->work.notify_one();
 }
 
 bool TZipParallelDeflater::WriteOldest(bool wait, const TOutput &output)
@@ -264,61 +317,90 @@ bool TZipParallelDeflater::WriteOldest(bool wait, const TOutput &output)
 
 void TZipParallelDeflater::Work(int level)
 {
-    std::optional<TRawDeflateStream> deflater;
-    if (level != kCrcOnly)
-        deflater.emplace(level);
+    TRawDeflateStream deflater(level);
+    TShared &shared = *m_shared;
+    std::unique_lock lock(shared.mutex);
     for (;;) {
-        TSlot *slot = nullptr;
-        {
-            std::unique_lock lock(m_shared->mutex);
-            m_shared->queued.wait(lock, [&] { return m_shared->stop || !m_shared->queue.empty(); });
-            if (m_shared->stop)
-                return;
-            slot = &SlotOf(m_shared->queue.front());
-            m_shared->queue.pop_front();
-        }
-        const bool compressed = slot->Compress(deflater ? &*deflater : nullptr);
-        {
-            std::unique_lock lock(m_shared->mutex);
-            slot->failed = !compressed;
-            if (m_shared->transform) {
-                slot->state = TSlot::TState::Compressed;
-                TransformInOrder(lock);
-            } else {
-                slot->state = TSlot::TState::Done;
+        TSlot *round = nullptr;
+        shared.work.wait(lock, [&] {
+            return shared.stop || (round = RunnableRound()) != nullptr || !shared.queue.empty();
+        });
+        if (shared.stop)
+            return;
+        bool failed = false;
+        TSlot *slot = round;
+        if (round) {
+            // Rounds come first: they finish blocks the caller waits for.
+            round->running = true;
+            const bool skip = shared.transformFailed;
+            lock.unlock();
+            try {
+                if (!skip)
+                    shared.transform->Run(round->sequence, round->round,
+                                          {round->output.data(), round->outputLength}, round->scratch);
+            } catch (...) {
+                failed = true;
+            }
+            lock.lock();
+            round->running = false;
+        } else {
+            slot = &SlotOf(shared.queue.front());
+            shared.queue.pop_front();
+            lock.unlock();
+            failed = !slot->Compress(deflater);
+            lock.lock();
+            slot->round = 0;
+            slot->state = TSlot::TState::Compressed;
+            if (!failed && shared.rounds > 0) {
+                shared.work.notify_all();
+                continue;
             }
         }
-        m_shared->done.notify_one();
+        if (EndRound(*slot, failed))
+            shared.done.notify_one();
+        // A round of this block or of a later one may have become possible.
+        shared.work.notify_all();
     }
 }
 
-void TZipParallelDeflater::TransformInOrder(std::unique_lock<std::mutex> &lock)
+TZipParallelDeflater::TSlot *TZipParallelDeflater::RunnableRound() const
 {
-    if (m_shared->transforming)
-        return; // that worker takes this block too when it comes to it
-    m_shared->transforming = true;
-    for (;;) {
-        TSlot &slot = SlotOf(m_shared->transformed);
-        if (slot.state != TSlot::TState::Compressed)
-            break;
-        // After a failure the stream is lost; the transform sees no more of it.
-        m_shared->transformFailed = m_shared->transformFailed || slot.failed;
-        const bool transform = !m_shared->transformFailed && slot.outputLength > 0;
-        lock.unlock();
-        bool threw = false;
-        if (transform) {
-            try {
-                m_shared->transform(std::span<std::uint8_t>(slot.output.data(), slot.outputLength));
-            } catch (...) {
-                threw = true;
-            }
-        }
-        lock.lock();
-        if (threw)
-            slot.failed = m_shared->transformFailed = true;
-        slot.state = TSlot::TState::Done;
-        ++m_shared->transformed;
-        m_shared->done.notify_one();
+    const TShared &shared = *m_shared;
+    TSlot *oldest = nullptr;
+    for (TSlot &slot : m_shared->slots) {
+        if (slot.state != TSlot::TState::Compressed || slot.running || slot.round >= shared.rounds)
+            continue;
+        const auto round = static_cast<std::size_t>(slot.round);
+        const bool earlierRoundsDone = round == 0 || shared.roundDone[round - 1] > slot.sequence;
+        const bool turn = !shared.transform->InOrder(slot.round) || shared.roundDone[round] == slot.sequence;
+        if (earlierRoundsDone && turn && (!oldest || slot.sequence < oldest->sequence))
+            oldest = &slot;
     }
-    m_shared->transforming = false;
+    return oldest;
+}
+
+bool TZipParallelDeflater::EndRound(TSlot &slot, bool failed)
+{
+    TShared &shared = *m_shared;
+    if (failed) {
+        slot.failed = true;
+        shared.transformFailed = true;
+    }
+    // A failed block goes through no more rounds; the others skip theirs.
+    slot.round = slot.failed ? shared.rounds : slot.round + 1;
+    for (int round = 0; round < shared.rounds; ++round) {
+        std::uint64_t &done = shared.roundDone[static_cast<std::size_t>(round)];
+        for (;;) {
+            const TSlot &next = SlotOf(done);
+            const bool through = next.state == TSlot::TState::Done
+                                 || (next.state == TSlot::TState::Compressed && next.round > round);
+            if (next.sequence != done || !through)
+                break;
+            ++done;
+        }
+    }
+    if (slot.round < shared.rounds)
+        return false;
+    slot.state = TSlot::TState::Done;
+    return true;
 }

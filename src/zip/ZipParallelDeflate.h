@@ -8,17 +8,36 @@
 //
 // The calling thread fills the blocks and receives the compressed blocks in
 // order through the output callback, so every event of the caller stays on
-// its thread. A transform (the entry's cipher) may be given: it sees every
-// compressed block once, in order, on a worker thread, so a cipher whose state
-// runs through the whole stream keeps pace with the workers instead of
-// holding up the caller. Memory is bounded by the block slots: two per
-// worker, each holding one input block and its compressed form.
+// its thread. A transform (the entry's cipher) may be given: it works on the
+// compressed blocks on the workers, in order or in rounds over several blocks
+// at once, so that it keeps pace with the workers instead of holding up the
+// caller. Memory is bounded by the block slots: two per worker, each holding
+// one input block, its compressed form and what the transform keeps of it.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
+
+// A change of the compressed blocks, made on the deflate workers in rounds.
+// Round r of a block runs after round r - 1 of that block and of every block
+// before it, so that a round can build on what the round before found for
+// the whole stream so far; an in-order round also waits for the same round of
+// the block before. Different blocks' rounds run on several workers at once.
+class TZipBlockTransform
+{
+public:
+    virtual ~TZipBlockTransform() = default;
+    virtual int Rounds() const = 0;
+    virtual bool InOrder(int round) const = 0;
+    // Runs one round over a block (numbered from 0, empty ones included), in
+    // place. `scratch` belongs to the block through all its rounds. May
+    // raise; the stream is then lost.
+    virtual void Run(std::uint64_t sequence, int round, std::span<std::uint8_t> block,
+                     std::vector<std::uint8_t> &scratch) = 0;
+};
 
 class TZipParallelDeflater
 {
@@ -29,11 +48,12 @@ public:
 
     static constexpr std::size_t kBlockLength = 1024 * 1024;
     static constexpr std::size_t kDictionaryLength = 32 * 1024;
-    // As level: compute only the CRC-32 of what is pushed, pass on nothing.
-    static constexpr int kCrcOnly = 0;
 
-    // Level 1 to 9, or kCrcOnly; threads of at least 1.
+    // Level 1 to 9; threads of at least 1. The transform sees
+    // every non-empty compressed block once, in order.
     TZipParallelDeflater(int level, int threads, TTransform transform = {});
+    // The same with a transform in rounds, which must outlive the deflater.
+    TZipParallelDeflater(int level, int threads, TZipBlockTransform &transform);
     // Stops the workers and waits for them, also when a callback threw.
     ~TZipParallelDeflater();
     TZipParallelDeflater(const TZipParallelDeflater &) = delete;
@@ -58,14 +78,18 @@ private:
 
     TSlot &SlotOf(std::uint64_t sequence);
     bool IsFree(const TSlot &slot) const;
+    void MarkFilled(TSlot &slot);
     void Queue(std::uint64_t sequence, bool last);
     // Passes on the oldest block, waiting for it when `wait`; false when it
     // was not done and `wait` was not given.
     bool WriteOldest(bool wait, const TOutput &output);
+    void Start(int level, int threads);
     void Work(int level);
-    // Runs the transform over the compressed blocks that are next in order;
-    // one worker at a time does this.
-    void TransformInOrder(std::unique_lock<std::mutex> &lock);
+    // A compressed block with a round that may run now, the oldest first.
+    TSlot *RunnableRound() const;
+    // Books a finished round (or all of them, when the block failed); true
+    // when the block is done.
+    bool EndRound(TSlot &slot, bool failed);
 
     std::unique_ptr<TShared> m_shared;
     std::uint64_t m_filled = 0;  // blocks pushed

@@ -2,6 +2,9 @@
 
 #include "zip/ZipLib.h"
 
+#include "platform/FolderHandle.h"
+#include "platform/PositionedRead.h"
+
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -23,6 +26,11 @@ qint64 TStream::Size()
 void TStream::SetSize(qint64)
 {
     throw EStreamError(QStringLiteral("Stream cannot change its size"));
+}
+
+qint64 TStream::ReadAt(qint64, void *, qint64)
+{
+    return -1;
 }
 
 void TStream::ReadBuffer(void *buffer, qint64 count)
@@ -122,6 +130,14 @@ qint64 TFileStream::Read(void *buffer, qint64 count)
     const qint64 got = m_file.read(static_cast<char *>(buffer), count);
     if (got < 0)
         throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(m_fileName, m_file.errorString()));
+    return got;
+}
+
+qint64 TFileStream::ReadAt(qint64 position, void *buffer, qint64 count)
+{
+    const qint64 got = platform::ReadAt(m_file.handle(), position, buffer, count);
+    if (got < 0)
+        throw EReadError(platform::LastSystemError(QStringLiteral("Cannot read file \"%1\"").arg(m_fileName)));
     return got;
 }
 

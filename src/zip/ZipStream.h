@@ -67,6 +67,10 @@ public:
     virtual qint64 Seek(qint64 offset, int origin) = 0;
     virtual qint64 Size();
     virtual void SetSize(qint64 size);
+    // Reads up to Count bytes at Position without moving the stream's
+    // position; safe on several threads at once, also while Read runs.
+    // Returns -1 where the stream cannot do this.
+    virtual qint64 ReadAt(qint64 position, void *buffer, qint64 count);
 
     qint64 Position() { return Seek(0, soCurrent); }
     void SetPosition(qint64 position) { Seek(position, soBeginning); }
@@ -114,6 +118,7 @@ public:
     qint64 Seek(qint64 offset, int origin) override;
     qint64 Size() override { return m_file.size(); }
     void SetSize(qint64 size) override;
+    qint64 ReadAt(qint64 position, void *buffer, qint64 count) override;
 
     // Asks the system to write the file's buffers to disk.
     void FlushToDisk();

@@ -139,16 +139,6 @@ TEST(ZipParallelDeflateTransformTest, TransformSeesTheWholeStreamOnceInOrder)
     EXPECT_EQ(transformed, plain);
 }
 
-TEST(ZipParallelDeflateTransformTest, CrcOnlyPassesNothingOn)
-{
-    for (const std::size_t size : {std::size_t{0}, 3 * kBlock + 5}) {
-        const Bytes data = MixedData(size);
-        std::uint32_t crc = 0;
-        EXPECT_TRUE(ParallelDeflate(data, 4, crc, TZipParallelDeflater::kCrcOnly).empty()) << size;
-        EXPECT_EQ(crc, static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())))) << size;
-    }
-}
-
 TEST(ZipParallelDeflateTransformTest, TransformThatThrowsFailsTheStream)
 {
     const Bytes data = MixedData(6 * kBlock);
