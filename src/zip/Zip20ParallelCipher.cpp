@@ -109,7 +109,7 @@ TZip20ParallelCipher::TZip20ParallelCipher(const TZip20Keys &start)
 }
 
 void TZip20ParallelCipher::Run(std::uint64_t sequence, int round, std::span<std::uint8_t> block,
-                               std::vector<std::uint8_t> &scratch)
+                               std::span<std::uint8_t> scratch)
 {
     const TLanes lanes(block.size());
     std::uint8_t *const data = block.data();
@@ -119,8 +119,7 @@ void TZip20ParallelCipher::Run(std::uint64_t sequence, int round, std::span<std:
         Hand(Key0, sequence, CrcSummaries(lanes, data));
         return;
     }
-    if (scratch.size() < block.size())
-        scratch.resize(block.size());
+    ZqAssert(scratch.size() >= block.size(), QStringLiteral("The scratch memory is shorter than the block"));
     std::uint8_t *const side = scratch.data();
     if (round == 1) {
         // key0 byte by byte; its low bytes drive key1, whose map is found from zero.

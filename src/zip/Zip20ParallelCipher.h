@@ -23,7 +23,6 @@
 #include <map>
 #include <mutex>
 #include <span>
-#include <vector>
 
 namespace zip {
 
@@ -49,7 +48,7 @@ public:
     int Rounds() const override { return 4; }
     bool InOrder(int) const override { return false; }
     void Run(std::uint64_t sequence, int round, std::span<std::uint8_t> block,
-             std::vector<std::uint8_t> &scratch) override;
+             std::span<std::uint8_t> scratch) override;
 
 private:
     enum TKey { Key0, Key1, Key2, KeyCount };

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kMemoryLevel = 8;
 constexpr std::size_t kOutputGrowth = 64 * 1024;
+// What deflate may add to a block of stored, incompressible data.
+constexpr std::size_t kInputSlack = 4 * 1024;
 
 // A zlib deflate stream that ends with its owner.
 class TRawDeflateStream
@@ -77,7 +79,9 @@ struct TZipParallelDeflater::TSlot
 
     TState state = TState::Free;
     std::uint64_t sequence = 0;
-    TUnclearedBuffer input{kBlockLength};
+    // With room for a compressed block, which may be a little longer: after
+    // compression the transform uses it as scratch memory.
+    TUnclearedBuffer input{kBlockLength + kInputSlack};
     std::size_t length = 0;
     TUnclearedBuffer dictionary{kDictionaryLength};
     std::size_t dictionaryLength = 0;
@@ -87,10 +91,20 @@ struct TZipParallelDeflater::TSlot
     std::size_t outputLength = 0;
     std::uint32_t crc = 0;
     bool failed = false;
-    // The transform's next round, whether a worker runs it, and its memory.
+    // The transform's next round and whether a worker runs it.
     int round = 0;
     bool running = false;
-    std::vector<std::uint8_t> scratch;
+    TUnclearedBuffer spareScratch; // for a block that grew in compression
+
+    // Memory for the transform, once the input is compressed: the next
+    // block took its dictionary from the input before this one was queued.
+    std::span<std::uint8_t> Scratch()
+    {
+        if (outputLength <= input.size())
+            return {input.data(), outputLength};
+        spareScratch.Grow(outputLength, 0);
+        return {spareScratch.data(), outputLength};
+    }
 
     // Compresses the input into output; false on a zlib error.
     bool Compress(TRawDeflateStream &deflater)
@@ -140,7 +154,7 @@ public:
 
     int Rounds() const override { return 1; }
     bool InOrder(int) const override { return true; }
-    void Run(std::uint64_t, int, std::span<std::uint8_t> block, std::vector<std::uint8_t> &) override
+    void Run(std::uint64_t, int, std::span<std::uint8_t> block, std::span<std::uint8_t>) override
     {
         if (!block.empty())
             m_transform(block);
@@ -337,7 +351,7 @@ void TZipParallelDeflater::Work(int level)
             try {
                 if (!skip)
                     shared.transform->Run(round->sequence, round->round,
-                                          {round->output.data(), round->outputLength}, round->scratch);
+                                          {round->output.data(), round->outputLength}, round->Scratch());
             } catch (...) {
                 failed = true;
             }

@@ -12,7 +12,8 @@
 // compressed blocks on the workers, in order or in rounds over several blocks
 // at once, so that it keeps pace with the workers instead of holding up the
 // caller. Memory is bounded by the block slots: two per worker, each holding
-// one input block, its compressed form and what the transform keeps of it.
+// one input block and its compressed form; once compressed, the input's room
+// is the transform's scratch memory.
 
 #include <cstdint>
 #include <functional>
@@ -33,10 +34,10 @@ public:
     virtual int Rounds() const = 0;
     virtual bool InOrder(int round) const = 0;
     // Runs one round over a block (numbered from 0, empty ones included), in
-    // place. `scratch` belongs to the block through all its rounds. May
-    // raise; the stream is then lost.
+    // place. `scratch`, at least as long as the block, belongs to the block
+    // through all its rounds. May raise; the stream is then lost.
     virtual void Run(std::uint64_t sequence, int round, std::span<std::uint8_t> block,
-                     std::vector<std::uint8_t> &scratch) = 0;
+                     std::span<std::uint8_t> scratch) = 0;
 };
 
 class TZipParallelDeflater

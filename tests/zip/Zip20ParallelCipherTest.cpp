@@ -58,10 +58,11 @@ TEST_P(Zip20ParallelCipherCut, GivesTheSerialCiphertext)
     TZip20ParallelCipher cipher(crypto.Zip20Keys());
 
     std::vector<Bytes> blocks;
-    std::vector<std::vector<std::uint8_t>> scratch(cut.lengths.size());
+    std::vector<Bytes> scratch;
     for (std::size_t done = 0; const std::size_t length : cut.lengths) {
         blocks.emplace_back(plain.begin() + static_cast<std::ptrdiff_t>(done),
                             plain.begin() + static_cast<std::ptrdiff_t>(done + length));
+        scratch.emplace_back(length);
         done += length;
     }
     const auto run = [&](std::size_t block, int round) { cipher.Run(block, round, blocks[block], scratch[block]); };
