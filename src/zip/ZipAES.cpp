@@ -2,6 +2,8 @@
 
 #include "platform/Exception.h"
 
+#include <QtEndian>
+
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -9,6 +11,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zip {
 
@@ -233,6 +236,27 @@ void TAesFcrypt::Clear() noexcept
     m_position = kKeystreamLength;
 }
 
+namespace {
+
+// Eight bytes at a time: the keystream and the block may overlap as far as
+// the compiler knows, which keeps it from doing this itself.
+void XorInto(std::span<std::uint8_t> target, std::span<const std::uint8_t> keystream)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= target.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::uint64_t key = 0;
+        std::memcpy(&word, target.data() + i, 8);
+        std::memcpy(&key, keystream.data() + i, 8);
+        word ^= key;
+        std::memcpy(target.data() + i, &word, 8);
+    }
+    for (; i < target.size(); ++i)
+        target[i] ^= keystream[i];
+}
+
+} // namespace
+
 void TAesFcrypt::Transform(std::span<std::uint8_t> block)
 {
     ZqAssert(m_key.IsSet(), QStringLiteral("AES used without a key"));
@@ -241,8 +265,7 @@ void TAesFcrypt::Transform(std::span<std::uint8_t> block)
         if (m_position == kKeystreamLength)
             RefillKeystream();
         const std::size_t count = std::min(block.size() - done, kKeystreamLength - m_position);
-        for (std::size_t i = 0; i < count; ++i)
-            block[done + i] ^= m_keystream[m_position + i];
+        XorInto(block.subspan(done, count), std::span(m_keystream).subspan(m_position, count));
         done += count;
         m_position += count;
     }
@@ -254,9 +277,7 @@ void TAesFcrypt::RefillKeystream()
 {
     std::array<std::uint8_t, kKeystreamLength> counters{};
     for (std::size_t offset = 0; offset < counters.size(); offset += kAesBlockLength) {
-        ++m_counter;
-        for (int i = 0; i < 8; ++i)
-            counters[offset + i] = static_cast<std::uint8_t>(m_counter >> (8 * i));
+        qToLittleEndian(++m_counter, counters.data() + offset);
     }
     m_key.EncryptBlocks(counters, m_keystream);
     m_position = 0;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <zlib.h>
 
 namespace {
@@ -15,17 +17,32 @@ using namespace zip;
 
 // A source whose content depends on how often it was read from its start:
 // pass N delivers Versions[min(N, last)]. Size() can claim another size, as
-// a file that changes between stat and read does.
+// a file that changes between stat and read does. A positioned source can
+// also be read at positions, as files are; reading from its start after that
+// begins the next pass.
 class ChangingSource : public TStream
 {
 public:
-    explicit ChangingSource(std::vector<QByteArray> versions, qint64 claimedSize = -1)
-        : m_versions(std::move(versions)), m_claimedSize(claimedSize)
+    explicit ChangingSource(std::vector<QByteArray> versions, qint64 claimedSize = -1, bool positioned = false)
+        : m_versions(std::move(versions)), m_claimedSize(claimedSize), m_positioned(positioned)
     {
+    }
+
+    qint64 ReadAt(qint64 position, void *buffer, qint64 count) override
+    {
+        if (!m_positioned)
+            return -1;
+        m_readAt = true;
+        const QByteArray &data = Current();
+        const qint64 taken = std::clamp<qint64>(data.size() - position, 0, count);
+        std::memcpy(buffer, data.constData() + position, static_cast<std::size_t>(taken));
+        return taken;
     }
 
     qint64 Read(void *buffer, qint64 count) override
     {
+        if (m_position == 0 && m_readAt.exchange(false))
+            ++m_pass;
         const QByteArray &data = Current();
         const qint64 taken = std::clamp<qint64>(data.size() - m_position, 0, count);
         std::memcpy(buffer, data.constData() + m_position, static_cast<std::size_t>(taken));
@@ -47,6 +64,8 @@ private:
 
     std::vector<QByteArray> m_versions;
     qint64 m_claimedSize;
+    bool m_positioned;
+    std::atomic<bool> m_readAt = false;
     std::size_t m_pass = 0;
     qint64 m_position = 0;
 };
@@ -98,24 +117,29 @@ QByteArray DecodeEntry(const QByteArray &archive, const TZipHeaderInfo &record, 
     return plain;
 }
 
+// Both for a source read in one stream and for one whose CRC pass reads it
+// at positions on several threads.
 TEST(ZipEntryWriterTest, ZipCryptoEntryIsWrittenAgainWhenTheSourceChangesBetweenItsTwoPasses)
 {
-    TMemoryStream output;
-    output.WriteBytes("prefix");
-    TZipEntryWriter writer(output);
-    TZipHeaderInfo record;
-    record.SetEntryName(QStringLiteral("changing.pst"));
-    ChangingSource source({LargeVersion('a'), LargeVersion('b')});
-    TEntryWriteOptions options;
-    options.password = "secret";
+    for (const bool positioned : {false, true}) {
+        SCOPED_TRACE(positioned ? "read at positions" : "read in one stream");
+        TMemoryStream output;
+        output.WriteBytes("prefix");
+        TZipEntryWriter writer(output);
+        TZipHeaderInfo record;
+        record.SetEntryName(QStringLiteral("changing.pst"));
+        ChangingSource source({LargeVersion('a'), LargeVersion('b')}, -1, positioned);
+        TEntryWriteOptions options;
+        options.password = "secret";
 
-    ASSERT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::Written);
-    TEntryOutcome outcome{};
-    const QByteArray plain = DecodeEntry(output.Bytes(), record, "secret", 30 + 12, outcome);
-    EXPECT_EQ(outcome, TEntryOutcome::Ok);
-    EXPECT_EQ(plain, LargeVersion('b'));
-    EXPECT_EQ(record.GetLocalHeaderOffset(), 6);
-    EXPECT_EQ(output.Size(), 6 + 30 + 12 + record.GetCompressedSize());
+        ASSERT_EQ(writer.WriteFile(record, source, options), TEntryWriteResult::Written);
+        TEntryOutcome outcome{};
+        const QByteArray plain = DecodeEntry(output.Bytes(), record, "secret", 30 + 12, outcome);
+        EXPECT_EQ(outcome, TEntryOutcome::Ok);
+        EXPECT_EQ(plain, LargeVersion('b'));
+        EXPECT_EQ(record.GetLocalHeaderOffset(), 6);
+        EXPECT_EQ(output.Size(), 6 + 30 + 12 + record.GetCompressedSize());
+    }
 }
 
 // A source smaller than a block is read once; what changes after that read
