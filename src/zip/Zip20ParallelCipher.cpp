@@ -1,6 +1,7 @@
 #include "zip/Zip20ParallelCipher.h"
 
 #include "zip/Zip20Steps.h"
+#include "zip/ZipCrc32.h"
 
 #include "platform/Exception.h"
 
@@ -54,7 +55,7 @@ void Interleaved(const TLanes &lanes, TStep step)
 // The CRC of the bytes from a zero register, without the inversions.
 std::uint32_t RawCrc(const std::uint8_t *data, std::size_t length)
 {
-    return ~static_cast<std::uint32_t>(crc32(0xFFFFFFFFUL, data, static_cast<uInt>(length)));
+    return ~Crc32(0xFFFFFFFF, {data, length});
 }
 
 std::uint32_t Power(std::uint32_t base, std::uint64_t exponent)

@@ -1,8 +1,7 @@
 #include "zip/ZipEntryDecoder.h"
 
+#include "zip/ZipCrc32.h"
 #include "zip/ZipInflate.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -90,16 +89,16 @@ TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
     ZqAssert(!encrypted || m_passwordPassed,
              QStringLiteral("Decoding an encrypted entry without a passed password check"));
 
-    uLong crc = crc32(0, nullptr, 0);
+    std::uint32_t crc = 0;
     const auto guardedWrite = [&](std::span<const std::uint8_t> block) {
         if (block.size() > m_entry.uncompressedSize - result.written)
             throw TOutputTooLarge{};
         write(block);
-        crc = crc32(crc, block.data(), static_cast<uInt>(block.size()));
+        crc = Crc32(crc, block);
         result.written += block.size();
     };
     const auto finish = [&](TEntryOutcome outcome) {
-        result.computedCrc = static_cast<std::uint32_t>(crc);
+        result.computedCrc = crc;
         result.outcome = outcome;
         return result;
     };

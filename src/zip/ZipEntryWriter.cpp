@@ -2,12 +2,11 @@
 
 #include "zip/Zip20ParallelCipher.h"
 #include "zip/ZipBytes.h"
+#include "zip/ZipCrc32.h"
 #include "zip/ZipDeflate.h"
 #include "zip/ZipParallelDeflate.h"
 #include "zip/ZipStreamCrc.h"
 #include "zip/ZipTexts.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <optional>
@@ -22,11 +21,6 @@ std::uint16_t LevelFlags(int packLevel)
     if (packLevel <= 2)
         return kFlagSuperFast;
     return packLevel >= 8 ? kFlagMaximum : 0;
-}
-
-std::uint32_t UpdateCrc(std::uint32_t crc, std::span<const std::uint8_t> block)
-{
-    return static_cast<std::uint32_t>(crc32(crc, block.data(), static_cast<uInt>(block.size())));
 }
 
 // Threads worth starting for a source: none beyond one per block.
@@ -174,7 +168,7 @@ TZipEntryWriter::TPass TZipEntryWriter::ComputeCrc(TStream &source, int threadSe
             pass.read += got;
         if (pass.read < kBlockLength) {
             data.truncate(static_cast<qsizetype>(pass.read));
-            pass.crc = UpdateCrc(0, Bytes(data, pass.read));
+            pass.crc = Crc32(0, Bytes(data, pass.read));
             kept.emplace(std::move(data));
             return pass;
         }
@@ -189,7 +183,7 @@ TZipEntryWriter::TPass TZipEntryWriter::ComputeCrc(TStream &source, int threadSe
         return pass; // the stream's position did not move
     }
     for (qint64 got; (got = source.Read(m_block.data(), kBlockLength)) > 0;) {
-        pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
+        pass.crc = Crc32(pass.crc, Bytes(m_block, got));
         pass.read += got;
     }
     source.Seek(0, soBeginning);
@@ -212,7 +206,7 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
     const bool store = options.store || options.packLevel == 0;
     if (store) {
         for (qint64 got; (got = ReadBlock(source, pass.read)) > 0;) {
-            pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
+            pass.crc = Crc32(pass.crc, Bytes(m_block, got));
             pass.read += got;
             WriteBlock(Bytes(m_block, got), cipher);
         }
@@ -225,7 +219,7 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
     const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, cipher); };
     bool ok = deflater.IsReady();
     for (qint64 got; ok && (got = ReadBlock(source, pass.read)) > 0;) {
-        pass.crc = UpdateCrc(pass.crc, Bytes(m_block, got));
+        pass.crc = Crc32(pass.crc, Bytes(m_block, got));
         pass.read += got;
         ok = deflater.Feed(Bytes(m_block, got), write);
     }

@@ -1,5 +1,7 @@
 #include "zip/ZipParallelDeflate.h"
 
+#include "zip/ZipCrc32.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -109,7 +111,7 @@ struct TZipParallelDeflater::TSlot
     // Compresses the input into output; false on a zlib error.
     bool Compress(TRawDeflateStream &deflater)
     {
-        crc = static_cast<std::uint32_t>(crc32(0, input.data(), static_cast<uInt>(length)));
+        crc = zip::Crc32(0, {input.data(), length});
         outputLength = 0;
         if (!deflater.IsReady())
             return false;

@@ -1,5 +1,7 @@
 #include "zip/ZipStreamCrc.h"
 
+#include "zip/ZipCrc32.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -34,15 +36,15 @@ std::optional<TStreamCrc> ParallelStreamCrc(TStream &source, int threads)
         std::vector<std::uint8_t> piece(static_cast<std::size_t>(kPieceLength));
         try {
             for (qint64 stripe; (stripe = next++) < stripes;) {
-                uLong crc = crc32(0, nullptr, 0);
+                std::uint32_t crc = 0;
                 qint64 done = 0;
                 for (qint64 got; done < kStripeLength
                                  && (got = source.ReadAt(stripe * kStripeLength + done, piece.data(),
                                                          std::min(kPieceLength, kStripeLength - done)))
                                         > 0;
                      done += got)
-                    crc = crc32(crc, piece.data(), static_cast<uInt>(got));
-                crcs[static_cast<std::size_t>(stripe)] = static_cast<std::uint32_t>(crc);
+                    crc = Crc32(crc, {piece.data(), static_cast<std::size_t>(got)});
+                crcs[static_cast<std::size_t>(stripe)] = crc;
                 lengths[static_cast<std::size_t>(stripe)] = done;
             }
         } catch (...) {
