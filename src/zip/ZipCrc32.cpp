@@ -167,6 +167,11 @@ SERRAVEL_CLMUL std::uint32_t FoldedCrc32(std::uint32_t crc, std::span<const std:
     return Finish(Fold(Fold(Fold(x0, by128, x1), by128, x2), by128, x3), {next, end});
 }
 
+// GCC 12's AVX-512 intrinsics start from an "undefined" vector that its own
+// analysis then reports as maybe uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 SERRAVEL_WIDE_CLMUL inline __m512i Load512(const std::uint8_t *data)
 {
     return _mm512_loadu_si512(data);
@@ -213,6 +218,8 @@ SERRAVEL_WIDE_CLMUL std::uint32_t WideFoldedCrc32(std::uint32_t crc, std::span<c
                                by128, _mm512_extracti32x4_epi32(x, 3));
     return Finish(block, {next, end});
 }
+
+#pragma GCC diagnostic pop
 
 #endif
 
