@@ -8,6 +8,9 @@
 
 #include <zlib.h>
 
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -155,6 +158,91 @@ TEST(ZipParallelDeflateTransformTest, TransformThatThrowsFailsTheStream)
     }
     EXPECT_FALSE(deflater.Finish(output));
     EXPECT_EQ(calls, 2) << "no block after the failed one reaches the transform";
+}
+
+// Records when each round of each block ran, and can fail one of them.
+class RecordingRounds final : public TZipBlockTransform
+{
+public:
+    static constexpr int kRounds = 3;
+
+    explicit RecordingRounds(std::uint64_t failingBlock = ~std::uint64_t{0}) : m_failingBlock(failingBlock) {}
+
+    int Rounds() const override { return kRounds; }
+    bool InOrder(int round) const override { return round == 2; }
+    void Run(std::uint64_t sequence, int round, std::span<std::uint8_t> block,
+             std::span<std::uint8_t> scratch) override
+    {
+        EXPECT_GE(scratch.size(), block.size());
+        const std::uint64_t started = ++m_clock;
+        if (sequence == m_failingBlock && round == 2)
+            throw std::runtime_error("round failed");
+        std::lock_guard lock(m_mutex);
+        m_runs.push_back({sequence, round, started, ++m_clock});
+    }
+
+    struct TRun
+    {
+        std::uint64_t sequence;
+        int round;
+        std::uint64_t started;
+        std::uint64_t ended;
+    };
+    std::vector<TRun> Runs() const { return m_runs; }
+
+private:
+    const std::uint64_t m_failingBlock;
+    std::atomic<std::uint64_t> m_clock{0};
+    std::mutex m_mutex;
+    std::vector<TRun> m_runs;
+};
+
+bool DeflateWithRounds(const Bytes &data, TZipBlockTransform &rounds)
+{
+    const auto output = [](std::span<std::uint8_t>) {};
+    TZipParallelDeflater deflater(1, 8, rounds);
+    for (std::size_t done = 0; done < data.size();) {
+        const std::span<std::uint8_t> input = deflater.NextInput(output);
+        const std::size_t length = std::min(input.size(), data.size() - done);
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), length, input.begin());
+        deflater.Push(length, output);
+        done += length;
+    }
+    return deflater.Finish(output);
+}
+
+// Round r of a block starts only after round r - 1 of it and of every block
+// before it ended, and the in-order round also after the same round of the
+// block before.
+TEST(ZipParallelDeflateTransformTest, RoundsRunOnlyAfterTheRoundsTheyBuildOn)
+{
+    const Bytes data = MixedData(23 * kBlock + 5);
+    RecordingRounds rounds;
+    ASSERT_TRUE(DeflateWithRounds(data, rounds));
+    const std::vector<RecordingRounds::TRun> runs = rounds.Runs();
+    constexpr std::size_t kBlocks = 24;
+    ASSERT_EQ(runs.size(), kBlocks * RecordingRounds::kRounds);
+    std::map<std::pair<std::uint64_t, int>, RecordingRounds::TRun> byBlock;
+    for (const RecordingRounds::TRun &run : runs)
+        byBlock[{run.sequence, run.round}] = run;
+    for (const RecordingRounds::TRun &run : runs) {
+        for (std::uint64_t earlier = 0; earlier <= run.sequence && run.round > 0; ++earlier) {
+            EXPECT_LT((byBlock.at({earlier, run.round - 1}).ended), run.started)
+                << "block " << run.sequence << " round " << run.round << " before block " << earlier;
+        }
+        if (run.round == 2 && run.sequence > 0) {
+            EXPECT_LT((byBlock.at({run.sequence - 1, 2}).ended), run.started) << "block " << run.sequence;
+        }
+    }
+}
+
+TEST(ZipParallelDeflateTransformTest, ARoundThatThrowsFailsTheStreamWithoutHanging)
+{
+    const Bytes data = MixedData(12 * kBlock);
+    RecordingRounds rounds(4);
+    EXPECT_FALSE(DeflateWithRounds(data, rounds));
+    for (const RecordingRounds::TRun &run : rounds.Runs())
+        EXPECT_FALSE(run.sequence > 4 && run.round == 2) << "an in-order round after the failed one ran";
 }
 
 TEST(ZipParallelDeflateStopTest, OutputThatThrowsEndsTheDeflaterWithoutHanging)
