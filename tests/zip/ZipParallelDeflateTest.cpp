@@ -39,12 +39,9 @@ Bytes MixedData(std::size_t size)
     return data;
 }
 
-Bytes ParallelDeflate(const Bytes &data, int threads, std::uint32_t &crc, int level = 6,
-                      TZipParallelDeflater::TTransform transform = {})
+// Pushes all of the data through the deflater; Finish's result.
+bool Feed(TZipParallelDeflater &deflater, const Bytes &data, const TZipParallelDeflater::TOutput &output)
 {
-    Bytes compressed;
-    const auto output = [&](std::span<std::uint8_t> block) { compressed.insert(compressed.end(), block.begin(), block.end()); };
-    TZipParallelDeflater deflater(level, threads, std::move(transform));
     for (std::size_t done = 0; done < data.size();) {
         const std::span<std::uint8_t> input = deflater.NextInput(output);
         const std::size_t length = std::min(input.size(), data.size() - done);
@@ -52,7 +49,16 @@ Bytes ParallelDeflate(const Bytes &data, int threads, std::uint32_t &crc, int le
         deflater.Push(length, output);
         done += length;
     }
-    EXPECT_TRUE(deflater.Finish(output));
+    return deflater.Finish(output);
+}
+
+Bytes ParallelDeflate(const Bytes &data, int threads, std::uint32_t &crc, int level = 6,
+                      TZipParallelDeflater::TTransform transform = {})
+{
+    Bytes compressed;
+    const auto output = [&](std::span<std::uint8_t> block) { compressed.insert(compressed.end(), block.begin(), block.end()); };
+    TZipParallelDeflater deflater(level, threads, std::move(transform));
+    EXPECT_TRUE(Feed(deflater, data, output));
     crc = deflater.Crc();
     return compressed;
 }
@@ -199,16 +205,8 @@ private:
 
 bool DeflateWithRounds(const Bytes &data, TZipBlockTransform &rounds)
 {
-    const auto output = [](std::span<std::uint8_t>) {};
     TZipParallelDeflater deflater(1, 8, rounds);
-    for (std::size_t done = 0; done < data.size();) {
-        const std::span<std::uint8_t> input = deflater.NextInput(output);
-        const std::size_t length = std::min(input.size(), data.size() - done);
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), length, input.begin());
-        deflater.Push(length, output);
-        done += length;
-    }
-    return deflater.Finish(output);
+    return Feed(deflater, data, [](std::span<std::uint8_t>) {});
 }
 
 // Round r of a block starts only after round r - 1 of it and of every block
