@@ -1,6 +1,7 @@
 #include "app/OptionsFormUnit.h"
 
 #include "app/controls/SkinPictures.h"
+#include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QCheckBox>
@@ -73,6 +74,25 @@ QWidget *AddPage(QTabWidget *pages, const char *name, const QString &caption)
 QVBoxLayout *PageLayout(QWidget *page)
 {
     return static_cast<QVBoxLayout *>(page->layout());
+}
+
+// A folder edit with its label above and its folder button on its right;
+// both stand beside the edit, so the layout keeps room for them.
+TZqLabeledFolderSelectionEdit *AddFolderEdit(QWidget *page, QVBoxLayout *layout, const char *name,
+                                             const QString &caption, TDefaultDir defaultDir)
+{
+    auto *edit = Named(new TZqLabeledFolderSelectionEdit(page), name);
+    edit->SetCaption(caption);
+    edit->SetDlgCaption(caption);
+    edit->SetDefaultDir(defaultDir);
+    const int height = edit->sizeHint().height();
+    edit->setFixedHeight(height);
+    layout->addSpacing(edit->EditLabel()->height() + edit->LabelSpacing());
+    auto *row = new QHBoxLayout;
+    row->addWidget(edit);
+    row->addSpacing(height + 2 + edit->ButtonSpacing());
+    layout->addLayout(row);
+    return edit;
 }
 
 // The spin edit sits on its check box, centred in the longest run of blanks
@@ -182,13 +202,17 @@ void TBackupAppOptionsForm::CreateFilesTab()
 void TBackupAppOptionsForm::CreateFoldersTab()
 {
     FoldersTab = AddPage(PageControl, "FoldersTab", GlobalString(1132));
-    foldersLabel1 = MakeLabel(FoldersTab, "foldersLabel1", GlobalString(10645));
-    foldersLabel2 = MakeLabel(FoldersTab, "foldersLabel2", GlobalString(10647));
-
     QVBoxLayout *layout = PageLayout(FoldersTab);
+    foldersLabel1 = MakeLabel(FoldersTab, "foldersLabel1", GlobalString(10645));
     layout->addWidget(foldersLabel1);
+    TempDirEdit = AddFolderEdit(FoldersTab, layout, "TempDirEdit", GlobalString(10646), TDefaultDir::ddTemp);
     layout->addSpacing(8);
+    foldersLabel2 = MakeLabel(FoldersTab, "foldersLabel2", GlobalString(10647));
     layout->addWidget(foldersLabel2);
+    DefaultBackupDirEdit =
+        AddFolderEdit(FoldersTab, layout, "DefaultBackupDirEdit", GlobalString(1104), TDefaultDir::ddPersonal);
+    DefaultRestoreDirEdit =
+        AddFolderEdit(FoldersTab, layout, "DefaultRestoreDirEdit", GlobalString(1109), TDefaultDir::ddPersonal);
     layout->addStretch();
 }
 

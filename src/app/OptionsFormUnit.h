@@ -11,6 +11,8 @@ class QSlider;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
+class QVBoxLayout;
+class TZqLabeledFolderSelectionEdit;
 
 // The options dialog: nine pages of settings, a help button and OK/Cancel.
 // The options manager fills the controls and reads them back; the managers
@@ -42,7 +44,10 @@ public:
 
     QWidget *FoldersTab;
     QLabel *foldersLabel1;
+    TZqLabeledFolderSelectionEdit *TempDirEdit;
     QLabel *foldersLabel2;
+    TZqLabeledFolderSelectionEdit *DefaultBackupDirEdit;
+    TZqLabeledFolderSelectionEdit *DefaultRestoreDirEdit;
 
     QWidget *SecurityTab;
     QLabel *securityLabel1;

@@ -2,6 +2,7 @@
 
 #include "app/BackupAppManager.h"
 #include "app/OptionsFormUnit.h"
+#include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "backup/AddOnFunctionsUnit.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqFileFunctions.h"
@@ -218,6 +219,10 @@ void TBackupOptionsManager::ToForm()
     form->OpenFileInViewerRB->setChecked(o.General.OpenInViewer);
     form->OpenFileInRestoreRb->setChecked(!o.General.OpenInViewer);
 
+    form->TempDirEdit->SetDirectory(o.Backup.TempFolder);
+    form->DefaultBackupDirEdit->SetDirectory(o.Backup.DefaultBackupFolder);
+    form->DefaultRestoreDirEdit->SetDirectory(o.Backup.DefaultRestoreFolder);
+
     form->DoCRCCheckCB->setChecked(o.Backup.DoCRCCheck);
     form->DoEncryptionCB->setChecked(o.Backup.DoEnctyption);
     // Through both ends, so the level's caption and hint always follow.
@@ -259,6 +264,12 @@ void TBackupOptionsManager::FromForm()
         return;
     TBackupAppOptions &o = m_options;
     o.General.OpenInViewer = form->OpenFileInViewerRB->isChecked();
+
+    for (const auto &[edit, folder] : {std::pair{form->TempDirEdit, &o.Backup.TempFolder},
+                                       std::pair{form->DefaultBackupDirEdit, &o.Backup.DefaultBackupFolder},
+                                       std::pair{form->DefaultRestoreDirEdit, &o.Backup.DefaultRestoreFolder}})
+        if (!edit->Directory().isEmpty())
+            *folder = WithTrailingSeparator(edit->Directory());
 
     o.Backup.DoCRCCheck = form->DoCRCCheckCB->isChecked();
     o.Backup.DoEnctyption = form->DoEncryptionCB->isChecked();

@@ -2,6 +2,7 @@
 
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -164,9 +165,7 @@ private:
 
 QString WithTrailingSeparator(const QString &folder)
 {
-    if (folder.startsWith(u'/'))
-        return folder.endsWith(u'/') ? folder : folder + u'/';
-    return AddTrailingBackslash(folder);
+    return AddTrailingBackslash(folder.startsWith(u'/') ? platform::WindowsPath(folder) : folder);
 }
 
 TOptionsStorage::TOptionsStorage(QString registryKey, TBackupAppOptions defaults)

@@ -36,6 +36,7 @@ private:
     TStoredPassword m_proxyPassword;
 };
 
-// The folder with its trailing separator: "/" for a host path, "\" otherwise;
-// the empty text stays empty.
+// The folder as the program speaks it: a Windows path ending in "\" (a host
+// path becomes the Windows path of the prefix that leads to it); the empty
+// text stays empty.
 QString WithTrailingSeparator(const QString &folder);

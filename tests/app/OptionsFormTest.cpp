@@ -4,8 +4,11 @@
 #include "app/KelOptionsFormUnit.h"
 #include "app/OptionsManager.h"
 #include "app/StartApplication.h"
+#include "app/controls/FolderButton.h"
+#include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "fixtures/FakeAddOn.h"
 #include "fixtures/RecordingInteraction.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/FileTypes.h"
 #include "platform/Shell.h"
 
@@ -123,7 +126,9 @@ TEST_F(OptionsDialog, EveryPageHoldsItsNamedControls)
         {"FilesTab",
          {"filesLabel1", "RegBackupFileExtBt", "RegParamFileExtBt", "filesLabel2", "OpenFileInViewerRB",
           "OpenFileInRestoreRb"}},
-        {"FoldersTab", {"foldersLabel1", "foldersLabel2"}},
+        {"FoldersTab",
+         {"foldersLabel1", "TempDirEdit", "TempDirEditFolderButton", "foldersLabel2", "DefaultBackupDirEdit",
+          "DefaultBackupDirEditFolderButton", "DefaultRestoreDirEdit", "DefaultRestoreDirEditFolderButton"}},
         {"SecurityTab", {"securityLabel1", "DoCRCCheckCB", "securityLabel2", "DoEncryptionCB"}},
         {"AutoBackupTab",
          {"autoBackupLabel1", "DoSilenteBackupCB", "autoBackupLabel2", "DoDeleteAgeCB", "DeleteAgeSE",
@@ -182,6 +187,9 @@ TEST_F(OptionsDialog, EveryPageHoldsItsNamedControls)
         EXPECT_EQ(form.addOnVersionCapLb->text(), "Version:");
         EXPECT_EQ(form.addOnRunningCapLb->text(), "Started:");
         EXPECT_EQ(form.ProxyPasswordEdit->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(form.TempDirEdit->Caption(), "Temporary target folder:");
+        EXPECT_EQ(form.DefaultBackupDirEdit->Caption(), "Target folder");
+        EXPECT_EQ(form.DefaultRestoreDirEdit->Caption(), "Restoration");
     });
 }
 
@@ -205,6 +213,16 @@ TEST_F(OptionsDialog, ShowsTheStoredValuesAndOkWritesTheCheckedOnes)
         EXPECT_TRUE(form.ShowOverrideBackupMsgCB->isChecked());
         EXPECT_TRUE(form.OpenFileInViewerRB->isChecked());
         EXPECT_TRUE(form.AktivateQuickBackupOptionsCB->isChecked());
+        EXPECT_EQ(form.TempDirEdit->Directory(), GetTempFolder());
+        EXPECT_EQ(form.DefaultBackupDirEdit->Directory(), GetMyDocumentsFolder() + "Backups\\");
+        EXPECT_EQ(form.DefaultRestoreDirEdit->text(), GetMyDocumentsFolder() + "Backups\\");
+
+        form.PageControl->setCurrentWidget(form.FoldersTab);
+        const TBrowseForFolderFunction previous =
+            SetBrowseForFolderFunction([](const QString &, const QString &) { return QStringLiteral("D:\\Neu"); });
+        Click(form.DefaultBackupDirEdit->FolderButton());
+        SetBrowseForFolderFunction(previous);
+        EXPECT_EQ(form.DefaultBackupDirEdit->Directory(), "D:\\Neu\\");
 
         form.PageControl->setCurrentWidget(form.MessagesTab);
         Click(form.ShowAppActiveMsgCB);
@@ -234,6 +252,7 @@ TEST_F(OptionsDialog, ShowsTheStoredValuesAndOkWritesTheCheckedOnes)
     EXPECT_FALSE(m_optionsForm.isVisible());
     EXPECT_FALSE(Stored("10256", MessagesKey)) << "switched on: its dialog shows again";
     const std::pair<const char *, RegistryValue> expected[] = {
+        {"DefaultBackupFolder", RegistryValue::FromString("D:\\Neu\\")},
         {"ShowAppActiveMsg", RegistryValue::FromDword(1)},
         {"CompressionLevel", RegistryValue::FromDword(2)},
         {"DoEnctyption", RegistryValue::FromDword(1)},

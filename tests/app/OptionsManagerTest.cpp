@@ -42,8 +42,8 @@ QString Text(bool flag)
 }
 
 // One stored option: what a first start stores, another valid value, a value
-// of the wrong type, values out of range (each read as the default, or as
-// `outOfRangeRead` where the option says so), and the field that holds it.
+// of the wrong type, values out of range (each read as the default), and the
+// field that holds it.
 struct OptionRow
 {
     QString name;
@@ -52,7 +52,6 @@ struct OptionRow
     RegistryValue wrongType;
     std::vector<RegistryValue> outOfRange;
     std::function<QString(const TBackupAppOptions &)> field;
-    QString outOfRangeRead; // empty: the default
 };
 
 #define FIELD(expression) [](const TBackupAppOptions &o) { return Text(expression); }
@@ -76,14 +75,14 @@ std::vector<OptionRow> Rows()
          STRING(o.Backup.DefaultBackupFolder)},
         {"RecentBackupFolder", Sz(""), Sz("F:\\Last\\"), stringWrong, {}, STRING(o.Backup.RecentBackupFolder)},
         {"UseRecentBackupFolder", yes, no, boolWrong, {}, FIELD(o.Backup.UseRecentBackupFolder)},
-        {"DefaultRestoreFolder", Sz(documents), Sz("/home/user/restore/"), stringWrong, {emptyFolder},
+        {"DefaultRestoreFolder", Sz(documents), Sz("Z:\\home\\user\\restore\\"), stringWrong, {emptyFolder},
          STRING(o.Backup.DefaultRestoreFolder)},
         {"RecentRestoreFolder", Sz(""), Sz("G:\\From\\"), stringWrong, {}, STRING(o.Backup.RecentRestoreFolder)},
         {"UseRecentRestoreFolder", yes, no, boolWrong, {}, FIELD(o.Backup.UseRecentRestoreFolder)},
         {"TempFolder", Sz(GetTempFolder()), Sz("C:\\Scratch\\"), stringWrong, {emptyFolder},
          STRING(o.Backup.TempFolder)},
         {"CompressionLevel", Dword(1), Dword(2), Sz("2"), {Dword(3), Dword(7), Dword(0xFFFFFFFF)},
-         NUMBER(o.Backup.CompressionLevel), "0"},
+         NUMBER(o.Backup.CompressionLevel)},
         {"DoEnctyption", no, yes, boolWrong, {}, FIELD(o.Backup.DoEnctyption)},
         {"DoCRCCheck", yes, no, boolWrong, {}, FIELD(o.Backup.DoCRCCheck)},
         {"DoCompleteCheck", yes, no, boolWrong, {}, FIELD(o.Backup.DoCompleteCheck)},
@@ -183,8 +182,9 @@ TEST_P(StoredOption, ChangedValueIsReadAndSavedBack)
     auto options = Options();
     EXPECT_EQ(row.field(options->Options()), TextOf(row.changed));
     options.reset();
-    if (row.name != QLatin1String("ProxyPassword"))
+    if (row.name != QLatin1String("ProxyPassword")) {
         EXPECT_EQ(Stored(row.name), row.changed);
+    }
     EXPECT_EQ(row.field(Options()->Options()), TextOf(row.changed));
 }
 
@@ -195,7 +195,8 @@ TEST_P(StoredOption, WrongTypeOrOutOfRangeReadsAsTheDefault)
     EXPECT_EQ(row.field(Options()->Options()), TextOf(row.stored)) << "wrong type";
     for (const RegistryValue &value : row.outOfRange) {
         Store(row.name, value);
-        const QString expected = row.outOfRangeRead.isEmpty() ? TextOf(row.stored) : row.outOfRangeRead;
+        // A compression level beyond the known ones means none.
+        const QString expected = row.name == QLatin1String("CompressionLevel") ? "0" : TextOf(row.stored);
         EXPECT_EQ(row.field(Options()->Options()), expected) << "stored " << TextOf(value).toStdString();
     }
 }
@@ -212,7 +213,7 @@ TEST_F(OptionsSuite, FoldersGetTheirTrailingSeparator)
     const auto options = Options();
     const TBackupOptions &backup = options->Options().Backup;
     EXPECT_EQ(backup.DefaultBackupFolder, "D:\\Backups\\");
-    EXPECT_EQ(backup.DefaultRestoreFolder, "/home/user/restore/");
+    EXPECT_EQ(backup.DefaultRestoreFolder, "Z:\\home\\user\\restore\\") << "a host path in Windows form";
     EXPECT_EQ(backup.RecentBackupFolder, "E:\\Last\\");
     EXPECT_EQ(backup.TempFolder, "C:\\Temp\\");
     EXPECT_TRUE(options->DefaultFolder().endsWith("\\Backups\\")) << options->DefaultFolder().toStdString();
