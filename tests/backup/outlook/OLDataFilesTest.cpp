@@ -32,6 +32,15 @@
 
 namespace {
 
+// The entry comment of a data file recorded at the path.
+QByteArray DataFileComment(const QString &systemPath)
+{
+    TFileInfoIni ini;
+    ini.WriteString("BasicInfos", "CategoryID", "OL_Datafiles", true);
+    ini.WriteString("OLDataFilesInfos", "SystemPath", systemPath, true);
+    return ini.SaveToText().toUtf8();
+}
+
 // Every file below the host folder.
 std::set<QString> FilesBelow(const QString &folder)
 {
@@ -619,19 +628,13 @@ TEST_F(OLDataFilesRestore, RemovingOtherPersonalFoldersLeavesTheRestoredStoreAsT
 TEST_F(OLDataFilesRestore, HostileBackupWritesNothingOutsideTheChosenPlaces)
 {
     const QString file = m_temp.filePath("hostile.kel");
-    const auto comment = [](const QString &systemPath) {
-        TFileInfoIni ini;
-        ini.WriteString("BasicInfos", "CategoryID", "OL_Datafiles", true);
-        ini.WriteString("OLDataFilesInfos", "SystemPath", systemPath, true);
-        return ini.SaveToText().toUtf8();
-    };
     TBasicInfoComment info;
     info.SourceAppID = "Outlook";
     info.SourceAppVersion = TVersion::CreateFromText("14.0.7015.1000");
     testmodel::WriteBackup(file,
-                           {{"Datafiles\\up.pst", "up", comment("C:\\Users\\Public\\..")},
-                            {"Datafiles\\stream.pst", "stream", comment("C:\\Mail\\evil:stream.pst")},
-                            {"Datafiles\\..\\..\\evil.pst", "evil", comment("C:\\evil.pst")}},
+                           {{"Datafiles\\up.pst", "up", DataFileComment("C:\\Users\\Public\\..")},
+                            {"Datafiles\\stream.pst", "stream", DataFileComment("C:\\Mail\\evil:stream.pst")},
+                            {"Datafiles\\..\\..\\evil.pst", "evil", DataFileComment("C:\\evil.pst")}},
                            BuildContentDescription(info, {"Outlook", "Outlook", QString(), true}, {}).SaveToText().toUtf8());
     GiveHomeDataFiles();
     OpenBackup(file);
@@ -673,12 +676,6 @@ TEST_F(OLDataFilesRestore, RecordedPlacesARestoreMayNotWriteToGiveWayToTheDefaul
     const QString hostFolder = platform::WindowsPath(host.path()) + "\\";
     ASSERT_TRUE(hostFolder.startsWith("Z:\\")) << hostFolder.toStdString();
     const QString file = m_temp.filePath("crafted.kel");
-    const auto comment = [](const QString &systemPath) {
-        TFileInfoIni ini;
-        ini.WriteString("BasicInfos", "CategoryID", "OL_Datafiles", true);
-        ini.WriteString("OLDataFilesInfos", "SystemPath", systemPath, true);
-        return ini.SaveToText().toUtf8();
-    };
     const QStringList recorded{"C:\\Windows\\System32\\evil.pst",
                                "C:\\Program Files\\Microsoft Office\\Office14\\program.pst",
                                hostFolder + "host.pst"};
@@ -686,9 +683,9 @@ TEST_F(OLDataFilesRestore, RecordedPlacesARestoreMayNotWriteToGiveWayToTheDefaul
     info.SourceAppID = "Outlook";
     info.SourceAppVersion = TVersion::CreateFromText("14.0.7015.1000");
     testmodel::WriteBackup(file,
-                           {{"Datafiles\\evil.pst", QByteArray(3 << 20, 'e'), comment(recorded[0])},
-                            {"Datafiles\\program.pst", "program", comment(recorded[1])},
-                            {"Datafiles\\host.pst", "host", comment(recorded[2])}},
+                           {{"Datafiles\\evil.pst", QByteArray(3 << 20, 'e'), DataFileComment(recorded[0])},
+                            {"Datafiles\\program.pst", "program", DataFileComment(recorded[1])},
+                            {"Datafiles\\host.pst", "host", DataFileComment(recorded[2])}},
                            BuildContentDescription(info, {"Outlook", "Outlook", QString(), true}, {}).SaveToText().toUtf8());
     const QString drive = m_target.Prefix().HostPath("drive_c");
     QDir().mkpath(drive + "/windows/system32");
