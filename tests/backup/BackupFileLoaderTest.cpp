@@ -206,6 +206,11 @@ struct CategoryFailureCase
     bool beforeExtraction;
 };
 
+void PrintTo(const CategoryFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CategoryFailures : public BackupFileLoader, public testing::WithParamInterface<CategoryFailureCase>
 {
 };
@@ -337,6 +342,11 @@ struct FailedReplacementCase
     // Damages the entry's data instead of giving a wrong password.
     bool damaged;
 };
+
+void PrintTo(const FailedReplacementCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FailedReplacements : public BackupFileLoader, public testing::WithParamInterface<FailedReplacementCase>
 {
