@@ -1,0 +1,62 @@
+#include "zip/ZipCodec.h"
+
+#include "zip/ZipCodecLibraries.h"
+
+#include <atomic>
+
+namespace zip {
+
+namespace {
+
+std::atomic<bool> useIsal{HasIsal()};
+
+bool IsIsalLevel(int level)
+{
+    return level >= 1 && level <= 3;
+}
+
+} // namespace
+
+bool HasIsal()
+{
+#ifdef SERRAVEL_HAVE_ISAL
+    return true;
+#else
+    return false;
+#endif
+}
+
+void UseIsal(bool use)
+{
+    useIsal = use && HasIsal();
+}
+
+TCodecLibrary DeflateLibrary(int level)
+{
+    return useIsal && IsIsalLevel(level) ? TCodecLibrary::Isal : TCodecLibrary::Zlib;
+}
+
+TCodecLibrary InflateLibrary()
+{
+    return useIsal ? TCodecLibrary::Isal : TCodecLibrary::Zlib;
+}
+
+std::unique_ptr<TRawDeflate> MakeRawDeflate(int level)
+{
+#ifdef SERRAVEL_HAVE_ISAL
+    if (DeflateLibrary(level) == TCodecLibrary::Isal)
+        return MakeIsalDeflate(level);
+#endif
+    return MakeZlibDeflate(level);
+}
+
+std::unique_ptr<TRawInflate> MakeRawInflate()
+{
+#ifdef SERRAVEL_HAVE_ISAL
+    if (InflateLibrary() == TCodecLibrary::Isal)
+        return MakeIsalInflate();
+#endif
+    return MakeZlibInflate();
+}
+
+} // namespace zip
