@@ -2,13 +2,12 @@
 // reads what the other writes, as archives written by one build are read by
 // another. Damaged streams fail with either.
 
+#include "zip/DeflateData.h"
 #include "zip/ZipCodec.h"
 #include "zip/ZipCrc32.h"
 #include "zip/ZipDeflate.h"
 #include "zip/ZipInflate.h"
 #include "zip/ZipParallelDeflate.h"
-
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,7 @@ using namespace zip;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using deflatedata::Bytes;
 
 // Puts the process-wide choice back after a test that changes it.
 class ScopedIsal
@@ -36,39 +35,12 @@ private:
     bool m_before;
 };
 
-// Mail text with stretches of random bytes, as in attachments, over several
-// parallel blocks.
-Bytes MailLikeData(std::size_t size)
-{
-    Bytes data;
-    data.reserve(size);
-    QRandomGenerator generator(29);
-    for (int line = 0; data.size() < size; ++line) {
-        const std::string text = "From: sender" + std::to_string(line % 700) + "@example.com\r\nSubject: report "
-                                 + std::to_string(line % 3000) + "\r\n\r\nPlease find the figures attached.\r\n";
-        data.insert(data.end(), text.begin(), text.end());
-        if (line % 50 == 0) {
-            for (int i = 0; i < 20000; ++i)
-                data.push_back(static_cast<std::uint8_t>(generator.bounded(256)));
-        }
-    }
-    data.resize(size);
-    return data;
-}
-
 Bytes DeflateInParallel(const Bytes &data, int level)
 {
     Bytes compressed;
     const auto output = [&](std::span<std::uint8_t> block) { compressed.insert(compressed.end(), block.begin(), block.end()); };
     TZipParallelDeflater deflater(level, 8);
-    for (std::size_t done = 0; done < data.size();) {
-        const std::span<std::uint8_t> input = deflater.NextInput(output);
-        const std::size_t length = std::min(input.size(), data.size() - done);
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), length, input.begin());
-        deflater.Push(length, output);
-        done += length;
-    }
-    EXPECT_TRUE(deflater.Finish(output));
+    EXPECT_TRUE(deflatedata::Feed(deflater, data, output));
     return compressed;
 }
 
@@ -141,7 +113,7 @@ TEST_P(CodecCrossTest, EachLibraryReadsWhatTheOtherWrites)
     if (!HasIsal())
         GTEST_SKIP() << "built without ISA-L";
     const CrossCase c = GetParam();
-    const Bytes data = MailLikeData(5 * TZipParallelDeflater::kBlockLength + 4321);
+    const Bytes data = deflatedata::MixedData(5 * TZipParallelDeflater::kBlockLength + 4321);
     Bytes parallel, single;
     {
         const ScopedIsal deflating(c.isalDeflates);
@@ -207,7 +179,7 @@ class ZipInflaterDamageTest : public testing::TestWithParam<DamageCase>
 // once more on zlib alone).
 TEST_P(ZipInflaterDamageTest, DamageFailsTheStreamAndTrailingBytesAreIgnored)
 {
-    const Bytes data = MailLikeData(300000);
+    const Bytes data = deflatedata::MixedData(300000);
     const Bytes valid = DeflateAsOneStream(data, 1);
     const DamageCase c = GetParam();
     const Inflated inflated = InflatePieces(c.stream(valid), 1000);
