@@ -8,7 +8,13 @@ namespace zip {
 
 namespace {
 
-std::atomic<bool> useIsal{HasIsal()};
+#ifdef SERRAVEL_HAVE_ISAL
+constexpr bool kBuiltWithIsal = true;
+#else
+constexpr bool kBuiltWithIsal = false;
+#endif
+
+constinit std::atomic<bool> useIsal{kBuiltWithIsal};
 
 bool IsIsalLevel(int level)
 {
@@ -19,11 +25,7 @@ bool IsIsalLevel(int level)
 
 bool HasIsal()
 {
-#ifdef SERRAVEL_HAVE_ISAL
-    return true;
-#else
-    return false;
-#endif
+    return kBuiltWithIsal;
 }
 
 void UseIsal(bool use)
