@@ -13,6 +13,7 @@
 namespace {
 
 const QString LastUpdateSearchValue = QStringLiteral("LastUpdateSearch");
+const QString UpdateInfoAddressValue = QStringLiteral("UpdateInfoAddress");
 
 } // namespace
 
@@ -21,8 +22,9 @@ TUpdateManager::TUpdateManager(TBackupAppManager &owner) : TBackupAppSubManager(
     const QString &key = owner.Identity().RegistryKey;
     m_lastUpdateSearch = RegReadDateTime(HKEY_CURRENT_USER, key, LastUpdateSearchValue, platform::Now(), true);
 
-    const TUpdateSearchOptions &options = owner.OptionsManager().Options().UpdateSearch;
-    m_assistant.URL = owner.Identity().UpdateInfoAddress;
+    const TUpdateSearchOptions &options = owner.OptionsManager()->Options().UpdateSearch;
+    // The address may be set in the registry, for example for a local mirror.
+    m_assistant.URL = RegReadString(HKEY_CURRENT_USER, key, UpdateInfoAddressValue, owner.Identity().UpdateInfoAddress, false);
     m_assistant.UseProxy = options.UseProxySettings;
     m_assistant.ProxyInfos = {options.ProxyUsername, options.ProxyPassword, options.ProxyName, options.ProxyPort};
 
