@@ -5,6 +5,11 @@
 // into place in one step, syncing the folder after. Until then the old file
 // stays whole; a file that is never committed is deleted, so a failed or
 // killed run leaves the old file as it was.
+//
+// A killed run cannot delete its temporary file. That file is named
+// ".~<target>.<12 hex digits>.part" and stays locked while its writer lives
+// (see TemporaryFiles.h), so the next replacement of the same target finds
+// it unheld and removes it.
 
 #include "platform/FolderHandle.h"
 
@@ -45,9 +50,16 @@ public:
     bool Resize(qint64 size);
     void SetModified(const QDateTime &time);
     void SetReadOnly();
+    // Flushes the data to disk and keeps the file open, and locked, until
+    // Commit or deletion.
+    bool Sync();
+    // Names another target in the same folder, before Commit.
+    void SetTarget(const QByteArray &name);
     // Flushes the data to disk (when `flush`), renames the file over the
     // target, a link itself rather than its target, and syncs the folder.
     bool Commit(bool flush);
+
+    const TFolderHandle &Folder() const { return m_folder; }
 
     // The final host path.
     const QString &Path() const { return m_path; }
