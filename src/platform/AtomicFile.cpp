@@ -31,11 +31,10 @@ QByteArray TemporaryNameFor(const QByteArray &name)
     return TemporaryPrefixFor(name) + RandomNamePart() + kTemporarySuffix;
 }
 
-// Removes what killed runs left of their replacements of `name`.
-void RemoveStaleReplacements(const TFolderHandle &folder, const QByteArray &name)
+int RemoveStaleReplacements(const TFolderHandle &folder, const QByteArray &name)
 {
     const QByteArray prefix = TemporaryPrefixFor(name);
-    RemoveStaleTemporaries(folder, [&](const QByteArray &candidate) {
+    return RemoveStaleTemporaries(folder, [&](const QByteArray &candidate) {
         return candidate.startsWith(prefix) && candidate.endsWith(kTemporarySuffix)
                && IsRandomNamePart(candidate.mid(prefix.size(),
                                                  candidate.size() - prefix.size() - kTemporarySuffix.size()));
@@ -217,6 +216,14 @@ bool WriteFileAtomically(const QString &path, const QByteArray &content, QString
         *error = QStringLiteral("Cannot write %1: %2")
                      .arg(path, file ? file->LastError() : reason);
     return written;
+}
+
+int RemoveStaleReplacements(const QString &hostPath)
+{
+    const QFileInfo target(hostPath);
+    QString ignored;
+    const std::optional<TFolderHandle> folder = TFolderHandle::Open(target.absolutePath(), ignored);
+    return folder ? RemoveStaleReplacements(*folder, QFile::encodeName(target.fileName())) : 0;
 }
 
 bool ReplaceFileAtomically(const QString &source, const QString &target, QString *error)

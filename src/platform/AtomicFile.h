@@ -87,6 +87,10 @@ private:
 // then untouched.
 bool WriteFileAtomically(const QString &path, const QByteArray &content, QString *error = nullptr);
 
+// Removes the temporary files that killed runs left of replacements of the
+// file (a host path); returns how many there were.
+int RemoveStaleReplacements(const QString &hostPath);
+
 // Renames a complete file (host paths, same folder) over the target in one
 // step and makes the rename durable; the old target stays until then. False
 // with a readable error when it cannot.

@@ -63,10 +63,11 @@ int CreateLockedFile(const TFolderHandle &folder, const QByteArray &name, int pe
     return fd;
 }
 
-void RemoveStaleTemporaries(const TFolderHandle &folder,
-                            const std::function<bool(const QByteArray &name)> &isTemporary)
+int RemoveStaleTemporaries(const TFolderHandle &folder,
+                           const std::function<bool(const QByteArray &name)> &isTemporary)
 {
     const uid_t user = ::geteuid();
+    int removed = 0;
     for (const QByteArray &name : folder.Names()) {
         if (!isTemporary(name))
             continue;
@@ -77,10 +78,12 @@ void RemoveStaleTemporaries(const TFolderHandle &folder,
         struct stat info;
         // Only a lock we get ourselves shows that no writer holds the file.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == user
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd))
-            ::unlinkat(folder.Descriptor(), name.constData(), 0);
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd)
+            && ::unlinkat(folder.Descriptor(), name.constData(), 0) == 0)
+            ++removed;
         ::close(fd);
     }
+    return removed;
 }
 
 QByteArray RandomNamePart()

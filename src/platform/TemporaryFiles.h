@@ -23,8 +23,8 @@ namespace platform {
 int CreateLockedFile(const TFolderHandle &folder, const QByteArray &name, int permissions);
 
 // Removes the files of the folder whose names `isTemporary` accepts, that
-// belong to this user and that no running writer holds.
-void RemoveStaleTemporaries(const TFolderHandle &folder,
+// belong to this user and that no running writer holds; returns how many.
+int RemoveStaleTemporaries(const TFolderHandle &folder,
                             const std::function<bool(const QByteArray &name)> &isTemporary);
 
 // A random part for temporary names: twelve hexadecimal digits.

@@ -260,6 +260,12 @@ void TZipWriter::RemoveSurplusParts(int volumeCount, const QStringList &written)
             break;
         DeleteFile(name);
     }
+    // Each part's own writing removed what killed runs left of that part;
+    // a killed run that had got further left more.
+    for (int part = volumeCount + 1;; ++part) {
+        if (platform::RemoveStaleReplacements(HostFileName(PartFileName(part, spMiddle))) == 0)
+            break;
+    }
 }
 
 void TZipWriter::SaveDirectoryFile(const QByteArray &directory)
