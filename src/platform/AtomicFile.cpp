@@ -44,10 +44,12 @@ int RemoveStaleReplacements(const TFolderHandle &folder, const QByteArray &name)
 } // namespace
 
 std::optional<TAtomicFile> TAtomicFile::Create(TFolderHandle folder, const QByteArray &name,
-                                               TPermissions permissions, QString &error)
+                                               TPermissions permissions, QString &error,
+                                               TStaleFiles stale)
 {
     const QString path = folder.Path() + QLatin1Char('/') + QFile::decodeName(name);
-    RemoveStaleReplacements(folder, name);
+    if (stale == TStaleFiles::RemoveOfTarget)
+        RemoveStaleReplacements(folder, name);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray temporaryName = TemporaryNameFor(name);
         // 0666: the process's umask gives a new file its usual permissions.
@@ -224,6 +226,17 @@ int RemoveStaleReplacements(const QString &hostPath)
     QString ignored;
     const std::optional<TFolderHandle> folder = TFolderHandle::Open(target.absolutePath(), ignored);
     return folder ? RemoveStaleReplacements(*folder, QFile::encodeName(target.fileName())) : 0;
+}
+
+int RemoveStaleReplacements(const TFolderHandle &folder)
+{
+    return RemoveStaleTemporaries(folder, [](const QByteArray &candidate) {
+        if (!candidate.startsWith(".~") || !candidate.endsWith(kTemporarySuffix))
+            return false;
+        const QByteArray rest = candidate.chopped(kTemporarySuffix.size());
+        const qsizetype dot = rest.lastIndexOf('.');
+        return dot > 2 && IsRandomNamePart(rest.mid(dot + 1));
+    });
 }
 
 bool ReplaceFileAtomically(const QString &source, const QString &target, QString *error)

@@ -32,10 +32,16 @@ public:
         KeepReplaced, // those of the file it replaces, if any
     };
 
+    enum class TStaleFiles {
+        RemoveOfTarget, // what killed runs left of replacements of this target goes first
+        Keep,           // the caller removes them (RemoveStaleReplacements of the folder)
+    };
+
     // The replacement of `name` in `folder`. None, with the reason in `error`,
     // when no temporary file can be created there.
     static std::optional<TAtomicFile> Create(TFolderHandle folder, const QByteArray &name,
-                                             TPermissions permissions, QString &error);
+                                             TPermissions permissions, QString &error,
+                                             TStaleFiles stale = TStaleFiles::RemoveOfTarget);
     // The same for a host path.
     static std::optional<TAtomicFile> Create(const QString &hostPath, TPermissions permissions,
                                              QString &error);
@@ -90,6 +96,9 @@ bool WriteFileAtomically(const QString &path, const QByteArray &content, QString
 // Removes the temporary files that killed runs left of replacements of the
 // file (a host path); returns how many there were.
 int RemoveStaleReplacements(const QString &hostPath);
+// The same for every file of the folder, in one listing: for callers that
+// replace many files there.
+int RemoveStaleReplacements(const TFolderHandle &folder);
 
 // Renames a complete file (host paths, same folder) over the target in one
 // step and makes the rename durable; the old target stays until then. False
