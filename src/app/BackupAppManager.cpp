@@ -3,6 +3,7 @@
 #include "app/BackupAppMainForm.h"
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
+#include "app/TranslationManager.h"
 #include "app/UpdateManager.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
@@ -92,6 +93,7 @@ void TBackupAppManager::Run()
     const quint8 targetState = CheckTargetApplication();
     m_targetUnusable = targetState >= 1 && targetState <= 3;
     SetupMainForm();
+    m_translationManager->TranslateAll();
     if (m_mainForm) {
         m_mainForm->show();
         m_mainForm->raise();
@@ -185,6 +187,7 @@ void TBackupAppManager::SetIdentity()
 void TBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
+    m_translationManager = std::make_unique<TTranslationManager>(*this);
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create();
 }

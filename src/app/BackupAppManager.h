@@ -13,6 +13,7 @@
 class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TBackupOptionsManager;
+class TTranslationManager;
 class TUpdateManager;
 class TBackupTargetApplication;
 
@@ -76,6 +77,7 @@ public:
     // The options every manager reads (`OptionsManager()->Options()`); made
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
+    TTranslationManager *TranslationManager() const { return m_translationManager.get(); }
     TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
@@ -108,6 +110,7 @@ protected:
 
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
+    std::unique_ptr<TTranslationManager> m_translationManager;
     std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 

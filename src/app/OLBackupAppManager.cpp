@@ -1,6 +1,7 @@
 #include "app/OLBackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/KelTranslationManager.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
 #include "backup/outlook/OutlookApplication.h"
@@ -24,6 +25,7 @@ void TOLBackupAppManager::SetIdentity()
 void TOLBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
+    m_translationManager = std::make_unique<TKelTranslationManager>(*this);
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
 }

@@ -1,0 +1,212 @@
+#include "app/KelTranslationManager.h"
+#include "TranslationTestSupport.h"
+#include "app/controls/ZqImageButton.h"
+#include "app/controls/SkinPictures.h"
+#include "app/StartApplication.h"
+#include "functions/StringTable.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace translation;
+using C = TTranslationClass;
+
+// Rows whose controls are not built yet; each must stay unresolved until its
+// form arrives, and is then taken off this list.
+const QSet<QString> &PendingRows()
+{
+    static const QSet<QString> pending = [] {
+        QSet<QString> rows;
+        for (const TTranslationManager::TTable &table : TKelTranslationManager::Tables()) {
+            const QString name = QString::fromLatin1(table.Name);
+            if (name.contains(QLatin1String("Wizard")) || name.contains(QLatin1String("Viewer")) ||
+                name == QLatin1String("InfoScreen"))
+                for (const TTranslationRow &row : table.Rows)
+                    rows << name + QLatin1Char('/') + QString::fromLatin1(row.Component);
+        }
+        return rows;
+    }();
+    return pending;
+}
+
+class TranslationRows : public testing::TestWithParam<TTranslationManager::TTable>
+{
+};
+
+TEST_P(TranslationRows, EveryRowFindsAControlOfItsClassOnItsForm)
+{
+    const TTranslationManager::TTable &table = GetParam();
+    TranslatedProgram program;
+    QObject *form = program.Form(table.Form);
+    for (const TTranslationRow &row : table.Rows) {
+        const QString key = QString::fromLatin1(table.Name) + QLatin1Char('/') + QString::fromLatin1(row.Component);
+        const QObject *component = form ? FindComponent(*form, QString::fromLatin1(row.Component)) : nullptr;
+        const bool resolves = component && IsOfTranslationClass(*component, row.Class);
+        if (PendingRows().contains(key)) {
+            EXPECT_FALSE(resolves) << key.toStdString() << " resolves now: take it off the pending rows";
+            continue;
+        }
+        if (row.TextId != 0)
+            EXPECT_TRUE(TStringTable::Program().Contains(row.TextId)) << key.toStdString() << ": no text " << row.TextId;
+        ASSERT_NE(component, nullptr) << key.toStdString() << ": no control of this name";
+        EXPECT_TRUE(resolves) << key.toStdString() << ": the control is a " << component->metaObject()->className()
+                              << ", not of the row's class " << int(row.Class);
+    }
+}
+
+std::string TableName(const testing::TestParamInfo<TTranslationManager::TTable> &info)
+{
+    return info.param.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TranslationRows, testing::ValuesIn(TKelTranslationManager::Tables()), TableName);
+
+bool LooksGerman(const QString &text)
+{
+    static const QString umlauts = QStringLiteral("äöüÄÖÜß");
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return umlauts.contains(c); });
+}
+
+// The captions the rows replace, read on forms as they are built, and the
+// texts after the start: no replaced caption is left anywhere on a form.
+TEST(Translation, LeavesNoGermanDesignTimeCaptionOnAnyForm)
+{
+    TBackupAppMainForm designedMainForm;
+    TKelOptionsForm designedOptionsForm(&designedMainForm);
+    const auto designed = [&](TTranslationManager::TForm form) -> QObject * {
+        return form == TTranslationManager::TForm::MainForm      ? static_cast<QObject *>(&designedMainForm)
+               : form == TTranslationManager::TForm::OptionsForm ? static_cast<QObject *>(&designedOptionsForm)
+                                                                 : nullptr;
+    };
+    TranslatedProgram program;
+    QSet<QString> replaced;
+    for (const TTranslationManager::TTable &table : TKelTranslationManager::Tables())
+        for (const TTranslationRow &row : table.Rows) {
+            const QString name = QString::fromLatin1(row.Component);
+            QObject *before = designed(table.Form) ? FindComponent(*designed(table.Form), name) : nullptr;
+            QObject *after = program.Form(table.Form) ? FindComponent(*program.Form(table.Form), name) : nullptr;
+            if (before && after && CaptionOf(*before, row.Target) != CaptionOf(*after, row.Target))
+                replaced << CaptionOf(*before, row.Target);
+        }
+    replaced.remove(QString());
+    for (const char *german : {"Programm", "Hilfe", "Zurück"})
+        EXPECT_TRUE(replaced.contains(QString::fromUtf8(german))) << german;
+
+    for (const QObject *form : {static_cast<QObject *>(&program.mainForm), static_cast<QObject *>(&program.optionsForm)})
+        for (const QString &text : ShownTexts(*form)) {
+            EXPECT_FALSE(replaced.contains(text)) << form->objectName().toStdString() << " still shows \""
+                                                  << text.toStdString() << '"';
+            EXPECT_FALSE(LooksGerman(text)) << form->objectName().toStdString() << " shows \"" << text.toStdString()
+                                            << '"';
+        }
+}
+
+TEST(Translation, MainFormShowsTheStringTableCaptionsAndTheProductsStartPictures)
+{
+    TranslatedProgram program;
+    TBackupAppMainForm &form = program.mainForm;
+    EXPECT_EQ(form.ProgramMenuBt->text(), QStringLiteral("Program"));
+    EXPECT_EQ(form.HelpMenuBt->text(), QStringLiteral("Help"));
+    EXPECT_EQ(form.ExtrasMenuBt->text(), QStringLiteral("Extras"));
+    EXPECT_EQ(form.HelpMenuHelpBt->text(), QStringLiteral("Program-Help"));
+    EXPECT_EQ(form.updateBackBt->text(), QStringLiteral("Back"));
+    EXPECT_EQ(form.updateHelpBt->text(), QStringLiteral("Help")); // named "UpdateHelpBt" in its row
+    EXPECT_EQ(form.startViewerBt->text(), QStringLiteral("File viewer"));
+    for (const auto &start : TKelTranslationManager::StartButtonPictures()) {
+        auto *button = qobject_cast<TZqImageButton *>(FindComponent(form, QString::fromLatin1(start.Button)));
+        ASSERT_NE(button, nullptr) << start.Button;
+        EXPECT_EQ(button->ImageNormal(), LoadSkinPicture(QString::fromLatin1(start.Normal))) << start.Button;
+        EXPECT_EQ(button->ImageOver(), LoadSkinPicture(QString::fromLatin1(start.Over))) << start.Button;
+    }
+    EXPECT_EQ(program.optionsForm.windowTitle(), QStringLiteral("Options"));
+}
+
+TEST(Translation, WithoutOptionsFormOrInfoScreenTheirRowsAreSkipped)
+{
+    fixtures::SampleMachine machine;
+    machine.Prefix().WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
+    fixtures::ScopedRecording recording;
+    TBackupAppMainForm mainForm;
+    const auto app =
+        StartApplication(mainForm, {machine.Prefix().HostPath("drive_c/Program Files/Serravel/serravel.exe")});
+    EXPECT_EQ(mainForm.ProgramMenuBt->text(), QStringLiteral("Program"));
+    app->TranslationManager()->TranslateAll();
+    EXPECT_EQ(mainForm.HelpMenuBt->text(), QStringLiteral("Help"));
+}
+
+// A small form for the rules every table follows.
+struct SampleForm
+{
+    SampleForm()
+    {
+        head->setObjectName(QStringLiteral("headLb"));
+        picture->setObjectName(QStringLiteral("startBt"));
+        panel->setObjectName(QStringLiteral("shownPanel"));
+        inside->setObjectName(QStringLiteral("insideLb"));
+        orphan->setObjectName(QStringLiteral("orphanLb"));
+        value->setObjectName(QStringLiteral("valueLb"));
+        value->move(20, 30);
+        version->setObjectName(QStringLiteral("versionLb"));
+        only->setObjectName(QStringLiteral("onlyCB"));
+        page->setObjectName(QStringLiteral("firstTS"));
+        tabs->addTab(page, QStringLiteral("Seite"));
+    }
+
+    QWidget form;
+    QLabel *head = new QLabel(QStringLiteral("Überschrift"), &form);
+    QLabel *picture = new QLabel(QStringLiteral("Bild"), &form);
+    QWidget *panel = new QWidget(&form);
+    QLabel *inside = new QLabel(QStringLiteral("innen"), panel);
+    QLabel *orphan = new QLabel(QStringLiteral("verwaist"), &form);
+    QLabel *value = new QLabel(QStringLiteral("Wert"), &form);
+    QLabel *version = new QLabel(QStringLiteral("Version"), &form);
+    QCheckBox *only = new QCheckBox(QStringLiteral("nur"), &form);
+    QTabWidget *tabs = new QTabWidget(&form);
+    QWidget *page = new QWidget;
+};
+
+TEST(TranslationRowRules, FindByNameIgnoringCaseCheckTheClassAndLetParentsGateTheirChildren)
+{
+    SampleForm sample;
+    TTranslationRows rows = {
+        Text("HEADLB", C::Label, 10600),
+        Text("startBt", C::PlainButton, 10601), // a label where a button is expected
+        Gate("shownPanel", C::Panel),
+        Gate("missingPanel", C::Panel),
+        Cleared("valueLb", 140),
+        Formatted("versionLb", C::Label, 1078, TTranslationArgument::ProductNamePrefix),
+        Formatted("onlyCB", C::CheckBox, 10691, TTranslationArgument::TargetAppName),
+        Text("firstTS", C::TabSheet, 1130),
+    };
+    Append(rows, Within("shownPanel", {Text("insideLb", C::Label, 10603)}));
+    Append(rows, Within("missingPanel", {Text("orphanLb", C::Label, 10605)}));
+    ApplyTranslationRows(sample.form, rows, {QStringLiteral("Outlook"), QStringLiteral("Serravel"), {}, {}});
+
+    EXPECT_EQ(sample.head->text(), QStringLiteral("Select an action!"));
+    EXPECT_EQ(sample.picture->text(), QStringLiteral("Bild"));
+    EXPECT_EQ(sample.inside->text(), QStringLiteral("Load data backup"));
+    EXPECT_EQ(sample.orphan->text(), QStringLiteral("verwaist"));
+    EXPECT_EQ(sample.value->text(), QString());
+    EXPECT_EQ(sample.value->pos(), QPoint(140, 30));
+    EXPECT_EQ(sample.version->text(), QStringLiteral("Serravel Version"));
+    EXPECT_EQ(sample.only->text(), QStringLiteral("Display warning when Outlook is active"));
+    EXPECT_EQ(sample.tabs->tabText(0), QStringLiteral("Files"));
+}
+
+TEST(TranslationRowRules, DecorationsFollowTheStringTableRules)
+{
+    QWidget form;
+    auto *started = new QLabel(&form);
+    started->setObjectName(QStringLiteral("startedLb"));
+    ApplyTranslationRows(form, {Text("startedLb", C::Label, 1054, gsdUpperFirst | gsdColon)}, {});
+    EXPECT_EQ(started->text(), QStringLiteral("Started:"));
+}
+
+} // namespace
