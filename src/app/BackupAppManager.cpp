@@ -1,6 +1,7 @@
 #include "app/BackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/dialogs/InfoScreenFormUnit.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
@@ -34,7 +35,6 @@ constexpr int FileViewerText = 10605;
 constexpr int AutomaticBackupText = 10607;
 constexpr int OptionsMenuText = 1155;
 constexpr int UpdateAssistantText = 1163;
-constexpr int InfoText = 1152;
 
 const QString InstallDirValue = QStringLiteral("InstallDir");
 const QString ExePathValue = QStringLiteral("EXEPath");
@@ -63,6 +63,11 @@ TBackupAppManager::~TBackupAppManager() = default;
 void TBackupAppManager::SetMainForm(TBackupAppMainForm *form)
 {
     m_mainForm = form;
+}
+
+void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
+{
+    m_infoScreen = form;
 }
 
 void TBackupAppManager::Run()
@@ -226,6 +231,11 @@ void TBackupAppManager::SetupMainForm()
             connect(item, &QAction::triggered, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
         }
     }
+    if (m_infoScreen) {
+        m_infoScreen->SetTitle(m_identity.AppName);
+        m_infoScreen->SetVersion(m_programVersion);
+        m_infoScreen->SetBuildDate(m_programDate);
+    }
     LayoutForms();
 }
 
@@ -273,8 +283,8 @@ void TBackupAppManager::ProgramMenuClick()
         ShellOpen(m_identity.KnowledgeBase);
     else if (clicked == form.HelpMenuSendMailBt)
         SendMailTo(m_identity.SupportMail);
-    else if (clicked == form.HelpMenuInfoBt)
-        ShowNotAvailable(InfoText);
+    else if (clicked == form.HelpMenuInfoBt && m_infoScreen)
+        m_infoScreen->exec();
     else if (clicked == form.ExtrasMenuUpdateBt)
         ShowNotAvailable(UpdateAssistantText);
 }

@@ -12,6 +12,7 @@
 
 class TBackupAppMainForm;
 class TBackupTargetApplication;
+class TInfoScreenForm;
 
 // What names the product: its titles, registry key, web addresses and file types.
 struct TProductIdentity
@@ -47,6 +48,8 @@ public:
     ~TBackupAppManager() override;
 
     void SetMainForm(TBackupAppMainForm *form);
+    // The info screen that the help menu shows; its texts are set at Run.
+    void SetInfoScreen(TInfoScreenForm *form);
 
     // Starts the program: identity, start values, sub-managers, checks, main
     // window, then the start mode's action. The start mode is normal afterwards.
@@ -63,6 +66,7 @@ public:
 
     const TProductIdentity &Identity() const { return m_identity; }
     TBackupAppMainForm *MainForm() const { return m_mainForm; }
+    TInfoScreenForm *InfoScreen() const { return m_infoScreen; }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
@@ -106,6 +110,7 @@ private:
     bool m_targetUnusable = false;
     StartMode m_startMode = smNormal;
     TBackupAppMainForm *m_mainForm = nullptr;
+    TInfoScreenForm *m_infoScreen = nullptr;
     TVersion m_programVersion;
     TDateTime m_programDate = 0.0;
     TWindowsVersion m_windowsVersion = wvOther;

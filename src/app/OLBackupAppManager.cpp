@@ -1,7 +1,9 @@
 #include "app/OLBackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/dialogs/InfoScreenFormUnit.h"
 #include "backup/outlook/OutlookApplication.h"
+#include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqRegistryFunctions.h"
 
 void TOLBackupAppManager::SetIdentity()
@@ -22,6 +24,15 @@ void TOLBackupAppManager::SetIdentity()
 void TOLBackupAppManager::CreateSubManagers()
 {
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
+}
+
+void TOLBackupAppManager::SetupMainForm()
+{
+    TBackupAppManager::SetupMainForm();
+    if (InfoScreen()) {
+        InfoScreen()->SetSubTitle(GlobalString(22050));
+        InfoScreen()->SetRightsText(GlobalString(22051));
+    }
 }
 
 void TOLBackupAppManager::LayoutForms()

@@ -27,11 +27,14 @@ bool PrepareWinePrefix()
     return true;
 }
 
-std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments)
+std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments,
+                                                    TInfoScreenForm *infoScreen)
 {
     auto manager = std::make_unique<TOLBackupAppManager>(arguments);
     QCoreApplication::processEvents();
     manager->SetMainForm(&mainForm);
+    QCoreApplication::processEvents();
+    manager->SetInfoScreen(infoScreen);
     QCoreApplication::processEvents();
     manager->Run();
     return manager;

@@ -6,6 +6,7 @@
 
 class TBackupAppManager;
 class TBackupAppMainForm;
+class TInfoScreenForm;
 
 // Makes the Wine prefix ready for the program: a missing prefix or an empty
 // folder becomes a minimal prefix. False, after telling the user why, when
@@ -15,5 +16,7 @@ bool PrepareWinePrefix();
 
 // Creates the product's application manager for the main form and runs it;
 // pending window messages are processed between the steps so the freshly
-// created forms paint. The caller holds the manager while the program runs.
-std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments);
+// created forms paint. The caller holds the manager (and the forms) while the
+// program runs.
+std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments,
+                                                    TInfoScreenForm *infoScreen = nullptr);

@@ -3,6 +3,8 @@
 #include "app/FolderBrowserDialog.h"
 #include "app/StartApplication.h"
 #include "app/WidgetInteraction.h"
+#include "app/dialogs/KelInfoScreenFormUnit.h"
+#include "app/dialogs/SaveFileDialog.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/UserInteraction.h"
 
@@ -15,6 +17,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
     SetBrowseForFolderFunction(BrowseForFolderWithDialog);
+    SetSaveFileDialogFunction(SaveFileNameWithDialog);
 
     if (!PrepareWinePrefix())
         return 1;
@@ -24,6 +27,7 @@ int main(int argc, char **argv)
     arguments[0] = QApplication::applicationFilePath();
 
     TBackupAppMainForm mainForm;
-    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments);
+    TKelInfoScreenForm infoScreen(&mainForm);
+    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments, &infoScreen);
     return QApplication::exec();
 }
