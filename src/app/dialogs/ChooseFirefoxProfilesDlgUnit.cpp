@@ -65,6 +65,15 @@ TChooseFirefoxProfilesDlgForm::TChooseFirefoxProfilesDlgForm(QWidget *owner)
     okBt->setDefault(true);
     cancelBt = MakeModalButton(*this, this, "cancelBt", GlobalString(CancelText), mrCancel);
     setFixedSize(ClientWidth, BaseHeight + shift);
+    PlaceBottom();
+}
+
+void TChooseFirefoxProfilesDlgForm::PlaceBottom()
+{
+    const int bottom = height();
+    LinePanel->setGeometry(0, bottom - ButtonHeight - 14, width(), 2);
+    cancelBt->setGeometry(width() - 16 - 80, bottom - ButtonHeight - 6, 80, ButtonHeight);
+    okBt->setGeometry(cancelBt->x() - 8 - 80, bottom - ButtonHeight - 6, 80, ButtonHeight);
 }
 
 void TChooseFirefoxProfilesDlgForm::AddRow(const QString &backedUpProfile, const QStringList &existingProfiles)
@@ -88,6 +97,7 @@ void TChooseFirefoxProfilesDlgForm::AddRow(const QString &backedUpProfile, const
     comps.comboBox->show();
     Rows.append(comps);
     setFixedSize(width(), height() + RowHeight);
+    PlaceBottom();
 }
 
 void TChooseFirefoxProfilesDlgForm::ProfileChosen(int row)
@@ -113,12 +123,6 @@ bool TChooseFirefoxProfilesDlg::Execute(const QStringList &backedUpProfiles, con
     TChooseFirefoxProfilesDlgForm &form = *m_form;
     for (const QString &profile : backedUpProfiles)
         form.AddRow(profile, existingProfiles);
-    // The line and the buttons stay at the bottom of the grown form.
-    const int bottom = form.height();
-    form.LinePanel->setGeometry(0, bottom - ButtonHeight - 14, form.width(), 2);
-    form.cancelBt->setGeometry(form.width() - 16 - 80, bottom - ButtonHeight - 6, 80, ButtonHeight);
-    form.okBt->setGeometry(form.cancelBt->x() - 8 - 80, bottom - ButtonHeight - 6, 80, ButtonHeight);
-
     const TProfileCompsArray &rows = form.Rows;
     for (qsizetype row = rows.size() - 1; row >= 0; --row) {
         const qsizetype existing = existingProfiles.indexOf(backedUpProfiles[row]);

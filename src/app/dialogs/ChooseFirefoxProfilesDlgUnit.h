@@ -45,6 +45,9 @@ public:
     void ProfileChosen(int row);
 
 private:
+    // The line and the buttons stand at the bottom of the form as it grows.
+    void PlaceBottom();
+
     int m_rowsTop = 90;
 };
 
