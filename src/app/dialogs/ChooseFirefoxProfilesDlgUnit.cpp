@@ -71,9 +71,9 @@ TChooseFirefoxProfilesDlgForm::TChooseFirefoxProfilesDlgForm(QWidget *owner)
 void TChooseFirefoxProfilesDlgForm::PlaceBottom()
 {
     const int bottom = height();
-    LinePanel->setGeometry(0, bottom - ButtonHeight - 14, width(), 2);
-    cancelBt->setGeometry(width() - 16 - 80, bottom - ButtonHeight - 6, 80, ButtonHeight);
-    okBt->setGeometry(cancelBt->x() - 8 - 80, bottom - ButtonHeight - 6, 80, ButtonHeight);
+    LinePanel->setGeometry(0, bottom - ButtonHeight - 10, width(), 2);
+    cancelBt->setGeometry(width() - 16 - 80, bottom - ButtonHeight - 4, 80, ButtonHeight);
+    okBt->setGeometry(cancelBt->x() - 8 - 80, bottom - ButtonHeight - 4, 80, ButtonHeight);
 }
 
 void TChooseFirefoxProfilesDlgForm::AddRow(const QString &backedUpProfile, const QStringList &existingProfiles)

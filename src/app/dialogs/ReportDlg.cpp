@@ -137,6 +137,7 @@ void TReportDlg::AddWrappedText(const QString &text)
 void TReportDlg::Execute(const QString &caption)
 {
     m_form->setWindowTitle(caption);
+    m_form->ReportMemo->setAccessibleName(caption);
     m_form->ReportMemo->moveCursor(QTextCursor::Start);
     m_form->exec();
 }
