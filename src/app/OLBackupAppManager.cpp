@@ -4,7 +4,9 @@
 #include "app/KelTranslationManager.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
+#include "app/dialogs/InfoScreenFormUnit.h"
 #include "backup/outlook/OutlookApplication.h"
+#include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqRegistryFunctions.h"
 
 void TOLBackupAppManager::SetIdentity()
@@ -28,6 +30,15 @@ void TOLBackupAppManager::CreateSubManagers()
     m_translationManager = std::make_unique<TKelTranslationManager>(*this);
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
+}
+
+void TOLBackupAppManager::SetupMainForm()
+{
+    TBackupAppManager::SetupMainForm();
+    if (InfoScreen()) {
+        InfoScreen()->SetSubTitle(GlobalString(22050));
+        InfoScreen()->SetRightsText(GlobalString(22051));
+    }
 }
 
 void TOLBackupAppManager::LayoutForms()
