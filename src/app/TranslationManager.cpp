@@ -4,6 +4,7 @@
 #include "app/BackupAppManager.h"
 #include "app/OptionsFormUnit.h"
 #include "app/controls/ZqWizard.h"
+#include "app/dialogs/InfoScreenFormUnit.h"
 #include "backup/BackupTargetApplication.h"
 
 using namespace translation;
@@ -241,7 +242,7 @@ QObject *TTranslationManager::FormOf(TForm form) const
     case TForm::MainForm:
         return Owner().MainForm();
     case TForm::InfoScreen:
-        return nullptr;
+        return Owner().InfoScreen();
     case TForm::OptionsForm:
         return Owner().OptionsForm();
     }

@@ -26,8 +26,7 @@ const QSet<QString> &PendingRows()
         QSet<QString> rows;
         for (const TTranslationManager::TTable &table : TKelTranslationManager::Tables()) {
             const QString name = QString::fromLatin1(table.Name);
-            if (name.contains(QLatin1String("Wizard")) || name.contains(QLatin1String("Viewer")) ||
-                name == QLatin1String("InfoScreen"))
+            if (name.contains(QLatin1String("Wizard")) || name.contains(QLatin1String("Viewer")))
                 for (const TTranslationRow &row : table.Rows)
                     rows << name + QLatin1Char('/') + QString::fromLatin1(row.Component);
         }
@@ -80,10 +79,17 @@ TEST(Translation, LeavesNoGermanDesignTimeCaptionOnAnyForm)
 {
     TBackupAppMainForm designedMainForm;
     TKelOptionsForm designedOptionsForm(&designedMainForm);
+    TKelInfoScreenForm designedInfoScreen(&designedMainForm);
     const auto designed = [&](TTranslationManager::TForm form) -> QObject * {
-        return form == TTranslationManager::TForm::MainForm      ? static_cast<QObject *>(&designedMainForm)
-               : form == TTranslationManager::TForm::OptionsForm ? static_cast<QObject *>(&designedOptionsForm)
-                                                                 : nullptr;
+        switch (form) {
+        case TTranslationManager::TForm::MainForm:
+            return &designedMainForm;
+        case TTranslationManager::TForm::OptionsForm:
+            return &designedOptionsForm;
+        case TTranslationManager::TForm::InfoScreen:
+            return &designedInfoScreen;
+        }
+        return nullptr;
     };
     TranslatedProgram program;
     QSet<QString> replaced;
@@ -99,7 +105,8 @@ TEST(Translation, LeavesNoGermanDesignTimeCaptionOnAnyForm)
     for (const char *german : {"Programm", "Hilfe", "Zurück"})
         EXPECT_TRUE(replaced.contains(QString::fromUtf8(german))) << german;
 
-    for (const QObject *form : {static_cast<QObject *>(&program.mainForm), static_cast<QObject *>(&program.optionsForm)})
+    for (const QObject *form : {static_cast<QObject *>(&program.mainForm), static_cast<QObject *>(&program.optionsForm),
+                                static_cast<QObject *>(&program.infoScreen)})
         for (const QString &text : ShownTexts(*form)) {
             EXPECT_FALSE(replaced.contains(text)) << form->objectName().toStdString() << " still shows \""
                                                   << text.toStdString() << '"';

@@ -18,7 +18,8 @@ TranslatedProgram::TranslatedProgram()
 {
     machine.Prefix().WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
     manager = StartApplication(
-        mainForm, {machine.Prefix().HostPath("drive_c/Program Files/Serravel/serravel.exe")}, &optionsForm);
+        mainForm, {machine.Prefix().HostPath("drive_c/Program Files/Serravel/serravel.exe")}, &optionsForm,
+        &infoScreen);
 }
 
 TranslatedProgram::~TranslatedProgram() = default;
@@ -31,7 +32,7 @@ QObject *TranslatedProgram::Form(TTranslationManager::TForm form)
     case TTranslationManager::TForm::OptionsForm:
         return &optionsForm;
     case TTranslationManager::TForm::InfoScreen:
-        return nullptr;
+        return &infoScreen;
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include "app/BackupAppManager.h"
 #include "app/KelOptionsFormUnit.h"
 #include "app/TranslationManager.h"
+#include "app/dialogs/KelInfoScreenFormUnit.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
 
@@ -24,6 +25,7 @@ struct TranslatedProgram
     fixtures::ScopedRecording recording;
     TBackupAppMainForm mainForm;
     TKelOptionsForm optionsForm{&mainForm};
+    TKelInfoScreenForm infoScreen{&mainForm};
     std::unique_ptr<TBackupAppManager> manager;
 };
 

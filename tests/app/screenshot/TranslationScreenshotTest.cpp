@@ -49,6 +49,11 @@ TEST(Screenshot, EveryFormAfterTheTranslation)
     ExpectLabelsFit(mainForm);
     mainForm.UpdateAssistantPanel->hide();
 
+    program.infoScreen.show();
+    Save(program.infoScreen, QStringLiteral("translated-info-screen.png"));
+    ExpectLabelsFit(program.infoScreen);
+    program.infoScreen.hide();
+
     bool shown = false;
     QTimer poll;
     poll.setInterval(20);
