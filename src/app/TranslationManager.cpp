@@ -165,8 +165,7 @@ TTranslationRows TTranslationManager::InfoScreenRows()
 
 TTranslationRows TTranslationManager::OptionsFormRows()
 {
-    // The proxy edits have their captions in labels beside them, and the
-    // dialog's own buttons and quick-backup page are translated too.
+    // The dialog's own buttons and its quick-backup page are translated too.
     return {
         Text("FilesTab", C::TabSheet, 1130),
         Formatted("filesLabel1", C::Label, 10635, A::FileExtensions),
@@ -195,10 +194,10 @@ TTranslationRows TTranslationManager::OptionsFormRows()
         Text("DoUpdateSearchCB", C::CheckBox, 10676),
         Text("updatesLabel2", C::Label, 10677),
         Text("UseProxySettingsCB", C::CheckBox, 10678),
-        Text("proxyNameLb", C::Label, 1148),
-        Text("proxyPortLb", C::Label, 1150),
-        Text("proxyUsernameLb", C::Label, 1147),
-        Text("proxyPasswordLb", C::Label, 1092),
+        Text("ProxyNameEdit", C::LabeledEdit, 1148),
+        Text("proxyPortEdit", C::LabeledEdit, 1150),
+        Text("ProxyUsernameEdit", C::LabeledEdit, 1147),
+        Text("ProxyPasswordEdit", C::LabeledEdit, 1092),
         Text("CompressionTab", C::TabSheet, 1144),
         Text("compressionLevelLb", C::Label, 10681),
         Text("MessagesTab", C::TabSheet, 1143),

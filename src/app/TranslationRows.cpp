@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -109,7 +110,10 @@ void SetCaption(QObject &component, const QString &text)
         edit->SetCaption(text);
     else if (auto *folderCombo = qobject_cast<TZqLabeledFolderSelectionComboBox *>(&component))
         folderCombo->SetCaption(text);
-    else if (QTabWidget *tabs = TabWidgetOf(component))
+    else if (QLabel *buddy = BuddyLabelOf(component)) {
+        buddy->setText(text);
+        static_cast<QWidget &>(component).setAccessibleName(text);
+    } else if (QTabWidget *tabs = TabWidgetOf(component))
         tabs->setTabText(tabs->indexOf(static_cast<QWidget *>(&component)), text);
 }
 
@@ -140,6 +144,17 @@ void Apply(QObject &component, const TTranslationRow &row, const TTranslationCon
 }
 
 } // namespace
+
+QLabel *BuddyLabelOf(const QObject &component)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(&component);
+    if (!edit || !edit->parentWidget())
+        return nullptr;
+    for (QLabel *label : edit->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == edit)
+            return label;
+    return nullptr;
+}
 
 QObject *FindComponent(const QObject &form, const QString &name)
 {
@@ -182,7 +197,7 @@ bool IsOfTranslationClass(const QObject &component, TTranslationClass kind)
     case TTranslationClass::Panel:
         return c->isWidgetType();
     case TTranslationClass::LabeledEdit:
-        return false;
+        return BuddyLabelOf(component);
     case TTranslationClass::LabeledComboBox:
         return qobject_cast<const TZqLabeledComboBox *>(c);
     case TTranslationClass::LabeledFolderSelection:

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+class QLabel;
 class QObject;
 
 // The kind of control a translation row expects. Each kind accepts these
@@ -22,7 +23,7 @@ class QObject;
 //   MenuItem               QAction
 //   Wizard, WizardPage     TZqWizard, TZqWizardPage
 //   Panel                  any QWidget (a container that only gates its children)
-//   LabeledEdit            TLabeledEdit
+//   LabeledEdit            a QLineEdit named by its buddy QLabel (the label takes the caption)
 //   LabeledComboBox        TZqLabeledComboBox
 //   LabeledFolderSelection TZqLabeledFolderSelectionEdit, TZqLabeledFolderSelectionComboBox
 //   ComboBox               QComboBox
@@ -109,6 +110,9 @@ void Append(TTranslationRows &rows, const TTranslationRows &more);
 // The first object among `form`'s descendants whose name equals `name`
 // without regard to case; null when there is none.
 QObject *FindComponent(const QObject &form, const QString &name);
+
+// The label that names a plain line edit: the one whose buddy it is.
+QLabel *BuddyLabelOf(const QObject &component);
 
 // Whether `component` has the row's class (or a descendant of it).
 bool IsOfTranslationClass(const QObject &component, TTranslationClass kind);

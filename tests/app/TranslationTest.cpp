@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
@@ -163,6 +164,8 @@ struct SampleForm
         version->setObjectName(QStringLiteral("versionLb"));
         only->setObjectName(QStringLiteral("onlyCB"));
         page->setObjectName(QStringLiteral("firstTS"));
+        edit->setObjectName(QStringLiteral("nameEdit"));
+        editCaption->setBuddy(edit);
         tabs->addTab(page, QStringLiteral("Seite"));
     }
 
@@ -176,6 +179,8 @@ struct SampleForm
     QLabel *version = new QLabel(QStringLiteral("Version"), &form);
     QCheckBox *only = new QCheckBox(QStringLiteral("nur"), &form);
     QTabWidget *tabs = new QTabWidget(&form);
+    QLineEdit *edit = new QLineEdit(&form);
+    QLabel *editCaption = new QLabel(QStringLiteral("Kennwort"), &form);
     QWidget *page = new QWidget;
 };
 
@@ -191,6 +196,7 @@ TEST(TranslationRowRules, FindByNameIgnoringCaseCheckTheClassAndLetParentsGateTh
         Formatted("versionLb", C::Label, 1078, TTranslationArgument::ProductNamePrefix),
         Formatted("onlyCB", C::CheckBox, 10691, TTranslationArgument::TargetAppName),
         Text("firstTS", C::TabSheet, 1130),
+        Text("nameEdit", C::LabeledEdit, 1092, gsdColon),
     };
     Append(rows, Within("shownPanel", {Text("insideLb", C::Label, 10603)}));
     Append(rows, Within("missingPanel", {Text("orphanLb", C::Label, 10605)}));
@@ -205,6 +211,8 @@ TEST(TranslationRowRules, FindByNameIgnoringCaseCheckTheClassAndLetParentsGateTh
     EXPECT_EQ(sample.version->text(), QStringLiteral("Serravel Version"));
     EXPECT_EQ(sample.only->text(), QStringLiteral("Display warning when Outlook is active"));
     EXPECT_EQ(sample.tabs->tabText(0), QStringLiteral("Files"));
+    EXPECT_EQ(sample.editCaption->text(), QStringLiteral("Password:"));
+    EXPECT_EQ(sample.edit->accessibleName(), QStringLiteral("Password:"));
 }
 
 TEST(TranslationRowRules, DecorationsFollowTheStringTableRules)

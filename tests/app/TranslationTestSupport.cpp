@@ -55,6 +55,8 @@ QString CaptionOf(const QObject &component, TTranslationTarget target)
         return labelled->Caption();
     if (const auto *labelled = qobject_cast<const TZqLabeledFolderSelectionComboBox *>(&component))
         return labelled->Caption();
+    if (const QLabel *buddy = BuddyLabelOf(component))
+        return buddy->text();
     if (const QObject *stack = component.parent())
         if (const auto *tabs = qobject_cast<const QTabWidget *>(stack->parent()))
             return tabs->tabText(tabs->indexOf(static_cast<QWidget *>(const_cast<QObject *>(&component))));
