@@ -48,6 +48,11 @@ TBackupProcessManager::TBackupProcessManager(TBackupAppManager &owner, TZqWizard
 
 TBackupProcessManager::~TBackupProcessManager() = default;
 
+void TBackupProcessManager::SetProcessor(std::unique_ptr<TBackupFileProcessor> processor)
+{
+    m_processor = std::move(processor);
+}
+
 void TBackupProcessManager::Initialize()
 {
     BindControls();
@@ -248,7 +253,7 @@ bool TBackupProcessManager::StartWizard()
     const bool skip = m_skipRunningQuestion;
     m_skipRunningQuestion = false;
     const TBackupTargetApplication *target = Owner().TargetApplication();
-    if (target && target->IsRunning() && !skip && Owner().OptionsManager().Options().Messages.ShowAppActiveMsg) {
+    if (target && target->IsRunning() && !skip && Owner().OptionsManager()->Options().Messages.ShowAppActiveMsg) {
         const FormatArgs names{target->AppName(), target->AppName(), target->AppName()};
         switch (RunningQuestion()) {
         case TRunningQuestion::None:

@@ -77,7 +77,7 @@ protected:
     virtual void PrepareRun() = 0;
     virtual TRunningQuestion RunningQuestion() const { return TRunningQuestion::Rememberable; }
 
-    void SetProcessor(std::unique_ptr<TBackupFileProcessor> processor) { m_processor = std::move(processor); }
+    void SetProcessor(std::unique_ptr<TBackupFileProcessor> processor);
     void SetProfile(TAppProfile *profile) { m_profile = profile; }
     void SetBusy(bool busy) { m_busy = busy; }
     void SetCurrentCategoryIndex(int index) { m_currentCategoryIndex = index; }

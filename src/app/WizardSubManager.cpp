@@ -16,7 +16,7 @@ TWizardSubManager::TWizardSubManager(TBackupAppManager &owner, TZqWizard *wizard
 void TWizardSubManager::SetWizard(TZqWizard *wizard)
 {
     if (m_active)
-        throw platform::Exception(
+        throw Exception(
             QStringLiteral("Es kann kein neuer Wizard gesetzt werden, während der Wizard aktiv ist!"));
     ZqAssert(wizard != nullptr, QStringLiteral("Als Wizard wurde NIL übergeben!"));
     m_wizard = wizard;
