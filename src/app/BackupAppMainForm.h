@@ -7,8 +7,13 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QLabel;
 class QMenu;
+class TBackupWizardPages;
+class TZqKelWizard;
 
 // The program's one borderless window: its own title bar with the menu
 // buttons, and the main menu with the four start buttons. The managers reach
@@ -50,8 +55,16 @@ public:
     QMenu *ExtrasMenuPopUp;
     QAction *ExtrasMenuUpdateBt;
 
+    // The backup wizard, laid over the main menu while it is open, and its pages.
+    TZqKelWizard *BackupWizard;
+    std::unique_ptr<TBackupWizardPages> BackupPages;
+
+    // Asked before the window closes; false keeps it open (a run in progress).
+    std::function<bool()> CanClose;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
