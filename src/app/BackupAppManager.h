@@ -12,6 +12,7 @@
 
 class TBackupAppMainForm;
 class TBackupAppOptionsForm;
+class TBackupManager;
 class TBackupOptionsManager;
 class TBackupTargetApplication;
 
@@ -63,6 +64,8 @@ public:
     QString GetTempFolder() const;
 
     void ShowHelpTopic(const QString &topic) const;
+    // Back to the main menu: the wizards and panels laid over it are closed.
+    virtual void ShowMainMenu();
     // Opens the options' help at the page's keyword; only for the options dialog.
     void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
@@ -74,6 +77,7 @@ public:
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
+    TBackupManager *BackupManager() const { return m_backupManager.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
     const TVersion &ProgramVersion() const { return m_programVersion; }
@@ -104,10 +108,13 @@ protected:
 
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
+    std::unique_ptr<TBackupManager> m_backupManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:
     void WriteStartValues();
+    // Whether the main window may close now: never while a backup runs.
+    bool CanCloseMainForm() const;
     void DispatchStartMode();
 
     QStringList m_arguments;

@@ -55,7 +55,8 @@ void TBackupProcessManager::SetProcessor(std::unique_ptr<TBackupFileProcessor> p
 
 void TBackupProcessManager::Initialize()
 {
-    BindControls();
+    // Bound again now that the subclass's event and control bindings can run.
+    SetWizard(Wizard());
     CreateProcessor();
     m_processor->OnStatusChange = [this](TBackupFileProcessor &, quint8 oldStatus, quint8 newStatus) {
         ProcessorStatusChange(oldStatus, newStatus);
@@ -70,6 +71,29 @@ void TBackupProcessManager::Initialize()
     m_processor->OnProgress = [this](TBackupFileProcessor &, int percent) { ProcessorProgress(percent); };
 }
 
+void TBackupProcessManager::SetWizard(TZqWizard *wizard)
+{
+    TWizardSubManager::SetWizard(wizard);
+    BindControls();
+}
+
+void TBackupProcessManager::WizardNextChanging(QObject *sender, bool &cancel)
+{
+    // Enter or a second click while a run is under way must not leave the complete page.
+    if (m_busy)
+        cancel = true;
+    else
+        TWizardSubManager::WizardNextChanging(sender, cancel);
+}
+
+void TBackupProcessManager::WizardBackChanging(QObject *sender, bool &cancel)
+{
+    if (m_busy)
+        cancel = true;
+    else
+        TWizardSubManager::WizardBackChanging(sender, cancel);
+}
+
 void TBackupProcessManager::EnableWizardButtons()
 {
     TWizardSubManager::EnableWizardButtons();
@@ -79,7 +103,8 @@ void TBackupProcessManager::EnableWizardButtons()
 
 void TBackupProcessManager::WizardFinishClick(QObject *)
 {
-    if (CanFinish())
+    // Enter reaches Finish even while it is disabled; one run at a time.
+    if (!m_busy && CanFinish())
         RunProcess();
 }
 

@@ -36,7 +36,11 @@ public:
 
     ~TBackupProcessManager() override;
 
+    // Also takes the main form's controls for the new wizard.
+    void SetWizard(TZqWizard *wizard) override;
     void EnableWizardButtons() override;
+    void WizardNextChanging(QObject *sender, bool &cancel) override;
+    void WizardBackChanging(QObject *sender, bool &cancel) override;
     void WizardFinishClick(QObject *sender) override;
     void WizardNextChange(QObject *sender) override;
 

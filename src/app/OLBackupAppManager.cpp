@@ -1,6 +1,9 @@
 #include "app/OLBackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/OLBackupManager.h"
+#include "app/controls/ZqKelWizard.h"
+#include "app/forms/BackupWizardPages.h"
 #include "app/OptionsManager.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqRegistryFunctions.h"
@@ -24,10 +27,23 @@ void TOLBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
+    if (MainForm())
+        m_backupManager = TBackupProcessManager::Create<TOLBackupManager>(*this, MainForm()->BackupWizard);
+}
+
+void TOLBackupAppManager::SetupMainForm()
+{
+    TBackupAppManager::SetupMainForm();
+    if (MainForm())
+        MainForm()->BackupPages->ApplyTexts(m_targetApplication->AppName());
 }
 
 void TOLBackupAppManager::LayoutForms()
 {
-    if (MainForm())
-        MainForm()->setFixedSize(640, 480);
+    if (!MainForm())
+        return;
+    MainForm()->setFixedSize(640, 480);
+    MainForm()->BackupWizard->move(MainForm()->mainPanel->pos());
+    if (m_backupManager)
+        m_backupManager->Deactivate();
 }
