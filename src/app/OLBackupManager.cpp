@@ -78,8 +78,11 @@ void TOLBackupManager::AddDataFiles()
 
 bool TOLBackupManager::IsCategorySelected(int index) const
 {
-    if (index == DataFileCategoryIndex && !Pages().saveOLDatafilesListViewFrame->AnyChecked())
-        return false;
+    // The data files have their own page instead of a check box on the category page.
+    if (index == DataFileCategoryIndex) {
+        const TOLDataFiles *category = DataFileCategory();
+        return category && category->HasFiles() && Pages().saveOLDatafilesListViewFrame->AnyChecked();
+    }
     return TBackupManager::IsCategorySelected(index);
 }
 
@@ -87,14 +90,15 @@ void TOLBackupManager::PreparePages()
 {
     TBackupManager::PreparePages();
     TOLDatafilesListViewFrame &list = *Pages().saveOLDatafilesListViewFrame;
+    // Switching the check boxes on draws them unticked, so it comes first.
+    list.SetCheckboxes(true);
+    list.SetShowDirectoryColumn(true);
     if (const TOLDataFiles *category = DataFileCategory()) {
         list.ShowDataFiles(category->DataFiles(), false);
         list.CheckAll();
     } else {
         list.ClearItems();
     }
-    list.SetCheckboxes(true);
-    list.SetShowDirectoryColumn(true);
     const auto *outlook = dynamic_cast<const TOutlookApplication *>(Owner().TargetApplication());
     Pages().saveDataSelectionFrame1->SetVersionCaptions(Owner().WindowsVersion(),
                                                         outlook ? outlook->OfficeVersion() : ovUnknown);

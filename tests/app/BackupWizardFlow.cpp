@@ -4,6 +4,7 @@
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/forms/BackupWizardPages.h"
+#include "app/forms/OLDatafilesListViewFrameUnit.h"
 #include "functions/ZqCommonFunctions.h"
 #include "platform/Paths.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace testflow {
 
@@ -57,6 +59,16 @@ void BackupWizardFlow::Click(QAbstractButton *button)
 void BackupWizardFlow::PressEnter()
 {
     QTest::keyClick(Wizard().ActivePage(), Qt::Key_Return);
+}
+
+void BackupWizardFlow::UntickAllDataFiles()
+{
+    QTreeWidget *list = m_form.BackupPages->saveOLDatafilesListViewFrame->DataFilesLV;
+    list->setFocus();
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        list->setCurrentItem(list->topLevelItem(row));
+        QTest::keyClick(list, Qt::Key_Space);
+    }
 }
 
 QString BackupWizardFlow::ActivePageName() const

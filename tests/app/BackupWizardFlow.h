@@ -54,6 +54,8 @@ protected:
     void ClickNext() { Click(Wizard().NextButton()); }
     void ClickFinish() { Click(Wizard().FinishButton()); }
     void PressEnter();
+    // Space on each row of the data-file list.
+    void UntickAllDataFiles();
     QString ActivePageName() const;
     QString Label(const char *objectName) const;
 

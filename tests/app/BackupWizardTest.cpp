@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +49,7 @@ QString ArchiveFacts(const QString &archive)
     const QString script = QStringLiteral(
         "import sys, zipfile\n"
         "z = zipfile.ZipFile(sys.argv[1])\n"
-        "print(all(i.flag_bits & 1 for i in z.infolist()), len(z.infolist()) > 0)\n"
+        "print(all(i.flag_bits & 1 for i in z.infolist()), any(i.filename.lower().endswith('.pst') for i in z.infolist()))\n"
         "print(z.comment.decode('utf-8', 'replace'))\n");
     return RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, archive}).output;
 }
@@ -110,6 +112,10 @@ TEST_P(BlockedStep, TellsWhyAndStaysOnThePage)
     if (c.tickNoCategory) {
         OpenAtCategoryPage();
         Click("SelectNoneBt");
+        // The data files, which have their own page, count as a category too.
+        Click(Wizard().BackButton());
+        UntickAllDataFiles();
+        ClickNext();
     } else {
         OpenAtTargetPage();
         FillTargetPage(QString(), QString::fromUtf8(c.password), QString::fromUtf8(c.verification));

@@ -25,7 +25,7 @@ constexpr int WizardWidth = 632;
 constexpr int WizardHeight = 420;
 constexpr int Margin = 16;
 constexpr int ContentWidth = WizardWidth - 2 * Margin;
-constexpr int LabelColumn = 140; // where the complete page's values start
+constexpr int LabelColumn = 150; // where the complete page's values start
 
 template <class Widget>
 Widget *Make(QWidget *parent, const char *name, const QRect &geometry)
@@ -104,6 +104,14 @@ TLabeledEdit *MakeEdit(QWidget *parent, const char *name, const QRect &geometry)
     return edit;
 }
 
+// The category grids hold thirty captions in three columns.
+void UseSmallerFont(QWidget *frame)
+{
+    QFont font = frame->font();
+    font.setPointSizeF(font.pointSizeF() - 1);
+    frame->setFont(font);
+}
+
 QString Captioned(int id)
 {
     return GlobalStringDecorated(gsdColon, id);
@@ -146,11 +154,11 @@ void TBackupWizardPages::BuildMethodPage(TZqKelWizard &wizard)
     saveBackupMethodePage->SetVisibleButtons(wbtCancel);
     QWidget *page = saveBackupMethodePage;
 
-    constexpr int Right = 326;
+    constexpr int Right = 340;
     manualBackupHeadlineLb = MakeHeadline(page, "manualBackupHeadlineLb", {Margin, 12, 290, 20});
     manualBackupInfoLb = MakeText(page, "manualBackupInfoLb", {Margin, 38, 290, 36}, true);
     saveStartManualBackupBt = MakeMethodButton(page, "saveStartManualBackupBt", {Margin, 78});
-    saveAllwaysDoManualBackupCB = Make<QCheckBox>(page, "saveAllwaysDoManualBackupCB", {Margin, 120, 300, 22});
+    saveAllwaysDoManualBackupCB = Make<QCheckBox>(page, "saveAllwaysDoManualBackupCB", {Margin, 120, 320, 22});
 
     quickBackupHeadlineLb = MakeHeadline(page, "quickBackupHeadlineLb", {Right, 12, 290, 20});
     saveStartCompleteBackupBt = MakeMethodButton(page, "saveStartCompleteBackupBt", {Right, 38});
@@ -211,6 +219,7 @@ void TBackupWizardPages::BuildCategoryPage(TZqKelWizard &wizard)
                                      "Backup.html#DataSelection", true);
     saveDataSelectionFrame1 =
         Make<TOLDataSelection1Frame>(saveDataSelectionPage, "saveDataSelectionFrame1", {8, 4, WizardWidth - 16, 336});
+    UseSmallerFont(saveDataSelectionFrame1);
 }
 
 void TBackupWizardPages::BuildPFCEPage(TZqKelWizard &wizard)
@@ -219,21 +228,21 @@ void TBackupWizardPages::BuildPFCEPage(TZqKelWizard &wizard)
     QWidget *page = savePFCEPage;
     constexpr int RightColumn = 322;
     savePFCEHeadline1Lb = MakeHeadline(page, "savePFCEHeadline1Lb", {Margin, 8, ContentWidth, 20});
-    savePFCEInfo1Lb = MakeText(page, "savePFCEInfo1Lb", {Margin, 30, ContentWidth, 34});
-    savePathEdit = Make<TZqLabeledFolderSelectionComboBox>(page, "savePathEdit", {Margin, 88, 566, 24});
+    savePFCEInfo1Lb = MakeText(page, "savePFCEInfo1Lb", {Margin, 30, ContentWidth, 50});
+    savePathEdit = Make<TZqLabeledFolderSelectionComboBox>(page, "savePathEdit", {Margin, 100, 566, 24});
     savePathEdit->SetLabelPosition(TLabelPosition::lpAbove);
     savePathEdit->SetButtonSpacing(4);
-    saveFilenameEdit = MakeEdit(page, "saveFilenameEdit", {Margin, 136, 290, 24});
-    saveCommentEdit = MakeEdit(page, "saveCommentEdit", {RightColumn, 136, 294, 24});
+    saveFilenameEdit = MakeEdit(page, "saveFilenameEdit", {Margin, 146, 290, 24});
+    saveCommentEdit = MakeEdit(page, "saveCommentEdit", {RightColumn, 146, 294, 24});
 
-    savePFCEHeadline2Lb = MakeHeadline(page, "savePFCEHeadline2Lb", {Margin, 174, ContentWidth, 20});
-    saveEncryptCB = Make<QCheckBox>(page, "saveEncryptCB", {Margin, 198, ContentWidth, 22});
-    saveEncrypLb1 = MakeText(page, "saveEncrypLb1", {Margin, 222, ContentWidth, 34});
+    savePFCEHeadline2Lb = MakeHeadline(page, "savePFCEHeadline2Lb", {Margin, 182, ContentWidth, 20});
+    saveEncryptCB = Make<QCheckBox>(page, "saveEncryptCB", {Margin, 206, ContentWidth, 22});
+    saveEncrypLb1 = MakeText(page, "saveEncrypLb1", {Margin, 230, ContentWidth, 34});
     QFont bold = saveEncrypLb1->font();
     bold.setBold(true);
     saveEncrypLb1->setFont(bold);
-    savePasswordEdit = MakeEdit(page, "savePasswordEdit", {Margin, 280, 290, 24});
-    saveVerifyPasswordEdit = MakeEdit(page, "saveVerifyPasswordEdit", {RightColumn, 280, 294, 24});
+    savePasswordEdit = MakeEdit(page, "savePasswordEdit", {Margin, 288, 290, 24});
+    saveVerifyPasswordEdit = MakeEdit(page, "saveVerifyPasswordEdit", {RightColumn, 288, 294, 24});
     for (TLabeledEdit *password : {savePasswordEdit, saveVerifyPasswordEdit})
         password->setEchoMode(QLineEdit::Password);
 }
@@ -254,6 +263,7 @@ void TBackupWizardPages::BuildCompletePage(TZqKelWizard &wizard)
         value->setFont(bold);
     }
     saveStatusLabelFrame = Make<TOLStatusLabelFrame>(page, "saveStatusLabelFrame", {Margin, 62, ContentWidth, 204});
+    UseSmallerFont(saveStatusLabelFrame);
     saveCompletePageStatusCap =
         Make<QLabel>(page, "saveCompletePageStatusCap", {Margin, 274, LabelColumn - Margin, 20});
     saveZipStatusLb = Make<QLabel>(page, "saveZipStatusLb", {LabelColumn, 274, ValueWidth, 20});
