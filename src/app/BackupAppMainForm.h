@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/controls/BgImgPanelUnit.h"
+#include "app/controls/Kel3ButtonUnit.h"
 #include "app/controls/PngExtraEx.h"
 #include "app/controls/ZqImageButton.h"
 
@@ -14,6 +15,7 @@ class QLabel;
 class QMenu;
 class TBackupWizardPages;
 class TZqKelWizard;
+class TUpdateAssistantFrame;
 
 // The program's one borderless window: its own title bar with the menu
 // buttons, and the main menu with the four start buttons. The managers reach
@@ -62,6 +64,12 @@ public:
     // Asked before the window closes; false keeps it open (a run in progress).
     std::function<bool()> CanClose;
 
+    // The update panel, laid over the main menu when shown.
+    QWidget *UpdateAssistantPanel;
+    TUpdateAssistantFrame *UpdateAssistantFrame;
+    TKel3Button *updateBackBt;
+    TPNGBtnEx *updateHelpBt;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +77,7 @@ protected:
 
 private:
     void FormCreate();
+    void CreateUpdatePanel();
     void FormButtonsClick();
     void ApplyRoundedRegion();
     void DragTitle(QMouseEvent *event);

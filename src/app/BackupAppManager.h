@@ -14,6 +14,7 @@ class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TBackupManager;
 class TBackupOptionsManager;
+class TUpdateManager;
 class TBackupTargetApplication;
 
 // What names the product: its titles, registry key, web addresses and file types.
@@ -64,11 +65,11 @@ public:
     QString GetTempFolder() const;
 
     void ShowHelpTopic(const QString &topic) const;
-    // Back to the main menu: the wizards and panels laid over it are closed.
-    virtual void ShowMainMenu();
     // Opens the options' help at the page's keyword; only for the options dialog.
     void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
+    // Back to the main menu from a wizard or a panel laid over it.
+    virtual void ShowMainMenu();
 
     const TProductIdentity &Identity() const { return m_identity; }
     TBackupAppMainForm *MainForm() const { return m_mainForm; }
@@ -76,6 +77,7 @@ public:
     // The options every manager reads (`OptionsManager()->Options()`); made
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
+    TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     TBackupManager *BackupManager() const { return m_backupManager.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
@@ -109,6 +111,7 @@ protected:
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
     std::unique_ptr<TBackupManager> m_backupManager;
+    std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:
@@ -116,6 +119,7 @@ private:
     // Whether the main window may close now: never while a backup runs.
     bool CanCloseMainForm() const;
     void DispatchStartMode();
+    void OfferUpdateSearch();
 
     QStringList m_arguments;
     QString m_storedProgramFolder;

@@ -5,6 +5,7 @@
 #include "app/controls/ZqKelWizard.h"
 #include "app/forms/BackupWizardPages.h"
 #include "app/OptionsManager.h"
+#include "app/UpdateManager.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqRegistryFunctions.h"
 
@@ -26,6 +27,7 @@ void TOLBackupAppManager::SetIdentity()
 void TOLBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
+    m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
     if (MainForm())
         m_backupManager = TBackupProcessManager::Create<TOLBackupManager>(*this, MainForm()->BackupWizard);
