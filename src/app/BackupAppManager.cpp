@@ -1,6 +1,7 @@
 #include "app/BackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/BackupManager.h"
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
@@ -11,6 +12,7 @@
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
+#include "platform/Exception.h"
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
 
@@ -30,6 +32,7 @@ constexpr int WindowsNotSupported = 10253;
 constexpr int TargetHasNoUserData = 10254;
 constexpr int NotAvailableYet = 22090;
 constexpr int StartValuesNotRecorded = 22102;
+constexpr int BackupRunning = 22180;
 
 // Names of the functions that are not available yet.
 constexpr int CreateBackupText = 10601;
@@ -63,7 +66,10 @@ TBackupAppManager::TBackupAppManager(QStringList arguments) : m_arguments(std::m
 // The options manager goes first: it saves the options as it is destroyed.
 TBackupAppManager::~TBackupAppManager()
 {
+    if (m_mainForm)
+        m_mainForm->CanClose = nullptr;
     m_optionsManager.reset();
+    m_backupManager.reset();
 }
 
 void TBackupAppManager::SetMainForm(TBackupAppMainForm *form)
@@ -231,6 +237,7 @@ void TBackupAppManager::SetupMainForm()
 {
     if (m_mainForm) {
         TBackupAppMainForm &form = *m_mainForm;
+        form.CanClose = [this] { return CanCloseMainForm(); };
         form.mainVersionLb->setText(QStringLiteral("V ") + m_programVersion.GetShortText());
         form.startHintLb->setText(m_startHint);
         form.startHintLb->setVisible(!m_startHint.isEmpty());
@@ -265,14 +272,32 @@ void TBackupAppManager::MainMenuClick()
     const QObject *clicked = sender();
     if (!m_mainForm || !clicked)
         return;
-    if (clicked == m_mainForm->StartBackupBt)
-        ShowNotAvailable(CreateBackupText);
-    else if (clicked == m_mainForm->StartRestoreBt)
+    bool wizardShown = false;
+    if (clicked == m_mainForm->StartBackupBt) {
+        if (m_backupManager)
+            wizardShown = m_backupManager->Start(TBackupManager::bmInteractive);
+        else
+            ShowNotAvailable(CreateBackupText);
+    } else if (clicked == m_mainForm->StartRestoreBt)
         ShowNotAvailable(LoadBackupText);
     else if (clicked == m_mainForm->startViewerBt)
         ShowNotAvailable(FileViewerText);
     else if (clicked == m_mainForm->StartAutoBackupBt)
         ShowNotAvailable(AutomaticBackupText);
+    if (wizardShown)
+        for (QWidget *button : {static_cast<QWidget *>(m_mainForm->ProgramMenuBt),
+                                static_cast<QWidget *>(m_mainForm->ExtrasMenuBt),
+                                static_cast<QWidget *>(m_mainForm->HelpMenuBt)})
+            button->hide();
+}
+
+bool TBackupAppManager::CanCloseMainForm() const
+{
+    if (m_backupManager && m_backupManager->Busy()) {
+        ShowInfoMessage(BackupRunning);
+        return false;
+    }
+    return true;
 }
 
 void TBackupAppManager::ProgramMenuClick()
@@ -315,7 +340,9 @@ void TBackupAppManager::ShowMainMenu()
 {
     if (!m_mainForm)
         return;
+    ZqAssert(m_backupManager != nullptr, QStringLiteral("BackupManager wurde nicht initialisiert"));
     m_mainForm->mainPanel->show();
+    m_backupManager->Deactivate();
     m_mainForm->UpdateAssistantPanel->hide();
     if (auto *close = m_mainForm->findChild<QWidget *>(QStringLiteral("appCloseBt")))
         close->setEnabled(true);

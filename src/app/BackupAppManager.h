@@ -12,6 +12,7 @@
 
 class TBackupAppMainForm;
 class TBackupAppOptionsForm;
+class TBackupManager;
 class TBackupOptionsManager;
 class TUpdateManager;
 class TBackupTargetApplication;
@@ -82,6 +83,7 @@ public:
     TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TInfoScreenForm *InfoScreen() const { return m_infoScreen; }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
+    TBackupManager *BackupManager() const { return m_backupManager.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
     const TVersion &ProgramVersion() const { return m_programVersion; }
@@ -112,11 +114,14 @@ protected:
 
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
+    std::unique_ptr<TBackupManager> m_backupManager;
     std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:
     void WriteStartValues();
+    // Whether the main window may close now: never while a backup runs.
+    bool CanCloseMainForm() const;
     void DispatchStartMode();
     void OfferUpdateSearch();
 
