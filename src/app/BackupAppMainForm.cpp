@@ -1,6 +1,7 @@
 #include "app/BackupAppMainForm.h"
 
 #include "app/controls/SkinPictures.h"
+#include "app/forms/ViewerPanel.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -137,6 +138,8 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     StartAutoBackupBt = MakeButton(mainPanel, "StartAutoBackupBt", QStringLiteral("Automatic backup"),
                                    {107, 303, 418, 53}, SkinNames::AutoBackupBtNormal, SkinNames::AutoBackupBtOver,
                                    startCaption);
+
+    ViewerPage = std::make_unique<TViewerPanel>(*framePanel);
 
     ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
     ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));

@@ -7,8 +7,11 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QMenu;
+class TViewerPanel;
 
 // The program's one borderless window: its own title bar with the menu
 // buttons, and the main menu with the four start buttons. The managers reach
@@ -49,6 +52,9 @@ public:
     QAction *HelpMenuInfoBt;
     QMenu *ExtrasMenuPopUp;
     QAction *ExtrasMenuUpdateBt;
+
+    // The viewer page (`viewerPanel`), laid over the main menu while it is open.
+    std::unique_ptr<TViewerPanel> ViewerPage;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,9 @@
 #include "app/BackupAppMainForm.h"
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
+#include "app/ViewerManager.h"
+#include "app/forms/ViewerPanel.h"
+#include "app/controls/BgImgPanelUnit.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
@@ -32,7 +35,6 @@ constexpr int StartValuesNotRecorded = 22102;
 // Names of the functions that are not available yet.
 constexpr int CreateBackupText = 10601;
 constexpr int LoadBackupText = 10603;
-constexpr int FileViewerText = 10605;
 constexpr int AutomaticBackupText = 10607;
 constexpr int UpdateAssistantText = 1163;
 constexpr int InfoText = 1152;
@@ -151,7 +153,10 @@ void TBackupAppManager::DispatchStartMode()
     case smNormal:
         break;
     case smBackupFile:
-        ShowNotAvailable(m_optionsManager->Options().General.OpenInViewer ? FileViewerText : LoadBackupText);
+        if (m_optionsManager->Options().General.OpenInViewer && m_viewerManager)
+            m_viewerManager->Open(m_arguments.value(1));
+        else
+            ShowNotAvailable(LoadBackupText);
         break;
     case smParameterFile:
         ShowNotAvailable(AutomaticBackupText);
@@ -184,6 +189,7 @@ void TBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create();
+    m_viewerManager = std::make_unique<TViewerManager>(*this);
 }
 
 bool TBackupAppManager::CheckWindowsVersion()
@@ -257,7 +263,7 @@ void TBackupAppManager::MainMenuClick()
     else if (clicked == m_mainForm->StartRestoreBt)
         ShowNotAvailable(LoadBackupText);
     else if (clicked == m_mainForm->startViewerBt)
-        ShowNotAvailable(FileViewerText);
+        ShowViewer();
     else if (clicked == m_mainForm->StartAutoBackupBt)
         ShowNotAvailable(AutomaticBackupText);
 }
@@ -311,6 +317,24 @@ void TBackupAppManager::ShowOptionsHelp(QObject *sender, const QString &keyword)
     if (!sender || sender != m_optionsForm)
         return;
     ShowHelpTopic(keyword.isEmpty() ? QStringLiteral("Options.html") : QStringLiteral("Options.html#") + keyword);
+}
+
+void TBackupAppManager::ShowViewer()
+{
+    if (m_viewerManager)
+        m_viewerManager->Show();
+}
+
+void TBackupAppManager::ShowMainMenu()
+{
+    if (!m_mainForm)
+        return;
+    m_mainForm->mainPanel->show();
+    m_mainForm->ViewerPage->viewerPanel->hide();
+    if (auto *updatePanel = m_mainForm->findChild<QWidget *>(QStringLiteral("UpdateAssistantPanel")))
+        updatePanel->hide();
+    if (auto *closeButton = m_mainForm->findChild<QWidget *>(QStringLiteral("appCloseBt")))
+        closeButton->setEnabled(true);
 }
 
 void TBackupAppManager::OpenWebPage() const

@@ -14,6 +14,7 @@ class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TBackupOptionsManager;
 class TBackupTargetApplication;
+class TViewerManager;
 
 // What names the product: its titles, registry key, web addresses and file types.
 struct TProductIdentity
@@ -63,6 +64,10 @@ public:
     QString GetTempFolder() const;
 
     void ShowHelpTopic(const QString &topic) const;
+    // Opens the viewer on the main window.
+    void ShowViewer();
+    // Back to the main menu from a page laid over it.
+    virtual void ShowMainMenu();
     // Opens the options' help at the page's keyword; only for the options dialog.
     void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
@@ -73,6 +78,7 @@ public:
     // The options every manager reads (`OptionsManager()->Options()`); made
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
+    TViewerManager *ViewerManager() const { return m_viewerManager.get(); }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
@@ -104,6 +110,7 @@ protected:
 
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
+    std::unique_ptr<TViewerManager> m_viewerManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:

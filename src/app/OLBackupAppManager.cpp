@@ -1,6 +1,7 @@
 #include "app/OLBackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/KelViewerManager.h"
 #include "app/OptionsManager.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqRegistryFunctions.h"
@@ -24,6 +25,7 @@ void TOLBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
+    m_viewerManager = std::make_unique<TKelViewerManager>(*this);
 }
 
 void TOLBackupAppManager::LayoutForms()
