@@ -4,6 +4,7 @@
 #include "backup/BackupFileFormat.h"
 #include "backup/outlook/OlderFormatBackup.h"
 #include "functions/FileInfoIni.h"
+#include "platform/DateTime.h"
 
 #include <QFile>
 
@@ -13,19 +14,18 @@ namespace viewertest {
 
 QByteArray Description(const QString &comment, const QString &clearPassword)
 {
-    namespace format = BackupFormat;
-    TFileInfoIni description;
-    description.WriteString(format::BasicInfos, format::SourceAppName, "Outlook", true);
-    description.WriteString(format::BasicInfos, format::SourceAppID, "Outlook", true);
-    description.WriteString(format::BasicInfos, format::SourceAppVersion, "14.0.7015.1000", true);
-    description.WriteString(format::BasicInfos, format::BackupAppVersion, "1.2.0.0", true);
-    description.WriteString(format::BasicInfos, format::BackupAppID, "Kel", true);
-    description.WriteString(format::BasicInfos, format::WindowsVersion, "wvWin7", true);
-    description.WriteString(format::BasicInfos, format::UserComment, comment, true);
+    TBasicInfoComment info;
+    info.SourceAppName = "Outlook";
+    info.SourceAppID = "Outlook";
+    info.SourceAppVersion = TVersion::CreateFromText("14.0.7015.1000");
+    info.BackupAppVersion = TVersion::CreateFromText("1.2.0.0");
+    info.BackupAppID = "Kel";
+    info.WindowsVersion = wvWin7;
+    info.BackupDate = platform::EncodeDateTime(2026, 3, 14, 9, 26, 53);
+    info.UserComment = comment;
+    TFileInfoIni description = BuildContentDescription(info, {"Outlook", "Outlook", "", true}, TFileInfoIni());
     if (!clearPassword.isEmpty())
-        description.WriteString(format::BasicInfos, format::Password, clearPassword, true);
-    description.WriteString(format::SourceProfileInfos, format::Name, "Outlook", true);
-    description.WriteString(format::SourceProfileInfos, format::ID, "Outlook", true);
+        description.WriteString(BackupFormat::BasicInfos, BackupFormat::Password, clearPassword, true);
     return description.SaveToText().toUtf8();
 }
 

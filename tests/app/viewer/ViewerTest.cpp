@@ -142,11 +142,12 @@ TEST_F(Viewer, ListsTheFoldersBackupsIgnoringCaseAndDescribesEach)
         QString hint;  // empty: the details are shown
         QString version;
         QString source;
+        QString profile;
     };
     const Case cases[] = {
-        {"plain.kel", {}, "1.2.0.0", "Outlook 14.0.7015.1000"},
-        {"older.KEL", {}, "1.x", "Outlook 11.0.0.0"},
-        {"notzip.kel", GlobalString(10096), {}, {}},
+        {"plain.kel", {}, "1.2.0.0", "Outlook 14.0.7015.1000", "Outlook"},
+        {"older.KEL", {}, "1.x", "Outlook 11.0.0.0", {}},
+        {"notzip.kel", GlobalString(10096), {}, {}, {}},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.file);
@@ -162,7 +163,7 @@ TEST_F(Viewer, ListsTheFoldersBackupsIgnoringCaseAndDescribesEach)
         EXPECT_EQ(Text("ViewerBackupAppVersionLb"), each.version);
         EXPECT_EQ(Text("viewerSourceAppLb"), each.source);
         EXPECT_EQ(Text("ViewerEncryptionLb"), GlobalString(1051));
-        EXPECT_EQ(Text("viewerSourceProfileLb"), "Outlook");
+        EXPECT_EQ(Text("viewerSourceProfileLb"), each.profile);
         EXPECT_FALSE(Text("ViewerDateLb").isEmpty());
         EXPECT_EQ(Text("ViewerCheckStatusLb"), GlobalString(1083));
         EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(1173));
@@ -282,7 +283,7 @@ TEST_F(Viewer, ACommentChangeIsWrittenIntoTheArchiveAndReadBack)
     QProcess unzip;
     unzip.start("unzip", {"-z", host});
     ASSERT_TRUE(unzip.waitForFinished());
-    EXPECT_TRUE(unzip.readAllStandardOutput().contains("UserComment=After the move to the new PC"));
+    EXPECT_TRUE(unzip.readAllStandardOutput().contains("\"UserComment:string\"=\"After the move to the new PC\""));
     TOLBackupFileReader reader;
     ASSERT_TRUE(reader.Open(Folder(folder.path()) + "weekly.kel"));
     EXPECT_EQ(reader.UserComment(), "After the move to the new PC");
@@ -324,6 +325,7 @@ TEST_F(Viewer, DeletingMovesTheBackupToTheTrashAfterAsking)
     ASSERT_TRUE(QFile::copy(s_folder->path() + "/plain.kel", folder.path() + "/new.kel"));
     OpenAnswering(Folder(folder.path()) + "old.kel");
 
+    m_recording.recorder().shownIds.clear();
     m_recording.recorder().answers = {platform::MessageDialogAnswer{2, false}};
     QTest::mouseClick(Control<QAbstractButton>("ViewerDeleteBt"), Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(folder.path() + "/old.kel"));
