@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/controls/BgImgPanelUnit.h"
+#include "app/controls/Kel3ButtonUnit.h"
 #include "app/controls/PngExtraEx.h"
 #include "app/controls/ZqImageButton.h"
 
@@ -12,6 +13,7 @@
 class QLabel;
 class QMenu;
 class TViewerPanel;
+class TUpdateAssistantFrame;
 
 // The program's one borderless window: its own title bar with the menu
 // buttons, and the main menu with the four start buttons. The managers reach
@@ -55,6 +57,11 @@ public:
 
     // The viewer page (`viewerPanel`), laid over the main menu while it is open.
     std::unique_ptr<TViewerPanel> ViewerPage;
+    // The update panel, laid over the main menu when shown.
+    QWidget *UpdateAssistantPanel;
+    TUpdateAssistantFrame *UpdateAssistantFrame;
+    TKel3Button *updateBackBt;
+    TPNGBtnEx *updateHelpBt;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -62,6 +69,7 @@ protected:
 
 private:
     void FormCreate();
+    void CreateUpdatePanel();
     void FormButtonsClick();
     void ApplyRoundedRegion();
     void DragTitle(QMouseEvent *event);

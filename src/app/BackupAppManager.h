@@ -13,6 +13,7 @@
 class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TBackupOptionsManager;
+class TUpdateManager;
 class TBackupTargetApplication;
 class TViewerManager;
 
@@ -66,11 +67,11 @@ public:
     void ShowHelpTopic(const QString &topic) const;
     // Opens the viewer on the main window.
     void ShowViewer();
-    // Back to the main menu from a page laid over it.
-    virtual void ShowMainMenu();
     // Opens the options' help at the page's keyword; only for the options dialog.
     void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
+    // Back to the main menu from a wizard or a panel laid over it.
+    virtual void ShowMainMenu();
 
     const TProductIdentity &Identity() const { return m_identity; }
     TBackupAppMainForm *MainForm() const { return m_mainForm; }
@@ -79,6 +80,7 @@ public:
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
     TViewerManager *ViewerManager() const { return m_viewerManager.get(); }
+    TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
@@ -111,11 +113,13 @@ protected:
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
     std::unique_ptr<TViewerManager> m_viewerManager;
+    std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:
     void WriteStartValues();
     void DispatchStartMode();
+    void OfferUpdateSearch();
 
     QStringList m_arguments;
     QString m_storedProgramFolder;

@@ -3,6 +3,7 @@
 #include "app/BackupAppMainForm.h"
 #include "app/KelViewerManager.h"
 #include "app/OptionsManager.h"
+#include "app/UpdateManager.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqRegistryFunctions.h"
 
@@ -24,6 +25,7 @@ void TOLBackupAppManager::SetIdentity()
 void TOLBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
+    m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
     m_viewerManager = std::make_unique<TKelViewerManager>(*this);
 }
