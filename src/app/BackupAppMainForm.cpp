@@ -4,6 +4,7 @@
 #include "app/controls/ZqKelWizard.h"
 #include "app/forms/BackupWizardPages.h"
 #include "app/dialogs/UpdateAssistantFrameUnit.h"
+#include "app/forms/ViewerPanel.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -148,6 +149,7 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     BackupWizard->move(mainPanel->pos());
     BackupPages = std::make_unique<TBackupWizardPages>(*BackupWizard);
     BackupWizard->hide();
+    ViewerPage = std::make_unique<TViewerPanel>(*framePanel);
 
     ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
     ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));

@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class TBackupWizardPages;
 class TZqKelWizard;
+class TViewerPanel;
 class TUpdateAssistantFrame;
 
 // The program's one borderless window: its own title bar with the menu
@@ -64,6 +65,8 @@ public:
     // Asked before the window closes; false keeps it open (a run in progress).
     std::function<bool()> CanClose;
 
+    // The viewer page (`viewerPanel`), laid over the main menu while it is open.
+    std::unique_ptr<TViewerPanel> ViewerPage;
     // The update panel, laid over the main menu when shown.
     QWidget *UpdateAssistantPanel;
     TUpdateAssistantFrame *UpdateAssistantFrame;

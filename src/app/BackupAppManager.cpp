@@ -5,7 +5,10 @@
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
+#include "app/ViewerManager.h"
+#include "app/controls/BgImgPanelUnit.h"
 #include "app/dialogs/InfoScreenFormUnit.h"
+#include "app/forms/ViewerPanel.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
@@ -37,7 +40,6 @@ constexpr int BackupRunning = 22180;
 // Names of the functions that are not available yet.
 constexpr int CreateBackupText = 10601;
 constexpr int LoadBackupText = 10603;
-constexpr int FileViewerText = 10605;
 constexpr int AutomaticBackupText = 10607;
 constexpr int UpdateSearchOffer = 4025;
 
@@ -164,7 +166,10 @@ void TBackupAppManager::DispatchStartMode()
         OfferUpdateSearch();
         break;
     case smBackupFile:
-        ShowNotAvailable(m_optionsManager->Options().General.OpenInViewer ? FileViewerText : LoadBackupText);
+        if (m_optionsManager->Options().General.OpenInViewer && m_viewerManager)
+            m_viewerManager->Open(m_arguments.value(1));
+        else
+            ShowNotAvailable(LoadBackupText);
         break;
     case smParameterFile:
         ShowNotAvailable(AutomaticBackupText);
@@ -198,6 +203,7 @@ void TBackupAppManager::CreateSubManagers()
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create();
+    m_viewerManager = std::make_unique<TViewerManager>(*this);
 }
 
 bool TBackupAppManager::CheckWindowsVersion()
@@ -281,7 +287,7 @@ void TBackupAppManager::MainMenuClick()
     } else if (clicked == m_mainForm->StartRestoreBt)
         ShowNotAvailable(LoadBackupText);
     else if (clicked == m_mainForm->startViewerBt)
-        ShowNotAvailable(FileViewerText);
+        ShowViewer();
     else if (clicked == m_mainForm->StartAutoBackupBt)
         ShowNotAvailable(AutomaticBackupText);
     if (wizardShown)
@@ -343,6 +349,7 @@ void TBackupAppManager::ShowMainMenu()
     ZqAssert(m_backupManager != nullptr, QStringLiteral("BackupManager wurde nicht initialisiert"));
     m_mainForm->mainPanel->show();
     m_backupManager->Deactivate();
+    m_mainForm->ViewerPage->viewerPanel->hide();
     m_mainForm->UpdateAssistantPanel->hide();
     if (auto *close = m_mainForm->findChild<QWidget *>(QStringLiteral("appCloseBt")))
         close->setEnabled(true);
@@ -373,6 +380,12 @@ void TBackupAppManager::ShowOptionsHelp(QObject *sender, const QString &keyword)
     if (!sender || sender != m_optionsForm)
         return;
     ShowHelpTopic(keyword.isEmpty() ? QStringLiteral("Options.html") : QStringLiteral("Options.html#") + keyword);
+}
+
+void TBackupAppManager::ShowViewer()
+{
+    if (m_viewerManager)
+        m_viewerManager->Show();
 }
 
 void TBackupAppManager::OpenWebPage() const

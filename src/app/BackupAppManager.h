@@ -17,6 +17,7 @@ class TBackupOptionsManager;
 class TUpdateManager;
 class TBackupTargetApplication;
 class TInfoScreenForm;
+class TViewerManager;
 
 // What names the product: its titles, registry key, web addresses and file types.
 struct TProductIdentity
@@ -68,6 +69,8 @@ public:
     QString GetTempFolder() const;
 
     void ShowHelpTopic(const QString &topic) const;
+    // Opens the viewer on the main window.
+    void ShowViewer();
     // Opens the options' help at the page's keyword; only for the options dialog.
     void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
@@ -80,6 +83,7 @@ public:
     // The options every manager reads (`OptionsManager()->Options()`); made
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
+    TViewerManager *ViewerManager() const { return m_viewerManager.get(); }
     TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TInfoScreenForm *InfoScreen() const { return m_infoScreen; }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
@@ -115,6 +119,7 @@ protected:
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
     std::unique_ptr<TBackupManager> m_backupManager;
+    std::unique_ptr<TViewerManager> m_viewerManager;
     std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 

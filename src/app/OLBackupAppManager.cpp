@@ -2,6 +2,7 @@
 
 #include "app/BackupAppMainForm.h"
 #include "app/OLBackupManager.h"
+#include "app/KelViewerManager.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
 #include "app/controls/ZqKelWizard.h"
@@ -33,6 +34,7 @@ void TOLBackupAppManager::CreateSubManagers()
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
     if (MainForm())
         m_backupManager = TBackupProcessManager::Create<TOLBackupManager>(*this, MainForm()->BackupWizard);
+    m_viewerManager = std::make_unique<TKelViewerManager>(*this);
 }
 
 void TOLBackupAppManager::SetupMainForm()
