@@ -49,6 +49,13 @@ void TODRMComboBox::wheelEvent(QWheelEvent *event)
         event->ignore();
 }
 
+int TDatafileSelector::ActionWidth(const TODRMTexts &texts)
+{
+    QComboBox probe;
+    probe.addItems({texts.NoRestore, texts.Unzip, texts.Insert, texts.InsertAsDefault, texts.ReplaceExisting});
+    return std::max(MinActionWidth, probe.sizeHint().width());
+}
+
 TDatafileSelector::TDatafileSelector(QWidget *parent, const TODRMTexts &texts, bool shaded)
     : QFrame(parent), m_texts(texts), m_nameLabel(new TODRMLabel(this, texts)),
       m_restoreActionCB(new TODRMComboBox(this)), m_datafileCB(new TODRMComboBox(this)),
@@ -63,18 +70,20 @@ TDatafileSelector::TDatafileSelector(QWidget *parent, const TODRMTexts &texts, b
     m_nameLabel->setObjectName(QStringLiteral("NameLabel"));
     m_nameLabel->setFixedWidth(NameWidth);
     m_restoreActionCB->setObjectName(QStringLiteral("RestoreActionCB"));
-    m_restoreActionCB->setFixedWidth(ActionWidth);
+    m_restoreActionCB->setFixedWidth(ActionWidth(texts));
     m_datafileCB->setObjectName(QStringLiteral("DatafileCB"));
     m_datafileCB->addItem(texts.NoTargetFile);
     m_pathEdit->setObjectName(QStringLiteral("PathEdit"));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(NameLeft, 0, RightMargin, 0);
-    layout->setSpacing(10);
+    layout->setSpacing(ColumnGap);
     layout->addWidget(m_nameLabel, 0, Qt::AlignVCenter);
     layout->addWidget(m_restoreActionCB, 0, Qt::AlignVCenter);
     layout->addWidget(m_datafileCB, 1, Qt::AlignVCenter);
     layout->addWidget(m_pathEdit, 1, Qt::AlignVCenter);
+    // Takes the room of the target column while it shows nothing.
+    layout->addStretch(0);
 
     connect(m_restoreActionCB, &QComboBox::activated, this, &TDatafileSelector::OnRestoreActionChanged);
     connect(m_datafileCB, &QComboBox::activated, this, &TDatafileSelector::OnTargetFileChange);

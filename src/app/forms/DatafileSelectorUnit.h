@@ -29,9 +29,13 @@ public:
     static constexpr int RowHeight = 30;
     static constexpr int NameLeft = 10;
     static constexpr int NameWidth = 150;
-    static constexpr int ActionLeft = NameLeft + NameWidth + 10;
-    static constexpr int ActionWidth = 155;
-    static constexpr int TargetLeft = ActionLeft + ActionWidth + 10;
+    static constexpr int ColumnGap = 10;
+    static constexpr int ActionLeft = NameLeft + NameWidth + ColumnGap;
+    static constexpr int MinActionWidth = 155;
+
+    // The action lists are as wide as their longest text, in every row alike.
+    static int ActionWidth(const TODRMTexts &texts);
+    static int TargetLeft(const TODRMTexts &texts) { return ActionLeft + ActionWidth(texts) + ColumnGap; }
 
     TDatafileSelector(QWidget *parent, const TODRMTexts &texts, bool shaded);
 

@@ -31,6 +31,7 @@ public:
     void ShowAtMouse(QPoint pointer);
     void Hide();
     const TODRMHintForm &Form() const { return *m_form; }
+    TODRMHintForm &Form() { return *m_form; }
 
 private:
     std::unique_ptr<TODRMHintForm> m_form;

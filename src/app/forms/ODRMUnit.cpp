@@ -35,8 +35,6 @@ TODRM::TODRM(QWidget *parent) : QFrame(parent), m_texts(LoadODRMTexts()), m_scro
     header->setObjectName(QStringLiteral("ODRMHeader"));
     header->SetBackgroundImg(LoadSkinPicture(QLatin1String(SkinNames::ODRMTableHeader)));
     header->setFixedHeight(HeaderHeight);
-    const std::array<int, 3> lefts = {TDatafileSelector::NameLeft, TDatafileSelector::ActionLeft,
-                                      TDatafileSelector::TargetLeft};
     const std::array<const char *, 3> names = {"DatafileCapLb", "ActionCapLb", "TargetCapLb"};
     for (std::size_t i = 0; i < m_captions.size(); ++i) {
         m_captions[i] = new QLabel(header);
@@ -45,8 +43,6 @@ TODRM::TODRM(QWidget *parent) : QFrame(parent), m_texts(LoadODRMTexts()), m_scro
         QFont bold = m_captions[i]->font();
         bold.setBold(true);
         m_captions[i]->setFont(bold);
-        m_captions[i]->move(lefts[i], 0);
-        m_captions[i]->setFixedHeight(HeaderHeight);
     }
 
     m_scrollBox->setObjectName(QStringLiteral("ODRMScrollBox"));
@@ -69,10 +65,12 @@ void TODRM::SetTexts(const TODRMTexts &texts)
 {
     m_texts = texts;
     const std::array<QString, 3> captions = {texts.DataFilesCaption, texts.ActionCaption, texts.TargetCaption};
+    const std::array<int, 3> lefts = {TDatafileSelector::NameLeft, TDatafileSelector::ActionLeft,
+                                      TDatafileSelector::TargetLeft(texts)};
     for (std::size_t i = 0; i < m_captions.size(); ++i) {
         m_captions[i]->setText(captions[i]);
         m_captions[i]->adjustSize();
-        m_captions[i]->setFixedHeight(HeaderHeight);
+        m_captions[i]->setGeometry(lefts[i], 0, m_captions[i]->width(), HeaderHeight);
     }
     BuildGroups();
 }

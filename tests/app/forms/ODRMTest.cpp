@@ -128,6 +128,9 @@ TEST_F(ODRMTest, ShowsGroupsRowsAndPresets)
     EXPECT_FALSE(ostTargets->isEnabled());
     EXPECT_EQ(ostTargets->itemText(0), " -- No target file exists -- ");
 
+    for (const QComboBox *actions : m_table->findChildren<QComboBox *>(QStringLiteral("RestoreActionCB"))) {
+        EXPECT_GE(actions->width(), actions->sizeHint().width()) << "every action text fits";
+    }
     for (QWidget *control : m_table->findChildren<QWidget *>())
         if (qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control)) {
             EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
@@ -210,6 +213,10 @@ TEST_F(ODRMTest, ResetsAndQuickActionsShowInTheRows)
     EXPECT_FALSE(m_table->AnyRestoreAction());
     EXPECT_TRUE(Decisions().empty());
     EXPECT_EQ(In<QComboBox>(2, 0, "RestoreActionCB")->currentText(), "No restoration");
+    QTest::qWait(10);
+    for (const QComboBox *actions : m_table->findChildren<QComboBox *>(QStringLiteral("RestoreActionCB"))) {
+        EXPECT_EQ(actions->x(), TDatafileSelector::ActionLeft) << "a row without a target keeps its columns";
+    }
 
     m_table->ProposeOriginal();
     EXPECT_TRUE(m_table->HasInsertAction());
