@@ -1,11 +1,11 @@
 #include "app/forms/DatafileSelectorUnit.h"
 
+#include "app/controls/ZqFolderSelectionEdit.h"
 #include "app/forms/ODRMLabel.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
@@ -15,8 +15,10 @@ namespace {
 
 constexpr int OverwrittenFileKept = 22420;
 
-// The rows' right edge stays clear of the scroll bar.
+// The rows' right edge stays clear of the scroll bar, the folder edit's
+// also of its folder button.
 constexpr int RightMargin = 20;
+constexpr int FolderButtonRoom = 25;
 
 QString AccessibleName(const QString &caption, const QString &dataFileName)
 {
@@ -59,7 +61,7 @@ int TDatafileSelector::ActionWidth(const TODRMTexts &texts)
 TDatafileSelector::TDatafileSelector(QWidget *parent, const TODRMTexts &texts, bool shaded)
     : QFrame(parent), m_texts(texts), m_nameLabel(new TODRMLabel(this, texts)),
       m_restoreActionCB(new TODRMComboBox(this)), m_datafileCB(new TODRMComboBox(this)),
-      m_pathEdit(new QLineEdit(this))
+      m_pathBox(new QWidget(this)), m_pathEdit(new TZqFolderSelectionEdit(m_pathBox))
 {
     setFixedHeight(RowHeight);
     setAutoFillBackground(true);
@@ -74,6 +76,11 @@ TDatafileSelector::TDatafileSelector(QWidget *parent, const TODRMTexts &texts, b
     m_datafileCB->setObjectName(QStringLiteral("DatafileCB"));
     m_datafileCB->addItem(texts.NoTargetFile);
     m_pathEdit->setObjectName(QStringLiteral("PathEdit"));
+    m_pathEdit->SetDefaultDir(TDefaultDir::ddPersonal);
+    m_pathEdit->SetDlgCaption(texts.TargetCaption);
+    auto *pathLayout = new QHBoxLayout(m_pathBox);
+    pathLayout->setContentsMargins(0, 0, FolderButtonRoom, 0);
+    pathLayout->addWidget(m_pathEdit, 0, Qt::AlignVCenter);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(NameLeft, 0, RightMargin, 0);
@@ -81,13 +88,13 @@ TDatafileSelector::TDatafileSelector(QWidget *parent, const TODRMTexts &texts, b
     layout->addWidget(m_nameLabel, 0, Qt::AlignVCenter);
     layout->addWidget(m_restoreActionCB, 0, Qt::AlignVCenter);
     layout->addWidget(m_datafileCB, 1, Qt::AlignVCenter);
-    layout->addWidget(m_pathEdit, 1, Qt::AlignVCenter);
+    layout->addWidget(m_pathBox, 1);
     // Takes the room of the target column while it shows nothing.
     layout->addStretch(0);
 
     connect(m_restoreActionCB, &QComboBox::activated, this, &TDatafileSelector::OnRestoreActionChanged);
     connect(m_datafileCB, &QComboBox::activated, this, &TDatafileSelector::OnTargetFileChange);
-    connect(m_pathEdit, &QLineEdit::textEdited, this, &TDatafileSelector::OnTargetFolderEdited);
+    connect(m_pathEdit, &QLineEdit::textChanged, this, &TDatafileSelector::OnTargetFolderEdited);
 }
 
 void TDatafileSelector::SetData(const TOLDataFile &dataFile)
@@ -138,11 +145,15 @@ void TDatafileSelector::ShowRow(const TODRMRow &row, const TOLDataFile *chosenTa
         m_datafileCB->setCurrentIndex(row.TargetFileIndex);
     }
     m_datafileCB->setToolTip(chosenTarget ? KeptCopyText(*chosenTarget) : QString());
-    if (m_pathEdit->text() != row.TargetFolder)
-        m_pathEdit->setText(row.TargetFolder);
+    if (m_pathEdit->Directory() != row.TargetFolder) {
+        const QSignalBlocker folderBlocker(m_pathEdit);
+        m_pathEdit->SetDirectory(row.TargetFolder);
+        m_pathEdit->setCursorPosition(0);
+        m_pathEdit->setToolTip(m_pathEdit->Directory());
+    }
 
     const bool newFile = row.RestoreAction == raUnzip || row.RestoreAction == raInsert ||
                          row.RestoreAction == raInsertAsDefault;
     m_datafileCB->setVisible(row.RestoreAction == raReplaceExisting);
-    m_pathEdit->setVisible(newFile);
+    m_pathBox->setVisible(newFile);
 }

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QFrame>
 
-class QLineEdit;
 class TODRMLabel;
+class TZqFolderSelectionEdit;
 
 // A drop-down list that leaves the wheel to the scrolling table until the
 // user has clicked into it, so scrolling past a row never changes it.
@@ -48,7 +48,7 @@ public:
     TSelectorType SelectorType() const { return m_selectorType; }
     QComboBox *RestoreActionCB() const { return m_restoreActionCB; }
     QComboBox *DatafileCB() const { return m_datafileCB; }
-    QLineEdit *PathEdit() const { return m_pathEdit; }
+    TZqFolderSelectionEdit *PathEdit() const { return m_pathEdit; }
     TODRMLabel *NameLabel() const { return m_nameLabel; }
 
 signals:
@@ -56,6 +56,7 @@ signals:
     void OnRestoreActionChanged(int index);
     // The user chose an entry of the list of existing files.
     void OnTargetFileChange(int index);
+    // The user chose another target folder.
     void OnTargetFolderEdited(const QString &folder);
 
 private:
@@ -64,5 +65,7 @@ private:
     TODRMLabel *m_nameLabel;
     TODRMComboBox *m_restoreActionCB;
     TODRMComboBox *m_datafileCB;
-    QLineEdit *m_pathEdit;
+    // The folder edit with its folder button, which needs room right of it.
+    QWidget *m_pathBox;
+    TZqFolderSelectionEdit *m_pathEdit;
 };

@@ -5,6 +5,7 @@
 #include "app/forms/ODRMUnit.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
+#include "functions/ZqRegistryFunctions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -144,10 +146,12 @@ TEST_F(ODRMTest, UserChoicesReachTheDecisions)
 
     // The archive no longer overwrites its counterpart but is unpacked to a typed folder.
     ChooseWithKeys(In<QComboBox>(1, 1, "RestoreActionCB"), 1);
-    auto *folder = In<QLineEdit>(1, 1, "PathEdit");
-    ASSERT_TRUE(folder->isVisible());
-    folder->selectAll();
-    QTest::keyClicks(folder, "D:\\Unpacked");
+    ASSERT_TRUE(In<QLineEdit>(1, 1, "PathEdit")->isVisible());
+    TBrowseForFolderFunction previous = SetBrowseForFolderFunction(
+        [](const QString &, const QString &) { return QStringLiteral("D:\\Unpacked"); });
+    QTest::mouseClick(In<QToolButton>(1, 1, "PathEditFolderButton"), Qt::LeftButton);
+    SetBrowseForFolderFunction(std::move(previous));
+    EXPECT_EQ(In<QLineEdit>(1, 1, "PathEdit")->text(), "D:\\Unpacked\\");
     // The third file becomes the default data file.
     ChooseWithKeys(In<QComboBox>(1, 2, "RestoreActionCB"), 3);
     EXPECT_GE(changes, 2);
