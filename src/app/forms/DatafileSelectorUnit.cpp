@@ -94,7 +94,10 @@ TDatafileSelector::TDatafileSelector(QWidget *parent, const TODRMTexts &texts, b
 
     connect(m_restoreActionCB, &QComboBox::activated, this, &TDatafileSelector::OnRestoreActionChanged);
     connect(m_datafileCB, &QComboBox::activated, this, &TDatafileSelector::OnTargetFileChange);
-    connect(m_pathEdit, &QLineEdit::textChanged, this, &TDatafileSelector::OnTargetFolderEdited);
+    connect(m_pathEdit, &QLineEdit::textChanged, this, [this](const QString &folder) {
+        m_pathEdit->setToolTip(folder);
+        emit OnTargetFolderEdited(folder);
+    });
 }
 
 void TDatafileSelector::SetData(const TOLDataFile &dataFile)
@@ -148,9 +151,9 @@ void TDatafileSelector::ShowRow(const TODRMRow &row, const TOLDataFile *chosenTa
     if (m_pathEdit->Directory() != row.TargetFolder) {
         const QSignalBlocker folderBlocker(m_pathEdit);
         m_pathEdit->SetDirectory(row.TargetFolder);
-        m_pathEdit->setCursorPosition(0);
         m_pathEdit->setToolTip(m_pathEdit->Directory());
     }
+    m_pathEdit->setCursorPosition(0);
 
     const bool newFile = row.RestoreAction == raUnzip || row.RestoreAction == raInsert ||
                          row.RestoreAction == raInsertAsDefault;
