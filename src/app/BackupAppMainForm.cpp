@@ -1,6 +1,8 @@
 #include "app/BackupAppMainForm.h"
 
 #include "app/controls/SkinPictures.h"
+#include "app/controls/ZqKelWizard.h"
+#include "app/forms/RestoreWizardPages.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -137,6 +139,9 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     StartAutoBackupBt = MakeButton(mainPanel, "StartAutoBackupBt", QStringLiteral("Automatic backup"),
                                    {107, 303, 418, 53}, SkinNames::AutoBackupBtNormal, SkinNames::AutoBackupBtOver,
                                    startCaption);
+
+    RestoreWizard = CreateRestoreWizard(framePanel);
+    RestoreWizard->move(mainPanel->pos());
 
     ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
     ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QMenu;
+class TZqKelWizard;
 
 // The program's one borderless window: its own title bar with the menu
 // buttons, and the main menu with the four start buttons. The managers reach
@@ -37,6 +38,8 @@ public:
     TZqImageButton *StartRestoreBt;
     TZqImageButton *startViewerBt;
     TZqImageButton *StartAutoBackupBt;
+
+    TZqKelWizard *RestoreWizard; // laid over the main menu while it is open
 
     QMenu *ProgramMenuPopUp;
     QAction *ProgramMenuOptionsBt;

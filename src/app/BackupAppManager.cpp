@@ -3,6 +3,7 @@
 #include "app/BackupAppMainForm.h"
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
+#include "app/RestoreManager.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
@@ -63,6 +64,7 @@ TBackupAppManager::TBackupAppManager(QStringList arguments) : m_arguments(std::m
 TBackupAppManager::~TBackupAppManager()
 {
     m_optionsManager.reset();
+    m_restoreManager.reset();
 }
 
 void TBackupAppManager::SetMainForm(TBackupAppMainForm *form)
@@ -151,7 +153,10 @@ void TBackupAppManager::DispatchStartMode()
     case smNormal:
         break;
     case smBackupFile:
-        ShowNotAvailable(m_optionsManager->Options().General.OpenInViewer ? FileViewerText : LoadBackupText);
+        if (m_optionsManager->Options().General.OpenInViewer || !m_restoreManager)
+            ShowNotAvailable(m_optionsManager->Options().General.OpenInViewer ? FileViewerText : LoadBackupText);
+        else if (m_restoreManager->StartWizard())
+            m_restoreManager->OpenBackupFileByName(m_arguments.value(1));
         break;
     case smParameterFile:
         ShowNotAvailable(AutomaticBackupText);
@@ -254,12 +259,22 @@ void TBackupAppManager::MainMenuClick()
         return;
     if (clicked == m_mainForm->StartBackupBt)
         ShowNotAvailable(CreateBackupText);
+    else if (clicked == m_mainForm->StartRestoreBt && m_restoreManager)
+        m_restoreManager->StartWizard();
     else if (clicked == m_mainForm->StartRestoreBt)
         ShowNotAvailable(LoadBackupText);
     else if (clicked == m_mainForm->startViewerBt)
         ShowNotAvailable(FileViewerText);
     else if (clicked == m_mainForm->StartAutoBackupBt)
         ShowNotAvailable(AutomaticBackupText);
+}
+
+void TBackupAppManager::ShowMainMenu()
+{
+    ZqAssert(m_restoreManager != nullptr, QStringLiteral("RestoreManager wurde nicht initialisiert"));
+    if (m_mainForm)
+        m_mainForm->mainPanel->show();
+    m_restoreManager->Deactivate();
 }
 
 void TBackupAppManager::ProgramMenuClick()

@@ -13,6 +13,7 @@
 class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TBackupOptionsManager;
+class TRestoreManager;
 class TBackupTargetApplication;
 
 // What names the product: its titles, registry key, web addresses and file types.
@@ -73,6 +74,10 @@ public:
     // The options every manager reads (`OptionsManager()->Options()`); made
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
+    TRestoreManager *RestoreManager() const { return m_restoreManager.get(); }
+
+    // Back to the main menu: every wizard closes.
+    void ShowMainMenu();
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
@@ -105,6 +110,7 @@ protected:
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
+    std::unique_ptr<TRestoreManager> m_restoreManager;
 
 private:
     void WriteStartValues();

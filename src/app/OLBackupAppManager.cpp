@@ -1,7 +1,9 @@
 #include "app/OLBackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/OLRestoreManager.h"
 #include "app/OptionsManager.h"
+#include "app/controls/ZqKelWizard.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqRegistryFunctions.h"
 
@@ -24,10 +26,16 @@ void TOLBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
+    if (MainForm())
+        m_restoreManager = TBackupProcessManager::Create<TOLRestoreManager>(*this, MainForm()->RestoreWizard);
 }
 
 void TOLBackupAppManager::LayoutForms()
 {
-    if (MainForm())
-        MainForm()->setFixedSize(640, 480);
+    if (!MainForm())
+        return;
+    MainForm()->setFixedSize(640, 480);
+    MainForm()->RestoreWizard->move(MainForm()->mainPanel->pos());
+    if (m_restoreManager)
+        m_restoreManager->Deactivate();
 }

@@ -1,0 +1,184 @@
+#include "app/BackupAppMainForm.h"
+#include "app/OLRestoreManager.h"
+#include "app/StartApplication.h"
+#include "app/controls/ZqKelWizard.h"
+#include "app/controls/ZqLabeldFolderSelectionComboBox.h"
+#include "app/controls/ZqLabeledComboBox.h"
+#include "app/forms/ODRMUnit.h"
+#include "backup/AppProfile.h"
+#include "backup/BackupCategory.h"
+#include "backup/BackupFileCreator.h"
+#include "backup/outlook/OLDataFiles.h"
+#include "backup/outlook/OutlookApplication.h"
+#include "backup/outlook/OutlookBackup.h"
+#include "fixtures/FakeOutlook.h"
+#include "fixtures/RecordingInteraction.h"
+#include "fixtures/SampleMachine.h"
+#include "fixtures/WineRunner.h"
+#include "functions/ZqCommonFunctions.h"
+#include "functions/ZqFileFunctions.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "platform/Paths.h"
+#include "restore/RestoreWizardDriver.h"
+#include "samplemachine/SampleMachine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+const QString Password = QStringLiteral("Sommer 2024!");
+const QString SourceProfile = QString::fromUtf16(samplemachine::DefaultProfile);
+const QString TargetProfile = QString::fromUtf16(samplemachine::EmptyProfile);
+
+QByteArray ReadFile(const QString &windowsPath)
+{
+    QFile file(platform::HostPath(windowsPath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A backup of the sample machine's default profile, every category with
+// data, as the backup wizard writes it; with its files' bytes.
+struct SampleBackup
+{
+    QString file;
+    std::map<QString, QByteArray> bytesBySource;
+};
+
+SampleBackup WriteSampleBackup(const QString &folder, const QString &password)
+{
+    const auto outlook = outlooktest::FindOutlook();
+    TAppProfile &profile = outlooktest::ProfileNamed(*outlook, SourceProfile);
+    auto info = std::make_unique<TBackupCreationInfo>();
+    info->TargetFolder = AddTrailingBackslash(platform::WindowsPath(folder));
+    info->TempFolder = info->TargetFolder;
+    info->FileName = QStringLiteral("Outlook.kel");
+    info->Password = password;
+    info->BasicInfo = {outlook->AppName(), outlook->AppID(), outlook->Version(),
+                       TVersion::CreateFromText(QStringLiteral("2.1.0.25")), QStringLiteral("Kel"),
+                       GetWindowsVersion(), platform::Now(), QString()};
+    info->SourceProfile = {profile.Name(), profile.ID(), profile.StoreRoot(), profile.IsDefault()};
+    for (int index = 0; index < profile.CategoryCount(); ++index) {
+        TBackupCategory *category = profile.GetCategory(index);
+        info->Categories.push_back(category && category->HasFiles() ? category : nullptr);
+    }
+    SampleBackup backup;
+    backup.file = info->TargetFolder + info->FileName;
+    auto creator = TBackupFileProcessor::CreateWithInfo<TBackupFileCreator>(std::move(info));
+    creator->Execute();
+    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::Finished);
+    for (const TZipInfo &record : creator->PlannedFiles())
+        backup.bytesBySource[record.SourcePath] = ReadFile(record.SourcePath);
+    return backup;
+}
+
+// The restore wizard on the empty twin of the sample machine, opened from
+// the main window; the backups of the sample machine are made once.
+class RestoreWizard : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<QTemporaryDir>();
+        fixtures::SampleMachine sample;
+        QDir(s_folder->path()).mkpath(QStringLiteral("backups"));
+        s_backup = WriteSampleBackup(s_folder->filePath(QStringLiteral("backups")), Password);
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    void SetUp() override
+    {
+        m_target.Prefix().WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
+        m_app = StartApplication(m_form, {m_target.Prefix().HostPath("drive_c/Program Files/Serravel/serravel.exe")});
+        m_user.shownIds.clear();
+    }
+
+    void TearDown() override { m_app.reset(); }
+
+    fixtures::SampleMachine m_target{samplemachine::MachineKind::Empty};
+    fixtures::ScopedRecording m_recording;
+    fixtures::RecordingInteraction &m_user = m_recording.recorder();
+    TBackupAppMainForm m_form;
+    std::unique_ptr<TBackupAppManager> m_app;
+    RestoreWizardDriver m_wizard{m_form};
+
+    static inline std::unique_ptr<QTemporaryDir> s_folder;
+    static inline SampleBackup s_backup;
+};
+
+TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
+{
+    fixtures::ScopedFakeOutlook outlook(QString::fromUtf16(samplemachine::ProfilesKey) + u'\\' + TargetProfile);
+    m_wizard.Start();
+    ASSERT_TRUE(m_wizard.Shown());
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    EXPECT_EQ(m_wizard.Child<QComboBox>("loadBackupFileCB")->currentText(), QStringLiteral("Outlook.kel"));
+    EXPECT_EQ(m_wizard.Child<QComboBox>("loadTargetProfileCB")->currentText(), TargetProfile);
+
+    // A wrong password is refused once; the right one opens the backup.
+    m_wizard.NextWithPasswords({QStringLiteral("wrong"), Password});
+    EXPECT_EQ(m_user.shownIds, QList<int>{2768});
+    ASSERT_EQ(m_wizard.PageName(), "loadDatafileSelectionPage");
+
+    m_wizard.QuickSelect(QStringLiteral("Insert into Outlook"));
+    m_wizard.Next();
+    ASSERT_EQ(m_wizard.PageName(), "loadDataSelectionPage");
+    m_wizard.Next();
+    ASSERT_EQ(m_wizard.PageName(), "loadCompletePage");
+
+    m_user.shownIds.clear();
+    m_wizard.Finish();
+    EXPECT_EQ(m_user.shownIds, (QList<int>{10305, 10091})) << m_user.messages.join(u'\n').toStdString();
+    EXPECT_FALSE(m_wizard.Shown());
+
+    // Every data file in the default restore folder, every other file at its place.
+    const auto *manager = static_cast<TOLRestoreManager *>(m_app->RestoreManager());
+    const auto *dataFiles = dynamic_cast<TOLDataFiles *>(manager->Profile()->GetCategory(0));
+    ASSERT_TRUE(dataFiles);
+    ASSERT_FALSE(dataFiles->RestoreInfos().empty());
+    for (const TOlDataFileRestoreInfo &decision : dataFiles->RestoreInfos()) {
+        EXPECT_EQ(ReadFile(decision.TargetPath).toStdString(),
+                  s_backup.bytesBySource.at(decision.DataFile->SystemPath).toStdString())
+            << decision.TargetPath.toStdString();
+        EXPECT_TRUE(outlook.state().addedStores.contains(decision.TargetPath) ||
+                    decision.DataFile->FileType == TOLDataFile::Database)
+            << decision.TargetPath.toStdString();
+    }
+    int unchangedPlaces = 0;
+    for (const auto &[source, bytes] : s_backup.bytesBySource) {
+        if (source.contains(QStringLiteral("Outlook\\"), Qt::CaseInsensitive) &&
+            source.endsWith(QStringLiteral(".nk2"), Qt::CaseInsensitive)) {
+            EXPECT_EQ(ReadFile(source).toStdString(), bytes.toStdString()) << source.toStdString();
+            ++unchangedPlaces;
+        }
+    }
+    EXPECT_GT(unchangedPlaces, 0);
+}
+
+TEST_F(RestoreWizard, FolderWithoutBackupsLeavesNextDisabled)
+{
+    QTemporaryDir empty;
+    m_wizard.Start();
+    m_wizard.ChooseFolder(platform::WindowsPath(empty.path()));
+    const auto *files = m_wizard.Child<QComboBox>("loadBackupFileCB");
+    EXPECT_EQ(files->currentText(), QStringLiteral("No backup file found!"));
+    EXPECT_FALSE(files->isEnabled());
+    EXPECT_FALSE(m_wizard.Wizard().NextButton()->isEnabled());
+
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    EXPECT_TRUE(files->isEnabled());
+    EXPECT_TRUE(m_wizard.Wizard().NextButton()->isEnabled());
+}
+
+} // namespace
