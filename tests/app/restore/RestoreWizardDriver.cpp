@@ -1,4 +1,4 @@
-#include "restore/RestoreWizardDriver.h"
+#include "app/restore/RestoreWizardDriver.h"
 
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 

@@ -1,5 +1,7 @@
 #include "app/BackupAppMainForm.h"
+#include "app/BackupAppManager.h"
 #include "app/OLRestoreManager.h"
+#include "app/OptionsManager.h"
 #include "app/StartApplication.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
@@ -19,7 +21,7 @@
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "platform/Paths.h"
-#include "restore/RestoreWizardDriver.h"
+#include "app/restore/RestoreWizardDriver.h"
 #include "samplemachine/SampleMachine.h"
 
 #include <QCheckBox>
@@ -147,13 +149,18 @@ TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
     const auto *dataFiles = dynamic_cast<TOLDataFiles *>(manager->Profile()->GetCategory(0));
     ASSERT_TRUE(dataFiles);
     ASSERT_FALSE(dataFiles->RestoreInfos().empty());
+    const QString restoreFolder = AddTrailingBackslash(m_app->OptionsManager()->Options().Backup.DefaultRestoreFolder);
     for (const TOlDataFileRestoreInfo &decision : dataFiles->RestoreInfos()) {
-        EXPECT_EQ(ReadFile(decision.TargetPath).toStdString(),
-                  s_backup.bytesBySource.at(decision.DataFile->SystemPath).toStdString())
+        // A database travels as several files; its row names them together.
+        if (decision.DataFile->FileType == TOLDataFile::Database)
+            continue;
+        const auto backedUp = s_backup.bytesBySource.find(decision.DataFile->SystemPath);
+        ASSERT_NE(backedUp, s_backup.bytesBySource.end()) << decision.DataFile->SystemPath.toStdString();
+        EXPECT_EQ(ExtractFilePath(decision.TargetPath), restoreFolder);
+        EXPECT_EQ(ReadFile(decision.TargetPath).toStdString(), backedUp->second.toStdString())
             << decision.TargetPath.toStdString();
-        EXPECT_TRUE(outlook.state().addedStores.contains(decision.TargetPath) ||
-                    decision.DataFile->FileType == TOLDataFile::Database)
-            << decision.TargetPath.toStdString();
+        if (decision.DataFile->FileType == TOLDataFile::PersonalFolders)
+            EXPECT_TRUE(outlook.state().addedStores.contains(decision.TargetPath)) << decision.TargetPath.toStdString();
     }
     int unchangedPlaces = 0;
     for (const auto &[source, bytes] : s_backup.bytesBySource) {
