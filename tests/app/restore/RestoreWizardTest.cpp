@@ -20,6 +20,7 @@
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 #include "app/restore/RestoreWizardDriver.h"
 #include "samplemachine/SampleMachine.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -58,18 +60,21 @@ struct SampleBackup
     std::map<QString, QByteArray> bytesBySource;
 };
 
-SampleBackup WriteSampleBackup(const QString &folder, const QString &password)
+SampleBackup WriteSampleBackup(const QString &folder, const QString &password,
+                               const QString &fileName = QStringLiteral("Outlook.kel"), const QString &appID = {})
 {
     const auto outlook = outlooktest::FindOutlook();
     TAppProfile &profile = outlooktest::ProfileNamed(*outlook, SourceProfile);
     auto info = std::make_unique<TBackupCreationInfo>();
     info->TargetFolder = AddTrailingBackslash(platform::WindowsPath(folder));
     info->TempFolder = info->TargetFolder;
-    info->FileName = QStringLiteral("Outlook.kel");
+    info->FileName = fileName;
     info->Password = password;
     info->BasicInfo = {outlook->AppName(), outlook->AppID(), outlook->Version(),
                        TVersion::CreateFromText(QStringLiteral("2.1.0.25")), QStringLiteral("Kel"),
                        GetWindowsVersion(), platform::Now(), QString()};
+    if (!appID.isEmpty())
+        info->BasicInfo.SourceAppID = appID;
     info->SourceProfile = {profile.Name(), profile.ID(), profile.StoreRoot(), profile.IsDefault()};
     for (int index = 0; index < profile.CategoryCount(); ++index) {
         TBackupCategory *category = profile.GetCategory(index);
@@ -89,6 +94,10 @@ SampleBackup WriteSampleBackup(const QString &folder, const QString &password)
 // the main window; the backups of the sample machine are made once.
 class RestoreWizard : public testing::Test
 {
+public:
+    static QString Backup() { return s_backup.file; }
+    static QString OtherApplication() { return s_otherApplication; }
+
 protected:
     static void SetUpTestSuite()
     {
@@ -96,6 +105,10 @@ protected:
         fixtures::SampleMachine sample;
         QDir(s_folder->path()).mkpath(QStringLiteral("backups"));
         s_backup = WriteSampleBackup(s_folder->filePath(QStringLiteral("backups")), Password);
+        QDir(s_folder->path()).mkpath(QStringLiteral("other"));
+        s_otherApplication = WriteSampleBackup(s_folder->filePath(QStringLiteral("other")), QString(),
+                                               QStringLiteral("Thunderbird.kel"), QStringLiteral("Thunderbird"))
+                                 .file;
     }
     static void TearDownTestSuite() { s_folder.reset(); }
 
@@ -117,6 +130,7 @@ protected:
 
     static inline std::unique_ptr<QTemporaryDir> s_folder;
     static inline SampleBackup s_backup;
+    static inline QString s_otherApplication;
 };
 
 TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
@@ -187,5 +201,76 @@ TEST_F(RestoreWizard, FolderWithoutBackupsLeavesNextDisabled)
     EXPECT_TRUE(files->isEnabled());
     EXPECT_TRUE(m_wizard.Wizard().NextButton()->isEnabled());
 }
+
+TEST_F(RestoreWizard, FirefoxBookmarksAreLeftOutWithoutFirefoxHere)
+{
+    QDir(platform::HostPath(GetAppDataFolder() + QStringLiteral("Mozilla"))).removeRecursively();
+    m_wizard.Start();
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    m_wizard.NextWithPasswords({Password});
+    m_wizard.Next();
+    ASSERT_EQ(m_wizard.PageName(), "loadDataSelectionPage");
+    auto *firefox = m_wizard.Child<QCheckBox>("FirefoxBMCB");
+    ASSERT_TRUE(firefox->isChecked());
+    m_user.shownIds.clear();
+    m_wizard.Next();
+    EXPECT_EQ(m_user.shownIds, QList<int>{10306});
+    EXPECT_FALSE(firefox->isChecked());
+    EXPECT_EQ(m_wizard.PageName(), "loadCompletePage");
+}
+
+// A backup the first page refuses, and the error that says why.
+struct RefusedBackup
+{
+    const char *name;
+    // Makes the file in the folder; returns its name.
+    std::function<QString(const QString &folder)> make;
+    int error;
+};
+
+QString CopyOf(const QString &source, const QString &folder, const QString &name, qint64 keep)
+{
+    QFile in(platform::HostPath(source));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile out(QDir(folder).filePath(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(in.read(keep < 0 ? in.size() : keep));
+    return name;
+}
+
+class RefusedBackups : public RestoreWizard, public testing::WithParamInterface<RefusedBackup>
+{
+};
+
+TEST_P(RefusedBackups, KeepTheWizardOnTheFirstPage)
+{
+    QTemporaryDir folder;
+    const QString name = GetParam().make(folder.path());
+    m_wizard.Start();
+    m_wizard.ChooseFolder(platform::WindowsPath(folder.path()));
+    ASSERT_EQ(m_wizard.Child<QComboBox>("loadBackupFileCB")->currentText(), name);
+    m_wizard.NextWithPasswords({});
+    EXPECT_EQ(m_user.shownIds, QList<int>{GetParam().error}) << m_user.boxes.value(0).text.toStdString();
+    EXPECT_EQ(m_wizard.PageName(), "loadBackupSelectionPage");
+}
+
+const RefusedBackup RefusedBackupCases[] = {
+    {"OtherApplication",
+     [](const QString &folder) {
+         return CopyOf(RestoreWizard::OtherApplication(), folder, QStringLiteral("Thunderbird.kel"), -1);
+     },
+     10315},
+    {"NotAnArchive",
+     [](const QString &folder) {
+         QFile file(QDir(folder).filePath(QStringLiteral("Notes.kel")));
+         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write("These are notes, not a backup.");
+         return QStringLiteral("Notes.kel");
+     },
+     10304},
+};
+
+INSTANTIATE_TEST_SUITE_P(FirstPage, RefusedBackups, testing::ValuesIn(RefusedBackupCases),
+                         [](const testing::TestParamInfo<RefusedBackup> &info) { return std::string(info.param.name); });
 
 } // namespace
