@@ -22,6 +22,7 @@ constexpr int PageLeft = 16;
 constexpr int PageWidth = WizardWidth - 2 * PageLeft;
 // Where the values of the complete page's caption/value rows begin.
 constexpr int ValueLeft = 140;
+constexpr int CaptionLeft = 6;
 
 struct TPageSetup
 {
@@ -135,15 +136,15 @@ void BuildDataSelectionPage(TZqWizardPage *page)
 
 void BuildCompletePage(TZqWizardPage *page)
 {
-    MakeLabel(page, "loadCompletePageFolderCap", Caption(1089), {PageLeft, 10, ValueLeft - PageLeft, 18});
+    MakeLabel(page, "loadCompletePageFolderCap", Caption(1089), {CaptionLeft, 10, ValueLeft - CaptionLeft, 18});
     MakeLabel(page, "loadFolderLabel", QString(), {ValueLeft, 10, WizardWidth - ValueLeft - PageLeft, 18});
-    MakeLabel(page, "loadCompletePageFilenameCap", Caption(1090), {PageLeft, 30, ValueLeft - PageLeft, 18});
+    MakeLabel(page, "loadCompletePageFilenameCap", Caption(1090), {CaptionLeft, 30, ValueLeft - CaptionLeft, 18});
     MakeLabel(page, "loadFilenameLabel", QString(), {ValueLeft, 30, WizardWidth - ValueLeft - PageLeft, 18});
 
     auto *statusLabels = Make<TOLStatusLabelFrame>(page, "loadStatusLabelFrame");
     statusLabels->setGeometry(PageLeft, 56, PageWidth, 220);
 
-    MakeLabel(page, "loadCompletePageStatusCap", Caption(1095), {PageLeft, 286, ValueLeft - PageLeft, 18});
+    MakeLabel(page, "loadCompletePageStatusCap", Caption(1095), {CaptionLeft, 286, ValueLeft - CaptionLeft, 18});
     MakeLabel(page, "loadZipStatusLb", QString(), {ValueLeft, 286, WizardWidth - ValueLeft - PageLeft, 18});
 
     auto *progress = Make<QProgressBar>(page, "loadProgressBar");

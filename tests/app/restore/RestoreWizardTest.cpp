@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -216,6 +218,33 @@ TEST_F(RestoreWizard, FirefoxBookmarksAreLeftOutWithoutFirefoxHere)
     m_wizard.Next();
     EXPECT_EQ(m_user.shownIds, QList<int>{10306});
     EXPECT_FALSE(firefox->isChecked());
+    EXPECT_EQ(m_wizard.PageName(), "loadCompletePage");
+}
+
+// What the user sees of the main window: a screen grab on a display (Xvfb),
+// the window's own rendering on the offscreen platform.
+void SaveScreenshot(QWidget &window, const QString &fileName)
+{
+    QTest::qWait(200);
+    const QImage image = QGuiApplication::platformName() == QLatin1String("xcb")
+                             ? window.screen()->grabWindow(window.winId()).toImage()
+                             : window.grab().toImage();
+    const QDir folder(QStringLiteral(SERRAVEL_TEST_ARTEFACTS));
+    folder.mkpath(QStringLiteral("."));
+    EXPECT_TRUE(image.save(folder.filePath(fileName)));
+}
+
+TEST_F(RestoreWizard, ScreenshotOfEveryPage)
+{
+    m_wizard.Start();
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    SaveScreenshot(m_form, QStringLiteral("restore-1-backup-selection.png"));
+    m_wizard.NextWithPasswords({Password});
+    SaveScreenshot(m_form, QStringLiteral("restore-2-data-files.png"));
+    m_wizard.Next();
+    SaveScreenshot(m_form, QStringLiteral("restore-3-categories.png"));
+    m_wizard.Next();
+    SaveScreenshot(m_form, QStringLiteral("restore-4-complete.png"));
     EXPECT_EQ(m_wizard.PageName(), "loadCompletePage");
 }
 
