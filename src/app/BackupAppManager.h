@@ -14,6 +14,7 @@ class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TBackupOptionsManager;
 class TRestoreManager;
+class TUpdateManager;
 class TBackupTargetApplication;
 
 // What names the product: its titles, registry key, web addresses and file types.
@@ -67,6 +68,8 @@ public:
     // Opens the options' help at the page's keyword; only for the options dialog.
     void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
+    // Back to the main menu from a wizard or a panel laid over it.
+    virtual void ShowMainMenu();
 
     const TProductIdentity &Identity() const { return m_identity; }
     TBackupAppMainForm *MainForm() const { return m_mainForm; }
@@ -75,9 +78,7 @@ public:
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
     TRestoreManager *RestoreManager() const { return m_restoreManager.get(); }
-
-    // Back to the main menu: every wizard closes.
-    void ShowMainMenu();
+    TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
@@ -109,12 +110,14 @@ protected:
 
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
+    std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
     std::unique_ptr<TRestoreManager> m_restoreManager;
 
 private:
     void WriteStartValues();
     void DispatchStartMode();
+    void OfferUpdateSearch();
 
     QStringList m_arguments;
     QString m_storedProgramFolder;

@@ -4,6 +4,7 @@
 #include "app/OLRestoreManager.h"
 #include "app/OptionsManager.h"
 #include "app/controls/ZqKelWizard.h"
+#include "app/UpdateManager.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqRegistryFunctions.h"
 
@@ -25,6 +26,7 @@ void TOLBackupAppManager::SetIdentity()
 void TOLBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
+    m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
     if (MainForm())
         m_restoreManager = TBackupProcessManager::Create<TOLRestoreManager>(*this, MainForm()->RestoreWizard);

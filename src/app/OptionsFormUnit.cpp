@@ -1,6 +1,7 @@
 #include "app/OptionsFormUnit.h"
 
 #include "app/controls/SkinPictures.h"
+#include "app/controls/WordWrapCheckBox.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "functions/ZqGlobalStringIDs.h"
 
@@ -49,6 +50,12 @@ QLabel *MakeLabel(QWidget *page, const char *name, const QString &text = {})
 }
 
 QCheckBox *MakeCheckBox(QWidget *page, const char *name, const QString &text)
+{
+    return Named(new TWordWrapCheckBox(text, page), name);
+}
+
+// A check box whose text keeps a run of blanks for a spin edit: one line.
+QCheckBox *MakeSpinCheckBox(QWidget *page, const char *name, const QString &text)
 {
     return Named(new QCheckBox(text, page), name);
 }
@@ -239,9 +246,9 @@ void TBackupAppOptionsForm::CreateAutoBackupTab()
     autoBackupLabel1 = MakeLabel(AutoBackupTab, "autoBackupLabel1", GlobalString(10668));
     DoSilenteBackupCB = MakeCheckBox(AutoBackupTab, "DoSilenteBackupCB", GlobalString(10669));
     autoBackupLabel2 = MakeLabel(AutoBackupTab, "autoBackupLabel2", GlobalString(10670));
-    DoDeleteAgeCB = MakeCheckBox(AutoBackupTab, "DoDeleteAgeCB", GlobalString(10671));
+    DoDeleteAgeCB = MakeSpinCheckBox(AutoBackupTab, "DoDeleteAgeCB", GlobalString(10671));
     DeleteAgeSE = MakeSpinEdit(DoDeleteAgeCB, "DeleteAgeSE", 1, 999);
-    DoDeleteCountCB = MakeCheckBox(AutoBackupTab, "DoDeleteCountCB", GlobalString(10672));
+    DoDeleteCountCB = MakeSpinCheckBox(AutoBackupTab, "DoDeleteCountCB", GlobalString(10672));
     DeleteCountSE = MakeSpinEdit(DoDeleteCountCB, "DeleteCountSE", 1, 999);
 
     QVBoxLayout *layout = PageLayout(AutoBackupTab);
@@ -258,7 +265,7 @@ void TBackupAppOptionsForm::CreateUpdatesTab()
 {
     UpdatesTab = AddPage(PageControl, "UpdatesTab", GlobalString(1137));
     updatesLabel1 = MakeLabel(UpdatesTab, "updatesLabel1", GlobalString(10675));
-    DoUpdateSearchCB = MakeCheckBox(UpdatesTab, "DoUpdateSearchCB", GlobalString(10676));
+    DoUpdateSearchCB = MakeSpinCheckBox(UpdatesTab, "DoUpdateSearchCB", GlobalString(10676));
     SearchIntervalSE = MakeSpinEdit(DoUpdateSearchCB, "SearchIntervalSE", 1, 259);
     updatesLabel2 = MakeLabel(UpdatesTab, "updatesLabel2", GlobalString(10677));
     UseProxySettingsCB = MakeCheckBox(UpdatesTab, "UseProxySettingsCB", GlobalString(10678));
