@@ -23,6 +23,7 @@
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 #include "app/restore/RestoreWizardDriver.h"
+#include "app/screenshot/ScreenshotSupport.h"
 #include "samplemachine/SampleMachine.h"
 
 #include <QCheckBox>
@@ -33,8 +34,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -221,17 +220,9 @@ TEST_F(RestoreWizard, FirefoxBookmarksAreLeftOutWithoutFirefoxHere)
     EXPECT_EQ(m_wizard.PageName(), "loadCompletePage");
 }
 
-// What the user sees of the main window: a screen grab on a display (Xvfb),
-// the window's own rendering on the offscreen platform.
 void SaveScreenshot(QWidget &window, const QString &fileName)
 {
-    QTest::qWait(200);
-    const QImage image = QGuiApplication::platformName() == QLatin1String("xcb")
-                             ? window.screen()->grabWindow(window.winId()).toImage()
-                             : window.grab().toImage();
-    const QDir folder(QStringLiteral(SERRAVEL_TEST_ARTEFACTS));
-    folder.mkpath(QStringLiteral("."));
-    EXPECT_TRUE(image.save(folder.filePath(fileName)));
+    EXPECT_FALSE(SaveArtefact(Screenshot(window), fileName).isEmpty());
 }
 
 TEST_F(RestoreWizard, ScreenshotOfEveryPage)
