@@ -3,6 +3,7 @@
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/forms/BackupWizardPages.h"
+#include "app/forms/RestoreWizardPages.h"
 #include "app/dialogs/UpdateAssistantFrameUnit.h"
 #include "app/forms/ViewerPanel.h"
 
@@ -150,6 +151,8 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     BackupPages = std::make_unique<TBackupWizardPages>(*BackupWizard);
     BackupWizard->hide();
     ViewerPage = std::make_unique<TViewerPanel>(*framePanel);
+    RestoreWizard = CreateRestoreWizard(framePanel);
+    RestoreWizard->move(mainPanel->pos());
 
     ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
     ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));

@@ -16,6 +16,7 @@ class QMenu;
 class TBackupWizardPages;
 class TZqKelWizard;
 class TViewerPanel;
+class TZqKelWizard;
 class TUpdateAssistantFrame;
 
 // The program's one borderless window: its own title bar with the menu
@@ -45,6 +46,8 @@ public:
     TZqImageButton *StartRestoreBt;
     TZqImageButton *startViewerBt;
     TZqImageButton *StartAutoBackupBt;
+
+    TZqKelWizard *RestoreWizard; // laid over the main menu while it is open
 
     QMenu *ProgramMenuPopUp;
     QAction *ProgramMenuOptionsBt;

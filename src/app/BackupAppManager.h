@@ -14,6 +14,7 @@ class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TBackupManager;
 class TBackupOptionsManager;
+class TRestoreManager;
 class TUpdateManager;
 class TBackupTargetApplication;
 class TInfoScreenForm;
@@ -84,6 +85,7 @@ public:
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
     TViewerManager *ViewerManager() const { return m_viewerManager.get(); }
+    TRestoreManager *RestoreManager() const { return m_restoreManager.get(); }
     TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TInfoScreenForm *InfoScreen() const { return m_infoScreen; }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
@@ -122,6 +124,7 @@ protected:
     std::unique_ptr<TViewerManager> m_viewerManager;
     std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
+    std::unique_ptr<TRestoreManager> m_restoreManager;
 
 private:
     void WriteStartValues();
