@@ -75,6 +75,11 @@ bool TBackupFileProcessor::AfterProcessing()
     return true;
 }
 
+void TBackupFileProcessor::AfterCategoryRestore(TBackupCategory &category)
+{
+    category.AfterRestore();
+}
+
 quint8 TBackupFileProcessor::ResultStatus(bool errorsMarked) const
 {
     if (errorsMarked)
@@ -171,7 +176,7 @@ void TBackupFileProcessor::HandleStartUnZip(int fileIndex, QString &, bool &skip
     TBackupCategory *category = m_plannedFiles[std::size_t(m_currentIndex)].Category;
     if (category != m_currentCategory) {
         if (m_currentCategory)
-            m_currentCategory->AfterRestore();
+            AfterCategoryRestore(*m_currentCategory);
         FireCategoryChange(category ? category->CategoryID() : QString());
         m_currentCategory = category;
     }
@@ -227,7 +232,7 @@ void TBackupFileProcessor::HandleEndUnZip(int, const QString &) {}
 void TBackupFileProcessor::HandleUnZipComplete(int)
 {
     if (m_currentCategory)
-        m_currentCategory->AfterRestore();
+        AfterCategoryRestore(*m_currentCategory);
 }
 
 void TBackupFileProcessor::HandleSkippingFile(zip::TSkipReason reason, const QString &fileName, int fileIndex,
