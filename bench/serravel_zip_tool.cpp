@@ -1,10 +1,13 @@
 // Zips files with TZipWriter and tests and extracts archives with
 // TZipReader, for benchmarks against the peer tools.
 //
-//   serravel_zip_tool zip [-N] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...
-//   serravel_zip_tool test [-P password] ARCHIVE
-//   serravel_zip_tool extract [-P password] ARCHIVE FOLDER
+//   serravel_zip_tool [--zlib-only] zip [-N] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...
+//   serravel_zip_tool [--zlib-only] test [-P password] ARCHIVE
+//   serravel_zip_tool [--zlib-only] extract [-P password] ARCHIVE FOLDER
+//
+// --zlib-only deflates and inflates with zlib alone, as a build without ISA-L.
 
+#include "zip/ZipCodec.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipWriter.h"
 
@@ -19,9 +22,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: serravel_zip_tool zip [-0..-9] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...\n"
-                         "       serravel_zip_tool test [-P password] ARCHIVE\n"
-                         "       serravel_zip_tool extract [-P password] ARCHIVE FOLDER\n");
+    std::fprintf(stderr, "usage: serravel_zip_tool [--zlib-only] zip [-0..-9] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...\n"
+                         "       serravel_zip_tool [--zlib-only] test [-P password] ARCHIVE\n"
+                         "       serravel_zip_tool [--zlib-only] extract [-P password] ARCHIVE FOLDER\n");
     return 2;
 }
 
@@ -118,6 +121,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("--zlib-only")) {
+        zip::UseIsal(false);
+        arguments.removeFirst();
+    }
     if (arguments.isEmpty())
         return Usage();
     const QString command = arguments.takeFirst();
