@@ -1,6 +1,8 @@
 #include "app/BackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/OptionsFormUnit.h"
+#include "app/OptionsManager.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
@@ -32,7 +34,6 @@ constexpr int CreateBackupText = 10601;
 constexpr int LoadBackupText = 10603;
 constexpr int FileViewerText = 10605;
 constexpr int AutomaticBackupText = 10607;
-constexpr int OptionsMenuText = 1155;
 constexpr int UpdateAssistantText = 1163;
 constexpr int InfoText = 1152;
 
@@ -58,11 +59,25 @@ TBackupAppManager::TBackupAppManager(QStringList arguments) : m_arguments(std::m
     m_windowsVersion = GetWindowsVersion();
 }
 
-TBackupAppManager::~TBackupAppManager() = default;
+// The options manager goes first: it saves the options as it is destroyed.
+TBackupAppManager::~TBackupAppManager()
+{
+    m_optionsManager.reset();
+}
 
 void TBackupAppManager::SetMainForm(TBackupAppMainForm *form)
 {
     m_mainForm = form;
+}
+
+void TBackupAppManager::SetOptionsForm(TBackupAppOptionsForm *form)
+{
+    if (m_optionsForm)
+        disconnect(m_optionsForm, nullptr, this, nullptr);
+    m_optionsForm = form;
+    if (form)
+        connect(form, &TBackupAppOptionsForm::HelpRequested, this,
+                [this, form](const QString &keyword) { ShowOptionsHelp(form, keyword); });
 }
 
 void TBackupAppManager::Run()
@@ -136,7 +151,7 @@ void TBackupAppManager::DispatchStartMode()
     case smNormal:
         break;
     case smBackupFile:
-        ShowNotAvailable(FileViewerText);
+        ShowNotAvailable(m_optionsManager->Options().General.OpenInViewer ? FileViewerText : LoadBackupText);
         break;
     case smParameterFile:
         ShowNotAvailable(AutomaticBackupText);
@@ -167,6 +182,7 @@ void TBackupAppManager::SetIdentity()
 
 void TBackupAppManager::CreateSubManagers()
 {
+    m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create();
 }
 
@@ -261,9 +277,10 @@ void TBackupAppManager::ProgramMenuClick()
         popUp(form.HelpMenuBt, form.HelpMenuPopUp);
     else if (clicked == form.ExtrasMenuBt)
         popUp(form.ExtrasMenuBt, form.ExtrasMenuPopUp);
-    else if (clicked == form.ProgramMenuOptionsBt)
-        ShowNotAvailable(OptionsMenuText);
-    else if (clicked == form.ProgramMenuCloseBt)
+    else if (clicked == form.ProgramMenuOptionsBt) {
+        if (m_optionsForm)
+            m_optionsManager->ShowDialog();
+    } else if (clicked == form.ProgramMenuCloseBt)
         QCoreApplication::quit();
     else if (clicked == form.HelpMenuHelpBt)
         ShowHelpTopic(QStringLiteral("Index.html"));
@@ -281,13 +298,19 @@ void TBackupAppManager::ProgramMenuClick()
 
 QString TBackupAppManager::GetTempFolder() const
 {
-    // The environment's temporary folder, which is also the default of the option "TempFolder".
-    return ::GetTempFolder();
+    return m_optionsManager ? m_optionsManager->Options().Backup.TempFolder : ::GetTempFolder();
 }
 
 void TBackupAppManager::ShowHelpTopic(const QString &topic) const
 {
     ShowHtmlHelp(m_identity.HelpFile, topic);
+}
+
+void TBackupAppManager::ShowOptionsHelp(QObject *sender, const QString &keyword) const
+{
+    if (!sender || sender != m_optionsForm)
+        return;
+    ShowHelpTopic(keyword.isEmpty() ? QStringLiteral("Options.html") : QStringLiteral("Options.html#") + keyword);
 }
 
 void TBackupAppManager::OpenWebPage() const

@@ -11,6 +11,8 @@
 #include <memory>
 
 class TBackupAppMainForm;
+class TBackupAppOptionsForm;
+class TBackupOptionsManager;
 class TBackupTargetApplication;
 
 // What names the product: its titles, registry key, web addresses and file types.
@@ -47,6 +49,8 @@ public:
     ~TBackupAppManager() override;
 
     void SetMainForm(TBackupAppMainForm *form);
+    // Stores the options dialog and binds its help to ShowOptionsHelp.
+    void SetOptionsForm(TBackupAppOptionsForm *form);
 
     // Starts the program: identity, start values, sub-managers, checks, main
     // window, then the start mode's action. The start mode is normal afterwards.
@@ -55,14 +59,20 @@ public:
     // The start mode of a first command-line argument (empty: none).
     StartMode StartModeOf(const QString &argument) const;
 
-    // The folder for temporary files of backups and restores.
+    // The folder for temporary files of backups and restores: the option "TempFolder".
     QString GetTempFolder() const;
 
     void ShowHelpTopic(const QString &topic) const;
+    // Opens the options' help at the page's keyword; only for the options dialog.
+    void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
 
     const TProductIdentity &Identity() const { return m_identity; }
     TBackupAppMainForm *MainForm() const { return m_mainForm; }
+    TBackupAppOptionsForm *OptionsForm() const { return m_optionsForm; }
+    // The options every manager reads (`OptionsManager()->Options()`); made
+    // first among the sub-managers, so null only before Run.
+    TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
@@ -93,6 +103,7 @@ protected:
     void ShowNotAvailable(int functionTextId) const;
 
     TProductIdentity m_identity;
+    std::unique_ptr<TBackupOptionsManager> m_optionsManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:
@@ -106,6 +117,7 @@ private:
     bool m_targetUnusable = false;
     StartMode m_startMode = smNormal;
     TBackupAppMainForm *m_mainForm = nullptr;
+    TBackupAppOptionsForm *m_optionsForm = nullptr;
     TVersion m_programVersion;
     TDateTime m_programDate = 0.0;
     TWindowsVersion m_windowsVersion = wvOther;

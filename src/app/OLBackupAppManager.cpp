@@ -1,6 +1,7 @@
 #include "app/OLBackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/OptionsManager.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqRegistryFunctions.h"
 
@@ -21,6 +22,7 @@ void TOLBackupAppManager::SetIdentity()
 
 void TOLBackupAppManager::CreateSubManagers()
 {
+    m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
 }
 

@@ -1,6 +1,7 @@
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
 #include "app/FolderBrowserDialog.h"
+#include "app/KelOptionsFormUnit.h"
 #include "app/StartApplication.h"
 #include "app/WidgetInteraction.h"
 #include "functions/ZqRegistryFunctions.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     arguments[0] = QApplication::applicationFilePath();
 
     TBackupAppMainForm mainForm;
-    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments);
+    TKelOptionsForm optionsForm(&mainForm);
+    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments, &optionsForm);
     return QApplication::exec();
 }
