@@ -1,7 +1,8 @@
+#include "ScreenshotSupport.h"
+
 #include "app/forms/ODRMHint.h"
 #include "app/forms/ODRMUnit.h"
 #include "fixtures/SampleMachine.h"
-#include "screenshot/ScreenshotSupport.h"
 
 #include <QComboBox>
 #include <QTest>
