@@ -3,6 +3,7 @@
 #include "app/BackupAppMainForm.h"
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
+#include "app/UpdateManager.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
@@ -34,7 +35,7 @@ constexpr int CreateBackupText = 10601;
 constexpr int LoadBackupText = 10603;
 constexpr int FileViewerText = 10605;
 constexpr int AutomaticBackupText = 10607;
-constexpr int UpdateAssistantText = 1163;
+constexpr int UpdateSearchOffer = 4025;
 constexpr int InfoText = 1152;
 
 const QString InstallDirValue = QStringLiteral("InstallDir");
@@ -149,6 +150,7 @@ void TBackupAppManager::DispatchStartMode()
 {
     switch (m_startMode) {
     case smNormal:
+        OfferUpdateSearch();
         break;
     case smBackupFile:
         ShowNotAvailable(m_optionsManager->Options().General.OpenInViewer ? FileViewerText : LoadBackupText);
@@ -183,6 +185,7 @@ void TBackupAppManager::SetIdentity()
 void TBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
+    m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create();
 }
 
@@ -292,8 +295,30 @@ void TBackupAppManager::ProgramMenuClick()
         SendMailTo(m_identity.SupportMail);
     else if (clicked == form.HelpMenuInfoBt)
         ShowNotAvailable(InfoText);
-    else if (clicked == form.ExtrasMenuUpdateBt)
-        ShowNotAvailable(UpdateAssistantText);
+    else if (clicked == form.ExtrasMenuUpdateBt) {
+        if (m_optionsForm)
+            m_updateManager->ShowUpdatePanel();
+    }
+}
+
+void TBackupAppManager::ShowMainMenu()
+{
+    if (!m_mainForm)
+        return;
+    m_mainForm->mainPanel->show();
+    m_mainForm->UpdateAssistantPanel->hide();
+    if (auto *close = m_mainForm->findChild<QWidget *>(QStringLiteral("appCloseBt")))
+        close->setEnabled(true);
+}
+
+// Offers a search when the last one is at least the search interval ago.
+void TBackupAppManager::OfferUpdateSearch()
+{
+    const quint16 days = quint16(m_updateManager->DaysSinceLastSearch());
+    if (days < m_optionsManager->Options().UpdateSearch.SearchInterval)
+        return;
+    if (ConfirmMessageFmt(UpdateSearchOffer, FormatArgs{days}))
+        m_updateManager->ShowAndSearch();
 }
 
 QString TBackupAppManager::GetTempFolder() const

@@ -13,6 +13,7 @@
 class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TBackupOptionsManager;
+class TUpdateManager;
 class TBackupTargetApplication;
 
 // What names the product: its titles, registry key, web addresses and file types.
@@ -66,6 +67,8 @@ public:
     // Opens the options' help at the page's keyword; only for the options dialog.
     void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
+    // Back to the main menu from a wizard or a panel laid over it.
+    virtual void ShowMainMenu();
 
     const TProductIdentity &Identity() const { return m_identity; }
     TBackupAppMainForm *MainForm() const { return m_mainForm; }
@@ -73,6 +76,7 @@ public:
     // The options every manager reads (`OptionsManager()->Options()`); made
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
+    TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
@@ -104,11 +108,13 @@ protected:
 
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
+    std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:
     void WriteStartValues();
     void DispatchStartMode();
+    void OfferUpdateSearch();
 
     QStringList m_arguments;
     QString m_storedProgramFolder;

@@ -2,6 +2,7 @@
 
 #include "app/BackupAppMainForm.h"
 #include "app/OptionsManager.h"
+#include "app/UpdateManager.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqRegistryFunctions.h"
 
@@ -23,6 +24,7 @@ void TOLBackupAppManager::SetIdentity()
 void TOLBackupAppManager::CreateSubManagers()
 {
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
+    m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
 }
 

@@ -18,6 +18,7 @@ QString SkipReasonIdentifier(zip::TSkipReason reason)
     case zip::srNoFileToFreshen: return QStringLiteral("srNoFileToFreshen");
     case zip::srSkippedInStartZip: return QStringLiteral("srSkippedInStartZip");
     case zip::srDamagedData: return QStringLiteral("srDamagedData");
+    case zip::srUnknownMethod: return QStringLiteral("srUnknownMethod");
     }
     return QString::number(int(reason));
 }

@@ -24,6 +24,10 @@ namespace zip {
 
 enum class TExtractTarget { Files, Stream, Memory, Test };
 
+// A folder entry: no name part and no data. An entry with data is read and
+// checked whatever its name says.
+bool IsFolderEntry(const TZipHeaderInfo &entry);
+
 // The state of one extraction run that its entries share.
 struct TExtractRun
 {

@@ -83,7 +83,7 @@ int TZipReader::ExtractSelected(TExtractRun &run)
             } else if (!choose) {
                 choose = MatchesAnyLine(FilesList, entry.FullName());
             }
-            if (entry.EntryName().isEmpty() && !RecreateDirs)
+            if (IsFolderEntry(entry) && !RecreateDirs)
                 choose = false;
             chosen[static_cast<std::size_t>(index)] = choose;
             if (choose)
@@ -211,7 +211,10 @@ bool TZipReader::TestEntry(int index)
     const int selected = SelectedCount() + (index != -1 && !EntrySelected(index) ? 1 : 0);
     QByteArray nowhere;
     const int done = ExtractToBuffer(nowhere, index);
-    const bool passed = done > 0 && (DoAll ? done >= EntryCount() : done == selected);
+    // An archive without entries passes a test of all of them.
+    bool passed = DoAll ? done >= EntryCount() : done > 0 && done == selected;
+    if (index == -1 && (m_incomplete || m_inconsistent))
+        passed = false;
     if (passed && index != -1)
         ViewEntry(index).TestState = 1;
     return passed;

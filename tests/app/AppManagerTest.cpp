@@ -206,10 +206,11 @@ TEST_F(AppManager, MenusOpenUnderTheirButtonsAndMissingFunctionsSaySo)
     EXPECT_EQ(m_form.HelpMenuPopUp->pos(), m_form.HelpMenuBt->mapToGlobal(QPoint(0, m_form.HelpMenuBt->height())));
     m_form.HelpMenuPopUp->hide();
 
-    m_form.ProgramMenuOptionsBt->trigger(); // nothing without an options dialog
+    // The program and extras menus act only once the options dialog is there.
+    m_form.ProgramMenuOptionsBt->trigger();
     m_form.ExtrasMenuUpdateBt->trigger();
-    ASSERT_EQ(m_user.boxes.size(), 2);
-    EXPECT_TRUE(m_user.boxes[1].text.contains("\"Update Assistant\""));
+    EXPECT_EQ(m_user.boxes.size(), 1);
+    EXPECT_FALSE(m_form.UpdateAssistantPanel->isVisible());
 }
 
 TEST_F(AppManager, ProductIdentityNamesSerravelAndReadsTheAddInsParameterFile)
