@@ -1,15 +1,18 @@
 #include "app/BackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/BackupManager.h"
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
+#include "app/dialogs/InfoScreenFormUnit.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
+#include "platform/Exception.h"
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
 
@@ -29,6 +32,7 @@ constexpr int WindowsNotSupported = 10253;
 constexpr int TargetHasNoUserData = 10254;
 constexpr int NotAvailableYet = 22090;
 constexpr int StartValuesNotRecorded = 22102;
+constexpr int BackupRunning = 22180;
 
 // Names of the functions that are not available yet.
 constexpr int CreateBackupText = 10601;
@@ -36,7 +40,6 @@ constexpr int LoadBackupText = 10603;
 constexpr int FileViewerText = 10605;
 constexpr int AutomaticBackupText = 10607;
 constexpr int UpdateSearchOffer = 4025;
-constexpr int InfoText = 1152;
 
 const QString InstallDirValue = QStringLiteral("InstallDir");
 const QString ExePathValue = QStringLiteral("EXEPath");
@@ -63,7 +66,10 @@ TBackupAppManager::TBackupAppManager(QStringList arguments) : m_arguments(std::m
 // The options manager goes first: it saves the options as it is destroyed.
 TBackupAppManager::~TBackupAppManager()
 {
+    if (m_mainForm)
+        m_mainForm->CanClose = nullptr;
     m_optionsManager.reset();
+    m_backupManager.reset();
 }
 
 void TBackupAppManager::SetMainForm(TBackupAppMainForm *form)
@@ -79,6 +85,11 @@ void TBackupAppManager::SetOptionsForm(TBackupAppOptionsForm *form)
     if (form)
         connect(form, &TBackupAppOptionsForm::HelpRequested, this,
                 [this, form](const QString &keyword) { ShowOptionsHelp(form, keyword); });
+}
+
+void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
+{
+    m_infoScreen = form;
 }
 
 void TBackupAppManager::Run()
@@ -226,6 +237,7 @@ void TBackupAppManager::SetupMainForm()
 {
     if (m_mainForm) {
         TBackupAppMainForm &form = *m_mainForm;
+        form.CanClose = [this] { return CanCloseMainForm(); };
         form.mainVersionLb->setText(QStringLiteral("V ") + m_programVersion.GetShortText());
         form.startHintLb->setText(m_startHint);
         form.startHintLb->setVisible(!m_startHint.isEmpty());
@@ -245,6 +257,11 @@ void TBackupAppManager::SetupMainForm()
             connect(item, &QAction::triggered, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
         }
     }
+    if (m_infoScreen) {
+        m_infoScreen->SetTitle(m_identity.AppName);
+        m_infoScreen->SetVersion(m_programVersion);
+        m_infoScreen->SetBuildDate(m_programDate);
+    }
     LayoutForms();
 }
 
@@ -255,14 +272,32 @@ void TBackupAppManager::MainMenuClick()
     const QObject *clicked = sender();
     if (!m_mainForm || !clicked)
         return;
-    if (clicked == m_mainForm->StartBackupBt)
-        ShowNotAvailable(CreateBackupText);
-    else if (clicked == m_mainForm->StartRestoreBt)
+    bool wizardShown = false;
+    if (clicked == m_mainForm->StartBackupBt) {
+        if (m_backupManager)
+            wizardShown = m_backupManager->Start(TBackupManager::bmInteractive);
+        else
+            ShowNotAvailable(CreateBackupText);
+    } else if (clicked == m_mainForm->StartRestoreBt)
         ShowNotAvailable(LoadBackupText);
     else if (clicked == m_mainForm->startViewerBt)
         ShowNotAvailable(FileViewerText);
     else if (clicked == m_mainForm->StartAutoBackupBt)
         ShowNotAvailable(AutomaticBackupText);
+    if (wizardShown)
+        for (QWidget *button : {static_cast<QWidget *>(m_mainForm->ProgramMenuBt),
+                                static_cast<QWidget *>(m_mainForm->ExtrasMenuBt),
+                                static_cast<QWidget *>(m_mainForm->HelpMenuBt)})
+            button->hide();
+}
+
+bool TBackupAppManager::CanCloseMainForm() const
+{
+    if (m_backupManager && m_backupManager->Busy()) {
+        ShowInfoMessage(BackupRunning);
+        return false;
+    }
+    return true;
 }
 
 void TBackupAppManager::ProgramMenuClick()
@@ -293,8 +328,8 @@ void TBackupAppManager::ProgramMenuClick()
         ShellOpen(m_identity.KnowledgeBase);
     else if (clicked == form.HelpMenuSendMailBt)
         SendMailTo(m_identity.SupportMail);
-    else if (clicked == form.HelpMenuInfoBt)
-        ShowNotAvailable(InfoText);
+    else if (clicked == form.HelpMenuInfoBt && m_infoScreen)
+        m_infoScreen->exec();
     else if (clicked == form.ExtrasMenuUpdateBt) {
         if (m_optionsForm)
             m_updateManager->ShowUpdatePanel();
@@ -305,7 +340,9 @@ void TBackupAppManager::ShowMainMenu()
 {
     if (!m_mainForm)
         return;
+    ZqAssert(m_backupManager != nullptr, QStringLiteral("BackupManager wurde nicht initialisiert"));
     m_mainForm->mainPanel->show();
+    m_backupManager->Deactivate();
     m_mainForm->UpdateAssistantPanel->hide();
     if (auto *close = m_mainForm->findChild<QWidget *>(QStringLiteral("appCloseBt")))
         close->setEnabled(true);

@@ -12,9 +12,11 @@
 
 class TBackupAppMainForm;
 class TBackupAppOptionsForm;
+class TBackupManager;
 class TBackupOptionsManager;
 class TUpdateManager;
 class TBackupTargetApplication;
+class TInfoScreenForm;
 
 // What names the product: its titles, registry key, web addresses and file types.
 struct TProductIdentity
@@ -52,6 +54,8 @@ public:
     void SetMainForm(TBackupAppMainForm *form);
     // Stores the options dialog and binds its help to ShowOptionsHelp.
     void SetOptionsForm(TBackupAppOptionsForm *form);
+    // The info screen that the help menu shows; its texts are set at Run.
+    void SetInfoScreen(TInfoScreenForm *form);
 
     // Starts the program: identity, start values, sub-managers, checks, main
     // window, then the start mode's action. The start mode is normal afterwards.
@@ -77,7 +81,9 @@ public:
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
     TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
+    TInfoScreenForm *InfoScreen() const { return m_infoScreen; }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
+    TBackupManager *BackupManager() const { return m_backupManager.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
     const TVersion &ProgramVersion() const { return m_programVersion; }
@@ -108,11 +114,14 @@ protected:
 
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
+    std::unique_ptr<TBackupManager> m_backupManager;
     std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:
     void WriteStartValues();
+    // Whether the main window may close now: never while a backup runs.
+    bool CanCloseMainForm() const;
     void DispatchStartMode();
     void OfferUpdateSearch();
 
@@ -124,6 +133,7 @@ private:
     StartMode m_startMode = smNormal;
     TBackupAppMainForm *m_mainForm = nullptr;
     TBackupAppOptionsForm *m_optionsForm = nullptr;
+    TInfoScreenForm *m_infoScreen = nullptr;
     TVersion m_programVersion;
     TDateTime m_programDate = 0.0;
     TWindowsVersion m_windowsVersion = wvOther;

@@ -232,6 +232,35 @@ void HelpSymbol(QPainter &p, QSize size)
     p.drawEllipse(QPointF(8, 12.6), 1.2, 1.2);
 }
 
+// A browser's globe with a bookmark ribbon in front: the pictures of the
+// browser profiles.
+void BrowserProfiles(QPainter &p, QSize s)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF globe(2, 2, s.width() - 6, s.height() - 6);
+    QRadialGradient sea(globe.center() - QPointF(4, 4), globe.width() * 0.7);
+    sea.setColorAt(0, Accent.lighter(150));
+    sea.setColorAt(1, Deep);
+    p.setPen(QPen(Deep.darker(120), 1));
+    p.setBrush(sea);
+    p.drawEllipse(globe);
+    p.setPen(QPen(QColor(255, 255, 255, 110), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(globe.adjusted(globe.width() * 0.28, 0, -globe.width() * 0.28, 0));
+    p.drawLine(QPointF(globe.left(), globe.center().y()), QPointF(globe.right(), globe.center().y()));
+    QPainterPath ribbon;
+    const qreal left = s.width() * 0.56, top = s.height() * 0.42, width = s.width() * 0.34;
+    ribbon.moveTo(left, top);
+    ribbon.lineTo(left + width, top);
+    ribbon.lineTo(left + width, s.height() - 1);
+    ribbon.lineTo(left + width / 2, s.height() - 6);
+    ribbon.lineTo(left, s.height() - 1);
+    ribbon.closeSubpath();
+    p.setPen(QPen(Sun.darker(130), 1));
+    p.setBrush(Sun);
+    p.drawPath(ribbon);
+}
+
 std::vector<Picture> Artwork()
 {
     using namespace SkinNames;
@@ -265,6 +294,12 @@ std::vector<Picture> Artwork()
          [](QPainter &p, QSize s) { RoundedButton(p, s, Accent, Deep, 5); }},
         {Kel3ButtonOver, {90, 27}, "png",
          [](QPainter &p, QSize s) { RoundedButton(p, s, Accent.lighter(125), Accent, 5); }},
+        {MethodButtonNormal, {270, 34}, "png",
+         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent, Deep, 6); }},
+        {MethodButtonOver, {270, 34}, "png",
+         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent.lighter(125), Accent, 6); }},
+        {MethodButtonDisabled, {270, 34}, "png",
+         [](QPainter &p, QSize s) { RoundedButton(p, s, QColor(0xb4, 0xbe, 0xc4), QColor(0x98, 0xa3, 0xa9), 6); }},
         {FolderIcon, {32, 16}, "png",
          [](QPainter &p, QSize) {
              Folder(p, QRectF(0, 0, 16, 16), Sun, Sun.darker(115));
@@ -321,6 +356,7 @@ std::vector<Picture> Artwork()
              p.fillRect(0, s.height() - 1, s.width(), 1, Accent);
          }},
         {ODRMLine, {1600, 1}, "png", [](QPainter &p, QSize s) { p.fillRect(QRect(QPoint(0, 0), s), Accent); }},
+        {FirefoxProfiles, {32, 32}, "png", [](QPainter &p, QSize s) { BrowserProfiles(p, s); }},
     };
 }
 
