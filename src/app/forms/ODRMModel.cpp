@@ -46,11 +46,6 @@ std::vector<TOLDatafileRestoreAction> OfferedActions(TSelectorType type)
     return {raNoRestore, raUnzip, raReplaceExisting};
 }
 
-bool IsAbsoluteRestoreFolder(const QString &folder)
-{
-    return !NormalizeRestorePath(folder).isEmpty();
-}
-
 bool SameWindowsPath(const QString &path, const QString &other)
 {
     const QString normalPath = NormalizeRestorePath(path);
@@ -222,7 +217,7 @@ void TODRMGroupModel::GetRestoreInfos(TOlDataFileRestoreInfos &infos) const
     }
 }
 
-TODRMModel::TODRMModel() : m_policy(IsAbsoluteRestoreFolder) {}
+TODRMModel::TODRMModel() : m_policy(IsAllowedRestorePlace) {}
 
 std::array<std::vector<const TOLDataFile *>, 3> TODRMModel::SplitByType(const TOLDataFileArray &dataFiles)
 {
@@ -235,7 +230,7 @@ std::array<std::vector<const TOLDataFile *>, 3> TODRMModel::SplitByType(const TO
 
 void TODRMModel::SetFolderPolicy(TRestoreFolderPolicy policy)
 {
-    m_policy = policy ? std::move(policy) : TRestoreFolderPolicy(IsAbsoluteRestoreFolder);
+    m_policy = policy ? std::move(policy) : TRestoreFolderPolicy(IsAllowedRestorePlace);
 }
 
 void TODRMModel::BuildGroups(const TOLDataFileArray &backupFiles)

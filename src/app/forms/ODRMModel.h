@@ -21,10 +21,9 @@ TSelectorType SelectorTypeOf(const TOLDataFile &dataFile);
 // The actions a row of the kind offers, in the order of its action list.
 std::vector<TOLDatafileRestoreAction> OfferedActions(TSelectorType type);
 
-// Whether a folder may receive restored data files.
+// Whether a folder may receive restored data files; by default the
+// restore's own rule for places a user chooses (IsAllowedRestorePlace).
 using TRestoreFolderPolicy = std::function<bool(const QString &folder)>;
-// Accepts an absolute folder on a drive letter (or a host path).
-bool IsAbsoluteRestoreFolder(const QString &folder);
 
 // Paths compared as Windows compares them: without regard to case, "/" as "\".
 bool SameWindowsPath(const QString &path, const QString &other);

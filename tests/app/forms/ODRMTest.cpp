@@ -148,10 +148,10 @@ TEST_F(ODRMTest, UserChoicesReachTheDecisions)
     ChooseWithKeys(In<QComboBox>(1, 1, "RestoreActionCB"), 1);
     ASSERT_TRUE(In<QLineEdit>(1, 1, "PathEdit")->isVisible());
     TBrowseForFolderFunction previous = SetBrowseForFolderFunction(
-        [](const QString &, const QString &) { return QStringLiteral("D:\\Unpacked"); });
+        [](const QString &, const QString &) { return QStringLiteral("C:\\Unpacked"); });
     QTest::mouseClick(In<QToolButton>(1, 1, "PathEditFolderButton"), Qt::LeftButton);
     SetBrowseForFolderFunction(std::move(previous));
-    EXPECT_EQ(In<QLineEdit>(1, 1, "PathEdit")->text(), "D:\\Unpacked\\");
+    EXPECT_EQ(In<QLineEdit>(1, 1, "PathEdit")->text(), "C:\\Unpacked\\");
     // The third file becomes the default data file.
     ChooseWithKeys(In<QComboBox>(1, 2, "RestoreActionCB"), 3);
     EXPECT_GE(changes, 2);
@@ -159,7 +159,7 @@ TEST_F(ODRMTest, UserChoicesReachTheDecisions)
     const TOlDataFileRestoreInfos infos = Decisions();
     ASSERT_EQ(infos.size(), 4u);
     EXPECT_EQ(infos[1].RestoreAction, raUnzip);
-    EXPECT_EQ(infos[1].TargetPath, "D:\\Unpacked\\Archive.pst");
+    EXPECT_EQ(infos[1].TargetPath, "C:\\Unpacked\\Archive.pst");
     EXPECT_EQ(infos[2].RestoreAction, raInsertAsDefault);
     EXPECT_EQ(infos[2].DataFile, &m_backup[2]);
     EXPECT_TRUE(m_table->CheckSelection(false));

@@ -1,33 +1,15 @@
+#include "ScreenshotSupport.h"
+
 #include "app/forms/ODRMHint.h"
 #include "app/forms/ODRMUnit.h"
 #include "fixtures/SampleMachine.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage Grab(QWidget &window)
-{
-    QTest::qWait(200);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return window.screen()->grabWindow(window.winId()).toImage();
-    return window.grab().toImage();
-}
-
-void SaveArtefact(const QImage &image, const QString &fileName)
-{
-    const QDir folder(QStringLiteral(SERRAVEL_TEST_ARTEFACTS));
-    folder.mkpath(QStringLiteral("."));
-    ASSERT_TRUE(image.save(folder.filePath(fileName)));
-    std::cout << "screenshot (" << QGuiApplication::platformName().toStdString()
-              << "): " << folder.filePath(fileName).toStdString() << std::endl;
-}
 
 TOLDataFile DataFile(quint8 type, const QString &systemPath, const QString &comment, bool isDefault = false)
 {
@@ -69,7 +51,7 @@ TEST(Screenshot, RestoreMappingTable)
     archiveAction->setFocus();
     QTest::keyClick(archiveAction, Qt::Key_Home);
     ASSERT_EQ(archiveAction->currentText(), "No restoration");
-    const QImage shot = Grab(window);
+    const QImage shot = Screenshot(window);
     SaveArtefact(shot, QStringLiteral("restore-mapping-table.png"));
     EXPECT_EQ(shot.size(), window.size() * window.devicePixelRatio());
 
