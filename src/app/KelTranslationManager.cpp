@@ -2,6 +2,8 @@
 
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqImageButton.h"
+#include "app/forms/ODRMUnit.h"
+#include "backup/outlook/OLDatafile.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -106,6 +108,9 @@ void TKelTranslationManager::TranslateBackupWizard()
 {
     TTranslationManager::TranslateBackupWizard();
     Apply(TForm::MainForm, KelBackupWizardRows());
+    QObject *form = FormOf(TForm::MainForm);
+    if (auto *table = form ? qobject_cast<TODRM *>(FindComponent(*form, QStringLiteral("loadODRM"))) : nullptr)
+        table->SetTexts(LoadODRMTexts());
 }
 
 void TKelTranslationManager::TranslateRestoreWizard()

@@ -1,5 +1,6 @@
 #include "app/TranslationRows.h"
 
+#include "app/controls/LabeledEdit.h"
 #include "app/controls/PngExtraEx.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
@@ -110,6 +111,8 @@ void SetCaption(QObject &component, const QString &text)
         edit->SetCaption(text);
     else if (auto *folderCombo = qobject_cast<TZqLabeledFolderSelectionComboBox *>(&component))
         folderCombo->SetCaption(text);
+    else if (auto *labelledEdit = qobject_cast<TLabeledEdit *>(&component))
+        labelledEdit->SetCaption(text);
     else if (QLabel *buddy = BuddyLabelOf(component)) {
         buddy->setText(text);
         static_cast<QWidget &>(component).setAccessibleName(text);
@@ -197,7 +200,7 @@ bool IsOfTranslationClass(const QObject &component, TTranslationClass kind)
     case TTranslationClass::Panel:
         return c->isWidgetType();
     case TTranslationClass::LabeledEdit:
-        return BuddyLabelOf(component);
+        return qobject_cast<const TLabeledEdit *>(c) || BuddyLabelOf(component);
     case TTranslationClass::LabeledComboBox:
         return qobject_cast<const TZqLabeledComboBox *>(c);
     case TTranslationClass::LabeledFolderSelection:

@@ -23,7 +23,8 @@ class QObject;
 //   MenuItem               QAction
 //   Wizard, WizardPage     TZqWizard, TZqWizardPage
 //   Panel                  any QWidget (a container that only gates its children)
-//   LabeledEdit            a QLineEdit named by its buddy QLabel (the label takes the caption)
+//   LabeledEdit            TLabeledEdit, or a QLineEdit named by its buddy QLabel (the label
+//                          takes the caption)
 //   LabeledComboBox        TZqLabeledComboBox
 //   LabeledFolderSelection TZqLabeledFolderSelectionEdit, TZqLabeledFolderSelectionComboBox
 //   ComboBox               QComboBox

@@ -19,23 +19,6 @@ namespace {
 using namespace translation;
 using C = TTranslationClass;
 
-// Rows whose controls are not built yet; each must stay unresolved until its
-// form arrives, and is then taken off this list.
-const QSet<QString> &PendingRows()
-{
-    static const QSet<QString> pending = [] {
-        QSet<QString> rows;
-        for (const TTranslationManager::TTable &table : TKelTranslationManager::Tables()) {
-            const QString name = QString::fromLatin1(table.Name);
-            if (name.contains(QLatin1String("Wizard")) || name.contains(QLatin1String("Viewer")))
-                for (const TTranslationRow &row : table.Rows)
-                    rows << name + QLatin1Char('/') + QString::fromLatin1(row.Component);
-        }
-        return rows;
-    }();
-    return pending;
-}
-
 class TranslationRows : public testing::TestWithParam<TTranslationManager::TTable>
 {
 };
@@ -49,10 +32,6 @@ TEST_P(TranslationRows, EveryRowFindsAControlOfItsClassOnItsForm)
         const QString key = QString::fromLatin1(table.Name) + QLatin1Char('/') + QString::fromLatin1(row.Component);
         const QObject *component = form ? FindComponent(*form, QString::fromLatin1(row.Component)) : nullptr;
         const bool resolves = component && IsOfTranslationClass(*component, row.Class);
-        if (PendingRows().contains(key)) {
-            EXPECT_FALSE(resolves) << key.toStdString() << " resolves now: take it off the pending rows";
-            continue;
-        }
         if (row.TextId != 0)
             EXPECT_TRUE(TStringTable::Program().Contains(row.TextId)) << key.toStdString() << ": no text " << row.TextId;
         ASSERT_NE(component, nullptr) << key.toStdString() << ": no control of this name";
@@ -94,15 +73,19 @@ TEST(Translation, LeavesNoGermanDesignTimeCaptionOnAnyForm)
     };
     TranslatedProgram program;
     QSet<QString> replaced;
+    QSet<QString> translated;
     for (const TTranslationManager::TTable &table : TKelTranslationManager::Tables())
         for (const TTranslationRow &row : table.Rows) {
             const QString name = QString::fromLatin1(row.Component);
             QObject *before = designed(table.Form) ? FindComponent(*designed(table.Form), name) : nullptr;
             QObject *after = program.Form(table.Form) ? FindComponent(*program.Form(table.Form), name) : nullptr;
+            if (after)
+                translated << CaptionOf(*after, row.Target);
             if (before && after && CaptionOf(*before, row.Target) != CaptionOf(*after, row.Target))
                 replaced << CaptionOf(*before, row.Target);
         }
     replaced.remove(QString());
+    replaced -= translated; // another control's own text, such as "Comment:" beside "Comment"
     for (const char *german : {"Programm", "Hilfe", "Zurück"})
         EXPECT_TRUE(replaced.contains(QString::fromUtf8(german))) << german;
 

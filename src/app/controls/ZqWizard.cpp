@@ -542,7 +542,9 @@ void TZqWizard::ActivatePage(TZqWizardPage *page)
     page->show();
     page->raise();
     m_titleLabel->setText(GetPageCaption(page));
+    m_titleLabel->adjustSize();
     m_subTitleLabel->setText(page->SubTitle());
+    m_subTitleLabel->adjustSize();
 
     // Positions [from, to) of the list.
     const auto anyActive = [this](int from, int to) {
@@ -614,8 +616,11 @@ QString TZqWizard::GetPageCaption(const TZqWizardPage *page) const
 
 void TZqWizard::UpdateTitle()
 {
-    if (m_activePage)
-        m_titleLabel->setText(GetPageCaption(m_activePage));
+    if (!m_activePage)
+        return;
+    // The header labels stand free, so they grow with their texts.
+    m_titleLabel->setText(GetPageCaption(m_activePage));
+    m_titleLabel->adjustSize();
 }
 
 // ---------------------------------------------------------------------------

@@ -56,6 +56,10 @@ constexpr int AccountIndexes[] = {1, 2, 3, 10, 14};
 TOLDataSelection1Frame::TOLDataSelection1Frame(QWidget *parent) : TDataSelectionFrame(parent)
 {
     setObjectName(QStringLiteral("OLDataSelection1Frame"));
+    // Thirty captions in three columns: one point below the page's font.
+    QFont smaller = font();
+    smaller.setPointSizeF(smaller.pointSizeF() - 1);
+    setFont(smaller);
     for (const TBoxRow &row : BoxRows) {
         auto *box = new QCheckBox(this);
         box->setObjectName(QString::fromLatin1(row.Name));

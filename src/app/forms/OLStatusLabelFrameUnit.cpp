@@ -34,6 +34,10 @@ constexpr int RowsPerColumn = 10;
 TOLStatusLabelFrame::TOLStatusLabelFrame(QWidget *parent) : TStatusLabelFrame(parent)
 {
     setObjectName(QStringLiteral("OLStatusLabelFrame"));
+    // Thirty captions in three columns: one point below the page's font.
+    QFont smaller = font();
+    smaller.setPointSizeF(smaller.pointSizeF() - 1);
+    setFont(smaller);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(12);
@@ -62,6 +66,8 @@ void TOLStatusLabelFrame::BuildLabelList()
 
 void TOLStatusLabelFrame::ApplyTexts()
 {
+    // The texts are button captions, where "&&" stands for "&"; a label shows them as they are.
     for (int index = 0; index < LabelTotal; ++index)
-        m_statusLabels[std::size_t(index)]->setText(GlobalString(LabelRows[index].TextId));
+        m_statusLabels[std::size_t(index)]->setText(
+            GlobalString(LabelRows[index].TextId).replace(QLatin1String("&&"), QLatin1String("&")));
 }

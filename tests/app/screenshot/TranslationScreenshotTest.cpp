@@ -2,10 +2,13 @@
 #include "TranslationTestSupport.h"
 
 #include "app/OptionsManager.h"
+#include "app/controls/ZqKelWizard.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,13 +23,32 @@ void Save(QWidget &window, const QString &fileName)
     std::cout << "screenshot: " << path.toStdString() << std::endl;
 }
 
-// Every single-line label that is shown has room for its whole text.
+// Every single-line label that the user sees has room for its whole text.
 void ExpectLabelsFit(const QWidget &window)
 {
     for (const QLabel *label : window.findChildren<QLabel *>())
-        if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty())
+        if (label->isVisible() && !label->visibleRegion().isEmpty() && !label->wordWrap() && !label->text().isEmpty())
             EXPECT_GE(label->width(), label->sizeHint().width())
                 << label->objectName().toStdString() << " cuts \"" << label->text().toStdString() << '"';
+}
+
+// Opens a wizard from its start button and saves each of its pages as the
+// translation left it, then goes back to the main menu.
+void SaveEveryPage(TranslatedProgram &program, QAbstractButton *startButton, TZqWizard &wizard, const char *name)
+{
+    QTest::mouseClick(startButton, Qt::LeftButton);
+    ASSERT_TRUE(wizard.isVisible()) << name;
+    for (int position = 0; position < wizard.PageCount(); ++position) {
+        TZqWizardPage *page = wizard.PageAt(position);
+        const bool active = page->Active(); // pages of other runs are shown too
+        page->SetActive(true);
+        wizard.ActivatePage(page);
+        Save(program.mainForm,
+             QStringLiteral("translated-%1-%2-%3.png").arg(QLatin1String(name)).arg(position + 1).arg(page->objectName()));
+        ExpectLabelsFit(program.mainForm);
+        page->SetActive(active);
+    }
+    program.manager->ShowMainMenu();
 }
 
 TEST(Screenshot, EveryFormAfterTheTranslation)
@@ -42,6 +64,19 @@ TEST(Screenshot, EveryFormAfterTheTranslation)
         Save(*menu, QStringLiteral("translated-%1.png").arg(menu->objectName()));
         menu->hide();
     }
+
+    SaveEveryPage(program, mainForm.StartBackupBt, *mainForm.BackupWizard, "backup-wizard");
+    SaveEveryPage(program, mainForm.StartRestoreBt, *mainForm.RestoreWizard, "restore-wizard");
+
+    QTest::mouseClick(mainForm.startViewerBt, Qt::LeftButton);
+    auto *viewerTabs = mainForm.findChild<QTabWidget *>(QStringLiteral("ViewerPageControl"));
+    ASSERT_NE(viewerTabs, nullptr);
+    for (int index = 0; index < viewerTabs->count(); ++index) {
+        viewerTabs->setCurrentIndex(index);
+        Save(mainForm, QStringLiteral("translated-viewer-%1-%2.png").arg(index + 1).arg(viewerTabs->widget(index)->objectName()));
+        ExpectLabelsFit(mainForm);
+    }
+    program.manager->ShowMainMenu();
 
     mainForm.UpdateAssistantPanel->show();
     mainForm.UpdateAssistantPanel->raise();
