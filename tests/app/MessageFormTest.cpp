@@ -113,14 +113,14 @@ TEST(MessageForm, CtrlCCopiesCaptionTextAndButtonsBetweenDashedLines)
     QTest::keyClick(Button(*form, "OK"), Qt::Key_C, Qt::ControlModifier);
 
     const QString dashes(27, u'-');
-    const QString expected = dashes + "\r\n" + "Bestätigen\r\n" + dashes + "\r\n" + "Delete the backup?\r\n" + dashes +
-                             "\r\n" + "OK   Abbrechen   \r\n" + dashes + "\r\n";
+    const QString expected = dashes + "\r\n" + "Confirm\r\n" + dashes + "\r\n" + "Delete the backup?\r\n" + dashes +
+                             "\r\n" + "OK   Cancel   \r\n" + dashes + "\r\n";
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
 
     const auto retry = CreateMessageDialogDefault("Locked", TMsgDlgType::mtWarning,
                                                   {TZqMsgDlgBtn::Retry, TZqMsgDlgBtn::Ignore}, 500, false, 0, false,
                                                   {}, {});
-    EXPECT_TRUE(retry->GetFormText().contains("\r\nWiederholen   Ignorieren   \r\n")); // accelerators removed
+    EXPECT_TRUE(retry->GetFormText().contains("\r\nRetry   Ignore   \r\n")); // accelerators removed
 }
 
 TEST(MessageForm, LayoutStacksTextCheckBoxAndRightAlignedButtons)

@@ -6,6 +6,7 @@
 #include "functions/StringTable.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +118,28 @@ TEST(Translation, MainFormShowsTheStringTableCaptionsAndTheProductsStartPictures
         EXPECT_EQ(button->ImageOver(), LoadSkinPicture(QString::fromLatin1(start.Over))) << start.Button;
     }
     EXPECT_EQ(program.optionsForm.windowTitle(), QStringLiteral("Options"));
+}
+
+TEST(Translation, ProductTextsFollowTheGenericOnes)
+{
+    TranslatedProgram program;
+    const auto *version = program.mainForm.findChild<QLabel *>(QStringLiteral("ViewerBackupAppVersionCap"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QStringLiteral("Serravel Version"));
+
+    const auto *quickActions = program.mainForm.findChild<QComboBox *>(QStringLiteral("loadODRMQuickActionCB"));
+    ASSERT_NE(quickActions, nullptr);
+    EXPECT_EQ(quickActions->placeholderText(), QStringLiteral("Select an action"));
+    EXPECT_EQ(quickActions->currentIndex(), -1);
+    QStringList items;
+    for (int index = 0; index < quickActions->count(); ++index)
+        items << quickActions->itemText(index);
+    EXPECT_EQ(items, QStringList({QStringLiteral("No restoration"), QStringLiteral("Insert into Outlook"),
+                                  QStringLiteral("Only unpack"), QStringLiteral("Overwrite Outlook files")}));
+
+    const auto *mailsOnly = program.mainForm.findChild<QAbstractButton *>(QStringLiteral("saveStartMailsOnlyBackupBt"));
+    ASSERT_NE(mailsOnly, nullptr);
+    EXPECT_EQ(mailsOnly->text(), QStringLiteral("PST files only"));
 }
 
 TEST(Translation, WithoutOptionsFormOrInfoScreenTheirRowsAreSkipped)

@@ -63,7 +63,7 @@ TEST_F(MessageDialogs, ConfirmationWithoutRememberedAnswerShowsTheFullDialog)
     ASSERT_EQ(m_user.dialogs.size(), 1);
     const platform::MessageDialogRequest &shown = m_user.dialogs[0];
     EXPECT_EQ(shown.messageId, PlainQuestion);
-    EXPECT_EQ(shown.caption, "Bestätigen");
+    EXPECT_EQ(shown.caption, "Confirm");
     EXPECT_EQ(shown.icon, platform::DialogIcon::Question);
     EXPECT_TRUE(shown.text.contains("4025 days ago")) << shown.text.toStdString();
     EXPECT_EQ(ButtonNames(shown), (QStringList{"OK", "Cancel"}));
@@ -97,7 +97,7 @@ TEST_F(MessageDialogs, RetryIgnoreRemembersIgnoreAndDefaultsToRetry)
     EXPECT_EQ(ButtonNames(shown), (QStringList{"Retry", "Ignore", "IgnoreAll"}));
     EXPECT_EQ(shown.buttons[shown.defaultButton].name, "Retry");
     EXPECT_EQ(shown.buttons[2].caption, "Ignore all");
-    EXPECT_EQ(shown.caption, "Warnung");
+    EXPECT_EQ(shown.caption, "Warning");
     EXPECT_TRUE(shown.text.contains("\"Lookeen\""));
 
     Remember(OneStringHint, 0);
@@ -163,7 +163,7 @@ TEST_F(MessageDialogs, InfoDialogTakesTheCallersInitialTick)
     ShowInfoDlg(PlainQuestion, AppKey, {}, {}, true);
     ASSERT_EQ(m_user.dialogs.size(), 1);
     EXPECT_TRUE(m_user.dialogs[0].dontShowAgainChecked);
-    EXPECT_EQ(m_user.dialogs[0].caption, "Informationen");
+    EXPECT_EQ(m_user.dialogs[0].caption, "Information");
     EXPECT_EQ(ButtonNames(m_user.dialogs[0]), QStringList{"OK"});
 }
 
