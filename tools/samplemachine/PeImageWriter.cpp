@@ -251,4 +251,71 @@ QByteArray MakeVersionedPeImage(const QString &version, const QString &fileDescr
     return out.Data();
 }
 
+QByteArray MakeWinePlaceholderImage(bool isDll)
+{
+    constexpr quint32 peHeader = 0x80;
+    constexpr quint32 codeRva = 0x1000;
+    ByteWriter out;
+    out.Bytes("MZ");
+    out.PadTo(0x3C);
+    out.U32(peHeader);
+    out.Bytes("Wine placeholder DLL");
+    out.PadTo(peHeader);
+    out.Bytes(QByteArray("PE\0\0", 4));
+    // File header: x86-64, one section, the 240-byte optional header of PE32+.
+    out.U16(0x8664);
+    out.U16(1);
+    out.U32(0);
+    out.U32(0);
+    out.U32(0);
+    out.U16(240);
+    out.U16(isDll ? 0x2022 : 0x0022); // executable image, large addresses, DLL
+    // Optional header.
+    out.U16(0x020B);
+    out.U16(14);            // linker version 14.0
+    out.U32(kFileAlignment); // size of code
+    out.U32(0);
+    out.U32(0);
+    out.U32(0); // entry point: none, Wine never runs a placeholder
+    out.U32(codeRva);
+    const quint64 imageBase = isDll ? 0x180000000ull : 0x140000000ull;
+    out.U32(quint32(imageBase));
+    out.U32(quint32(imageBase >> 32));
+    out.U32(kSectionAlignment);
+    out.U32(kFileAlignment);
+    out.U16(6); // operating system 6.0
+    out.U16(0);
+    out.U16(0); // image version 0.0
+    out.U16(0);
+    out.U16(6); // subsystem 6.0
+    out.U16(0);
+    out.U32(0);
+    out.U32(codeRva + kSectionAlignment); // size of image
+    out.U32(kFileAlignment);               // size of headers
+    out.U32(0);                            // checksum
+    out.U16(3);                            // console
+    out.U16(0x0160); // relocatable, NX compatible, high-entropy addresses
+    for (quint32 reserveAndCommit : {0x00100000u, 0x00001000u, 0x00100000u, 0x00001000u}) {
+        out.U32(reserveAndCommit);
+        out.U32(0);
+    }
+    out.U32(0);  // loader flags
+    out.U32(16); // data directories, all empty
+    out.PadTo(out.Size() + 16 * 8);
+    out.Bytes(QByteArray(".text\0\0\0", 8));
+    out.U32(kFileAlignment);
+    out.U32(codeRva);
+    out.U32(kFileAlignment);
+    out.U32(kFileAlignment);
+    out.U32(0);
+    out.U32(0);
+    out.U16(0);
+    out.U16(0);
+    out.U32(0x60000020); // code, executable, readable
+    out.PadTo(kFileAlignment);
+    out.Bytes("\xC3"); // ret
+    out.PadTo(2 * kFileAlignment);
+    return out.Data();
+}
+
 } // namespace samplemachine
