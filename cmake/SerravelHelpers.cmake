@@ -1,3 +1,22 @@
+# serravel_precompile_headers(<target> [WIDGETS] [TESTS])
+# Precompiles the Qt and standard headers that nearly every file of the
+# target includes; WIDGETS adds Qt's widget headers, TESTS GoogleTest's.
+function(serravel_precompile_headers target)
+  if(NOT SERRAVEL_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "WIDGETS;TESTS" "" "" ${ARGN})
+  set(headers <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QString> <QStringList>
+              <functional> <memory> <optional> <vector>)
+  if(ARG_WIDGETS)
+    list(APPEND headers <QPainter> <QWidget>)
+  endif()
+  if(ARG_TESTS)
+    list(APPEND headers <gmock/gmock.h> <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # serravel_add_test_suite(<name> [MAIN <object library>] SOURCES ... LIBRARIES ... [LABELS ...])
 # One GoogleTest executable per test folder, its cases discovered by CTest.
 # MAIN defaults to the QCoreApplication test main of tests/fixtures; LABELS
@@ -10,6 +29,9 @@ function(serravel_add_test_suite name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ${ARG_MAIN} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(SERRAVEL_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM serravel_test_fixtures)
+  endif()
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
