@@ -6,8 +6,9 @@ function(serravel_precompile_headers target)
     return()
   endif()
   cmake_parse_arguments(ARG "WIDGETS;TESTS" "" "" ${ARGN})
-  set(headers <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QString> <QStringList>
-              <functional> <memory> <optional> <vector>)
+  # Nothing that brings in QObject: its keyword macros (emit, signals, slots)
+  # stay out of files that do not ask for them.
+  set(headers <QByteArray> <QList> <QString> <QStringList> <functional> <memory> <optional> <vector>)
   if(ARG_WIDGETS)
     list(APPEND headers <QPainter> <QWidget>)
   endif()

@@ -176,6 +176,34 @@ QByteArray ResourceSection(const QByteArray &versionData)
     return out.Data();
 }
 
+// The versions of the optional header: operating system, image, subsystem,
+// each major and minor, then the reserved Win32 version.
+void VersionFields(ByteWriter &out, quint16 system, quint16 systemMinor, quint16 image, quint16 imageMinor)
+{
+    out.U16(system);
+    out.U16(systemMinor);
+    out.U16(image);
+    out.U16(imageMinor);
+    out.U16(system);
+    out.U16(systemMinor);
+    out.U32(0);
+}
+
+void SectionHeader(ByteWriter &out, const QByteArray &name, quint32 size, quint32 rva, quint32 rawSize,
+                   quint32 rawOffset, quint32 characteristics)
+{
+    out.Bytes(name.leftJustified(8, '\0'));
+    out.U32(size);
+    out.U32(rva);
+    out.U32(rawSize);
+    out.U32(rawOffset);
+    out.U32(0); // relocations
+    out.U32(0); // line numbers
+    out.U16(0);
+    out.U16(0);
+    out.U32(characteristics);
+}
+
 } // namespace
 
 QByteArray MakeVersionedPeImage(const QString &version, const QString &fileDescription,
@@ -211,13 +239,7 @@ QByteArray MakeVersionedPeImage(const QString &version, const QString &fileDescr
     out.U32(0x00400000);   // image base
     out.U32(kSectionAlignment);
     out.U32(kFileAlignment);
-    out.U16(5); // operating system 5.1
-    out.U16(1);
-    out.U16(14); // image version 14.0
-    out.U16(0);
-    out.U16(5); // subsystem 5.1
-    out.U16(1);
-    out.U32(0);
+    VersionFields(out, 5, 1, 14, 0); // Windows XP, image version 14.0
     out.U32(kResourceRva + AlignUp(quint32(resources.size()), kSectionAlignment)); // size of image
     out.U32(kFileAlignment); // size of headers
     out.U32(0);              // checksum
@@ -235,16 +257,8 @@ QByteArray MakeVersionedPeImage(const QString &version, const QString &fileDescr
         out.U32(isResources ? quint32(resources.size()) : 0);
     }
     // The one section.
-    out.Bytes(QByteArray(".rsrc\0\0\0", 8));
-    out.U32(quint32(resources.size()));
-    out.U32(kResourceRva);
-    out.U32(rawSize);
-    out.U32(kFileAlignment);
-    out.U32(0);
-    out.U32(0);
-    out.U16(0);
-    out.U16(0);
-    out.U32(0x40000040); // initialised data, readable
+    SectionHeader(out, ".rsrc", quint32(resources.size()), kResourceRva, rawSize, kFileAlignment,
+                  0x40000040); // initialised data, readable
     out.PadTo(kFileAlignment);
     out.Bytes(resources);
     out.PadTo(kFileAlignment + rawSize);
@@ -283,13 +297,7 @@ QByteArray MakeWinePlaceholderImage(bool isDll)
     out.U32(quint32(imageBase >> 32));
     out.U32(kSectionAlignment);
     out.U32(kFileAlignment);
-    out.U16(6); // operating system 6.0
-    out.U16(0);
-    out.U16(0); // image version 0.0
-    out.U16(0);
-    out.U16(6); // subsystem 6.0
-    out.U16(0);
-    out.U32(0);
+    VersionFields(out, 6, 0, 0, 0); // Windows Vista
     out.U32(codeRva + kSectionAlignment); // size of image
     out.U32(kFileAlignment);               // size of headers
     out.U32(0);                            // checksum
@@ -302,16 +310,8 @@ QByteArray MakeWinePlaceholderImage(bool isDll)
     out.U32(0);  // loader flags
     out.U32(16); // data directories, all empty
     out.PadTo(out.Size() + 16 * 8);
-    out.Bytes(QByteArray(".text\0\0\0", 8));
-    out.U32(kFileAlignment);
-    out.U32(codeRva);
-    out.U32(kFileAlignment);
-    out.U32(kFileAlignment);
-    out.U32(0);
-    out.U32(0);
-    out.U16(0);
-    out.U16(0);
-    out.U32(0x60000020); // code, executable, readable
+    SectionHeader(out, ".text", kFileAlignment, codeRva, kFileAlignment, kFileAlignment,
+                  0x60000020); // code, executable, readable
     out.PadTo(kFileAlignment);
     out.Bytes("\xC3"); // ret
     out.PadTo(2 * kFileAlignment);
