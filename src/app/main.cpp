@@ -1,7 +1,9 @@
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
+#include "app/FolderBrowserDialog.h"
 #include "app/StartApplication.h"
 #include "app/WidgetInteraction.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/UserInteraction.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Serravel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
+    SetBrowseForFolderFunction(BrowseForFolderWithDialog);
 
     if (!PrepareWinePrefix())
         return 1;

@@ -121,9 +121,12 @@ QString ExtractFilePath(const QString &path)
 
 QString AddTrailingBackslash(const QString &path)
 {
-    if (path.isEmpty() || path.endsWith(kBackslash))
+    // A host path is joined with slashes: a backslash there would become part
+    // of the next name.
+    const QChar delimiter = path.startsWith(QLatin1Char('/')) ? QLatin1Char('/') : kBackslash;
+    if (path.isEmpty() || path.endsWith(delimiter))
         return path;
-    return path + kBackslash;
+    return path + delimiter;
 }
 
 QString ExtractFileNameWithoutExt(const QString &path)

@@ -13,7 +13,8 @@ enum class TTextEncoding { Ansi, Utf16 };
 // The folder part with its trailing delimiter; empty when there is none.
 QString ExtractFilePath(const QString &path);
 
-// The path with one backslash appended unless it is empty or ends with one.
+// The path with one backslash appended unless it is empty or ends with one; a
+// host path (beginning with "/") gets a slash instead.
 QString AddTrailingBackslash(const QString &path);
 QString ExtractFileNameWithoutExt(const QString &path);
 

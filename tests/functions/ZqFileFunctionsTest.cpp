@@ -16,6 +16,8 @@ TEST(PathText, TrailingBackslashNameWithoutExtensionAndComponents)
     EXPECT_EQ(AddTrailingBackslash(QStringLiteral("C:\\Data")), QStringLiteral("C:\\Data\\"));
     EXPECT_EQ(AddTrailingBackslash(QStringLiteral("C:\\Data\\")), QStringLiteral("C:\\Data\\"));
     EXPECT_EQ(AddTrailingBackslash(QString()), QString());
+    EXPECT_EQ(AddTrailingBackslash(QStringLiteral("/home/user/Backups")), QStringLiteral("/home/user/Backups/"));
+    EXPECT_EQ(AddTrailingBackslash(QStringLiteral("/home/user/Backups/")), QStringLiteral("/home/user/Backups/"));
 
     EXPECT_EQ(ExtractFileNameWithoutExt(QStringLiteral("C:\\Mail\\archive.2010.pst")), QStringLiteral("archive.2010"));
     EXPECT_EQ(ExtractFileNameWithoutExt(QStringLiteral("C:outlook")), QStringLiteral("outlook"));

@@ -1,6 +1,14 @@
 #include "app/BackupAppMainForm.h"
+#include "app/controls/FolderButton.h"
+#include "app/controls/GPanel.h"
 #include "app/controls/SkinPictures.h"
+#include "app/controls/ZqGlyphLabel.h"
+#include "app/controls/ZqLabeldFolderSelectionComboBox.h"
+#include "app/controls/ZqLabeledComboBox.h"
+#include "app/controls/ZqLabeledFolderSelectionEdit.h"
+#include "app/controls/ZqLineLabel.h"
 #include "app/controls/ZqKelWizard.h"
+#include "fixtures/TemporaryPrefix.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -123,6 +131,50 @@ TEST(Screenshot, MainWindowShowsTheStartHintInFull)
     const QLabel &hint = *form.startHintLb;
     EXPECT_GE(hint.height(), hint.heightForWidth(hint.width()));
     EXPECT_TRUE(form.rect().contains(hint.geometry().translated(hint.mapTo(&form, QPoint(0, 0)) - hint.pos())));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Screenshot, FolderAndLabelledControls)
+{
+    fixtures::TemporaryPrefix prefix;
+    QWidget window;
+    window.setWindowTitle("Controls");
+    window.resize(520, 260);
+    auto *heading = new TZqLineLabel(&window);
+    heading->setText(QStringLiteral("Backup target"));
+    heading->setGeometry(16, 12, 488, 20);
+    auto *edit = new TZqLabeledFolderSelectionEdit(&window);
+    edit->setGeometry(16, 60, 440, 22);
+    edit->SetButtonSpacing(4);
+    edit->SetCaption(QStringLiteral("&Folder of the backup file:"));
+    edit->SetDirectory(QStringLiteral("C:\\users\\Public\\Backups"));
+    auto *box = new TZqLabeledFolderSelectionComboBox(&window);
+    box->setGeometry(16, 112, 440, 24);
+    box->SetButtonSpacing(4);
+    box->SetCaption(QStringLiteral("&Recent folders:"));
+    box->SetDirectory(QStringLiteral("D:\\Archive"));
+    auto *profile = new TZqLabeledComboBox(&window);
+    profile->setGeometry(120, 160, 200, 24);
+    profile->SetLabelPosition(TLabelPosition::lpLeft);
+    profile->SetCaption(QStringLiteral("&Profile:"));
+    profile->addItem(QStringLiteral("Outlook"));
+    auto *status = new TZqGlyphLabel(&window);
+    status->setText(QStringLiteral("E-mail accounts"));
+    status->SetGlyphActive(LoadSkinPicture(QString::fromLatin1(SkinNames::StatusActive)));
+    status->SetGlyphStatus(TGlyphStatus::gsActive);
+    status->move(16, 200);
+    auto *panel = new TGPanel(&window);
+    panel->setGeometry(340, 160, 164, 80);
+    panel->SetPercent(60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QImage shown = Screenshot(window);
+    SaveArtefact(shown, QStringLiteral("folder-and-labelled-controls.png"));
+    EXPECT_GT(DistinctColours(shown.copy(edit->FolderButton()->geometry())), 4) << "the folder icon is drawn";
 }
 
 } // namespace

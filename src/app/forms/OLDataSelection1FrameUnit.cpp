@@ -1,0 +1,139 @@
+#include "app/forms/OLDataSelection1FrameUnit.h"
+
+#include "functions/ZqGlobalStringIDs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TBoxRow
+{
+    int Index;
+    const char *Name;
+    int TextId;
+};
+
+// The category table: check box and caption per category index.
+constexpr TBoxRow BoxRows[] = {
+    {1, "MailAccountsCB", 10013},      {2, "ExchangeAccountsCB", 22023}, {3, "FaxMobileCB", 22024},
+    {4, "RSSFeedsCB", 10020},          {5, "SenderSettingsCB", 22019},   {6, "WindowsContactsCB", 10029},
+    {7, "WindowsABookCB", 10025},      {8, "OfflineABookCB", 22012},     {9, "SignaturesCB", 10021},
+    {10, "CategoriesCB", 22017},       {11, "TemplatesCB", 22015},       {12, "NicknamesCB", 22016},
+    {13, "FormsCB", 22011},            {14, "SettingsCB", 10032},        {15, "MenuBarCB", 22021},
+    {16, "OutlookBarCB", 22022},       {17, "NavBarCB", 22020},          {18, "WindowsCalendarCB", 10041},
+    {19, "DictionaryCB", 10038},       {20, "CorrectionListsCB", 22025}, {21, "PrinterSettingsCB", 22014},
+    {22, "VBAProjectsCB", 22013},      {23, "FirefoxBMCB", 10010},       {24, "IEFavoritesCB", 10002},
+    {25, "CookieSettingsCB", 10006},   {26, "IESiteSettingsCB", 10009},  {27, "RibbonsCB", 22036},
+    {28, "OneNoteNotebooksCB", 22037}, {29, "LookeenDataCB", 22038},
+};
+
+// The groups on screen, column by column: the group's label and its categories.
+struct TGroup
+{
+    int Column;
+    const char *LabelName;
+    int TextId;
+    std::initializer_list<int> Indexes;
+};
+
+const TGroup Groups[] = {
+    {0, "GroupAccountsLb", 1177, {1, 2, 3, 4, 5}},
+    {0, "GroupAddressesLb", 1102, {6, 7, 8, 18}},
+    {1, "GroupUserDataLb", 1100, {9, 10, 11, 12, 13}},
+    {1, "GroupUISettingsLb", 1178, {14, 15, 16, 17, 27}},
+    {2, "GroupAdditionalDataLb", 1179, {19, 20, 21, 22, 28, 29}},
+    {2, "GroupExternalDataLb", 1200, {23, 24, 25, 26}},
+};
+
+constexpr int AccountIndexes[] = {1, 2, 3, 10, 14};
+
+} // namespace
+
+TOLDataSelection1Frame::TOLDataSelection1Frame(QWidget *parent) : TDataSelectionFrame(parent)
+{
+    setObjectName(QStringLiteral("OLDataSelection1Frame"));
+    for (const TBoxRow &row : BoxRows) {
+        auto *box = new QCheckBox(this);
+        box->setObjectName(QString::fromLatin1(row.Name));
+        m_boxes[row.Index] = box;
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *columns = new QGridLayout;
+    columns->setHorizontalSpacing(12);
+    columns->setVerticalSpacing(0);
+    std::array<int, 3> rows{};
+    QFont groupFont = font();
+    groupFont.setBold(true);
+    std::size_t group = 0;
+    for (const TGroup &entry : Groups) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(entry.LabelName));
+        label->setFont(groupFont);
+        m_groupLabels[group++] = label;
+        int &row = rows[std::size_t(entry.Column)];
+        if (row > 0)
+            columns->setRowMinimumHeight(row++, 8);
+        columns->addWidget(label, row++, entry.Column);
+        for (const int index : entry.Indexes)
+            columns->addWidget(m_boxes[index], row++, entry.Column);
+    }
+    GroupAccountsLb = m_groupLabels[0];
+    GroupAddressesLb = m_groupLabels[1];
+    GroupUserDataLb = m_groupLabels[2];
+    GroupUISettingsLb = m_groupLabels[3];
+    GroupAdditionalDataLb = m_groupLabels[4];
+    GroupExternalDataLb = m_groupLabels[5];
+    columns->setRowStretch(std::max({rows[0], rows[1], rows[2]}), 1);
+    layout->addLayout(columns, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(SelectAllBt);
+    buttons->addWidget(SelectNoneBt);
+    buttons->addWidget(InfoLb, 1);
+    layout->addLayout(buttons);
+
+    TOLDataSelection1Frame::BuildCheckBoxList();
+    TOLDataSelection1Frame::ApplyTexts();
+}
+
+void TOLDataSelection1Frame::BuildCheckBoxList()
+{
+    TDataSelectionFrame::BuildCheckBoxList();
+    for (const TBoxRow &row : BoxRows)
+        AddCheckBox(row.Index, m_boxes[row.Index]);
+}
+
+void TOLDataSelection1Frame::ApplyTexts()
+{
+    TDataSelectionFrame::ApplyTexts();
+    for (const TBoxRow &row : BoxRows)
+        m_boxes[row.Index]->setText(GlobalString(row.TextId));
+    for (std::size_t group = 0; group < m_groupLabels.size(); ++group)
+        m_groupLabels[group]->setText(GlobalString(Groups[group].TextId));
+}
+
+void TOLDataSelection1Frame::EnableAccountCategories(bool enable)
+{
+    if (enable)
+        return;
+    for (const int index : AccountIndexes) {
+        m_boxes[index]->setEnabled(false);
+        m_boxes[index]->setChecked(false);
+    }
+}
+
+void TOLDataSelection1Frame::SetVersionCaptions(TWindowsVersion windowsVersion, TOfficeVersion officeVersion)
+{
+    const bool vistaOrLater = windowsVersion >= wvVista;
+    m_boxes[7]->setText(GlobalString(vistaOrLater ? 10048 : 10025));
+    m_boxes[6]->setText(GlobalString(vistaOrLater ? 10029 : 10049));
+    m_boxes[18]->setText(GlobalString(vistaOrLater ? 10041 : 10050));
+    m_boxes[10]->setText(GlobalString(officeVersion >= ov2003 ? 22018 : 22017));
+    m_boxes[4]->setText(GlobalString(officeVersion >= ov2007 ? 10020 : 22035));
+}

@@ -1,0 +1,34 @@
+#include "app/forms/StatusLabelFrameUnit.h"
+
+#include "app/controls/ZqGlyphLabel.h"
+#include "platform/Exception.h"
+
+TStatusLabelFrame::TStatusLabelFrame(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StatusLabelFrame"));
+    TStatusLabelFrame::BuildLabelList();
+}
+
+void TStatusLabelFrame::BuildLabelList()
+{
+    m_labels.clear();
+}
+
+TZqGlyphLabel *TStatusLabelFrame::GetLabel(int index) const
+{
+    ZqAssert(index >= 0 && index < LabelCount(), QStringLiteral("Index Error"));
+    return m_labels[std::size_t(index)];
+}
+
+void TStatusLabelFrame::SetLabel(int index, TZqGlyphLabel *label)
+{
+    ZqAssert(index >= 0 && index < LabelCount(), QStringLiteral("Index Error"));
+    m_labels[std::size_t(index)] = label;
+}
+
+void TStatusLabelFrame::DisableAll()
+{
+    for (TZqGlyphLabel *label : m_labels)
+        if (label)
+            label->setEnabled(false);
+}

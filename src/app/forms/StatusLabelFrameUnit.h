@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+class TZqGlyphLabel;
+
+// One status label per category index, which the process managers set to
+// the progress of each category.
+class TStatusLabelFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TStatusLabelFrame(QWidget *parent = nullptr);
+
+    // EAssertionFailed ("Index Error") for an index outside the labels.
+    virtual TZqGlyphLabel *GetLabel(int index) const;
+    virtual void SetLabel(int index, TZqGlyphLabel *label);
+    virtual void ApplyTexts() {}
+
+    int LabelCount() const { return int(m_labels.size()); }
+    // Disables every label that is set.
+    void DisableAll();
+
+protected:
+    // Builds the label array; the base empties it. Subclasses call it (and
+    // ApplyTexts) at the end of their constructors.
+    virtual void BuildLabelList();
+    void SetLabels(std::vector<TZqGlyphLabel *> labels) { m_labels = std::move(labels); }
+
+private:
+    std::vector<TZqGlyphLabel *> m_labels;
+};
