@@ -67,7 +67,7 @@ bool TZipDeflater::Run(int flush, const TOutput &output)
         return false;
     TState &state = *m_state;
     z_stream &stream = state.stream;
-    const auto handOver = [&] {
+    const auto emit = [&] {
         if (state.filled > 0)
             output(std::span<std::uint8_t>(state.block.data(), state.filled));
         state.filled = 0;
@@ -80,11 +80,11 @@ bool TZipDeflater::Run(int flush, const TOutput &output)
             return false;
         state.filled = state.block.size() - stream.avail_out;
         if (result == Z_STREAM_END) {
-            handOver();
+            emit();
             return true;
         }
         if (state.filled == state.block.size())
-            handOver();
+            emit();
         else if (flush == Z_NO_FLUSH && stream.avail_in == 0)
             return true;
     }
