@@ -1,14 +1,17 @@
-# serravel_precompile_headers(<target> [WIDGETS] [TESTS])
-# Precompiles the Qt and standard headers that nearly every file of the
-# target includes; WIDGETS adds Qt's widget headers, TESTS GoogleTest's.
+# serravel_precompile_headers(<target> [QT] [WIDGETS] [TESTS])
+# Precompiles the standard headers that nearly every file of the target
+# includes; QT adds Qt's string and list headers, WIDGETS its widget headers,
+# TESTS GoogleTest's. QT suits only targets whose every file uses Qt: its
+# headers define emit, signals and slots as macros.
 function(serravel_precompile_headers target)
   if(NOT SERRAVEL_PRECOMPILED_HEADERS)
     return()
   endif()
-  cmake_parse_arguments(ARG "WIDGETS;TESTS" "" "" ${ARGN})
-  # Nothing that brings in QObject: its keyword macros (emit, signals, slots)
-  # stay out of files that do not ask for them.
-  set(headers <QByteArray> <QList> <QString> <QStringList> <functional> <memory> <optional> <vector>)
+  cmake_parse_arguments(ARG "QT;WIDGETS;TESTS" "" "" ${ARGN})
+  set(headers <algorithm> <functional> <memory> <optional> <string> <vector>)
+  if(ARG_QT)
+    list(APPEND headers <QByteArray> <QList> <QString> <QStringList>)
+  endif()
   if(ARG_WIDGETS)
     list(APPEND headers <QPainter> <QWidget>)
   endif()
