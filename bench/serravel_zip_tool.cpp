@@ -1,10 +1,16 @@
 // Zips files with TZipWriter and tests and extracts archives with
 // TZipReader, for benchmarks against the peer tools.
 //
-//   serravel_zip_tool zip [-N] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...
-//   serravel_zip_tool test [-P password] ARCHIVE
-//   serravel_zip_tool extract [-P password] ARCHIVE FOLDER
+//   serravel_zip_tool [--zlib-only] zip [-N] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...
+//   serravel_zip_tool [--zlib-only] test [-P password] ARCHIVE
+//   serravel_zip_tool list ARCHIVE
+//   serravel_zip_tool [--zlib-only] extract [-P password] ARCHIVE FOLDER
+//
+// --zlib-only deflates and inflates with zlib alone, as a build without ISA-L.
+// An archive whose directory is incomplete or inconsistent is said so and
+// fails every command that reads it.
 
+#include "zip/ZipCodec.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipWriter.h"
 
@@ -19,9 +25,10 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: serravel_zip_tool zip [-0..-9] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...\n"
-                         "       serravel_zip_tool test [-P password] ARCHIVE\n"
-                         "       serravel_zip_tool extract [-P password] ARCHIVE FOLDER\n");
+    std::fprintf(stderr, "usage: serravel_zip_tool [--zlib-only] zip [-0..-9] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...\n"
+                         "       serravel_zip_tool [--zlib-only] test [-P password] ARCHIVE\n"
+                         "       serravel_zip_tool list ARCHIVE\n"
+                         "       serravel_zip_tool [--zlib-only] extract [-P password] ARCHIVE FOLDER\n");
     return 2;
 }
 
@@ -80,6 +87,30 @@ void PrepareReader(TZipReader &reader, const QStringList &arguments, QStringList
     };
 }
 
+// Says what is wrong with the archive as a whole; false when anything is.
+bool ReportArchive(const TZipReader &reader)
+{
+    if (reader.Incomplete())
+        std::fprintf(stderr, "incomplete archive: entries are missing\n");
+    if (reader.Inconsistent())
+        std::fprintf(stderr, "inconsistent archive: its end records contradict its directory\n");
+    return !reader.Incomplete() && !reader.Inconsistent();
+}
+
+int List(const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        return Usage();
+    TZipReader reader;
+    reader.DoProcessMessages = false;
+    reader.SetZipName(arguments[0]);
+    reader.LoadArchiveDirectory();
+    for (int i = 0; i < reader.EntryCount(); ++i)
+        std::printf("%12lld  %s\n", reader.EntryUncompressedSize(i), qPrintable(reader.EntryFullPath(i)));
+    std::printf("%d entries\n", reader.EntryCount());
+    return ReportArchive(reader) ? 0 : 1;
+}
+
 int Test(const QStringList &arguments)
 {
     TZipReader reader;
@@ -91,7 +122,7 @@ int Test(const QStringList &arguments)
     reader.SetZipName(rest[0]);
     const bool passed = reader.TestAllEntries();
     std::printf("%d entries tested, %d failed\n", reader.EntryCount(), failures);
-    return passed && failures == 0 ? 0 : 1;
+    return ReportArchive(reader) && passed && failures == 0 ? 0 : 1;
 }
 
 int Extract(const QStringList &arguments)
@@ -109,7 +140,7 @@ int Extract(const QStringList &arguments)
     reader.DoAll = true;
     const int done = reader.ExtractFiles();
     std::printf("%d entries extracted, %d failed\n", done, failures);
-    return done == reader.EntryCount() && failures == 0 ? 0 : 1;
+    return ReportArchive(reader) && done == reader.EntryCount() && failures == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -118,6 +149,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("--zlib-only")) {
+        zip::UseIsal(false);
+        arguments.removeFirst();
+    }
     if (arguments.isEmpty())
         return Usage();
     const QString command = arguments.takeFirst();
@@ -126,6 +161,8 @@ int main(int argc, char *argv[])
             return Zip(arguments);
         if (command == QLatin1String("test"))
             return Test(arguments);
+        if (command == QLatin1String("list"))
+            return List(arguments);
         if (command == QLatin1String("extract"))
             return Extract(arguments);
     } catch (const Exception &error) {

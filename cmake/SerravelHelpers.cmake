@@ -48,6 +48,23 @@ function(serravel_add_test_suite name)
     PROPERTIES ${properties})
 endfunction()
 
+# serravel_add_zlib_run(<name> <filter>)
+# With ISA-L built in, the cases of the suite that match the GoogleTest
+# filter run a second time on zlib alone (suffix "/zlib"), as a build without
+# ISA-L runs them. The suite's main must know "--zlib-only".
+function(serravel_add_zlib_run name filter)
+  if(SERRAVEL_USE_ISAL)
+    gtest_discover_tests(${name}
+      EXTRA_ARGS --zlib-only
+      TEST_SUFFIX /zlib
+      TEST_FILTER "${filter}"
+      TEST_LIST ${name}_zlib_tests
+      DISCOVERY_TIMEOUT 60
+      NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()
+
 # serravel_embed_text(<target> <input> <symbol>)
 # Compiles a text file into the target as `extern const unsigned char <symbol>[]`
 # (NUL-terminated) plus `<symbol>Size`.

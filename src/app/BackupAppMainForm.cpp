@@ -1,6 +1,7 @@
 #include "app/BackupAppMainForm.h"
 
 #include "app/controls/SkinPictures.h"
+#include "app/dialogs/UpdateAssistantFrameUnit.h"
 
 #include <QLabel>
 #include <QList>
@@ -196,7 +197,45 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     ExtrasMenuPopUp = MakeMenu(this, "ExtrasMenuPopUp");
     ExtrasMenuUpdateBt = MakeItem(ExtrasMenuPopUp, "ExtrasMenuUpdateBt", QStringLiteral("Update Assistant"));
 
+    CreateUpdatePanel();
     FormCreate();
+}
+
+void TBackupAppMainForm::CreateUpdatePanel()
+{
+    UpdateAssistantPanel = new QWidget(framePanel);
+    UpdateAssistantPanel->setObjectName(QStringLiteral("UpdateAssistantPanel"));
+    UpdateAssistantPanel->setGeometry(mainPanel->geometry());
+    UpdateAssistantPanel->setAutoFillBackground(true);
+    QPalette background = UpdateAssistantPanel->palette();
+    background.setColor(QPalette::Window, QColor(0xe8, 0xf2, 0xff));
+    UpdateAssistantPanel->setPalette(background);
+
+    UpdateAssistantFrame = new TUpdateAssistantFrame(UpdateAssistantPanel);
+    UpdateAssistantFrame->setGeometry(-3, -1, 636, 375);
+
+    updateBackBt = new TKel3Button(UpdateAssistantPanel);
+    updateBackBt->setObjectName(QStringLiteral("updateBackBt"));
+    updateBackBt->setText(QStringLiteral("Zurück"));
+    updateBackBt->setGeometry(498, 384, 112, 40);
+    QFont backFont(QStringLiteral("Calibri"));
+    backFont.setPixelSize(15);
+    backFont.setBold(true);
+    updateBackBt->setFont(backFont);
+    QPalette white = updateBackBt->palette();
+    white.setColor(QPalette::ButtonText, Qt::white);
+    updateBackBt->setPalette(white);
+
+    updateHelpBt = new TPNGBtnEx(UpdateAssistantPanel);
+    updateHelpBt->setObjectName(QStringLiteral("updateHelpBt"));
+    updateHelpBt->setText(QStringLiteral("Hilfe"));
+    updateHelpBt->setGeometry(10, 385, 81, 27);
+    updateHelpBt->SetButtonLayout(ButtonImaging::TPNGBtnExLayout::pbsImageLeft);
+    updateHelpBt->SetButtonStyle(ButtonImaging::TPNGBtnExStyle::pbsImageNoDown);
+    updateHelpBt->SetImageNormal(Skin(SkinNames::HelpIcon));
+    updateHelpBt->setCursor(Qt::PointingHandCursor);
+
+    UpdateAssistantPanel->hide();
 }
 
 TBackupAppMainForm::~TBackupAppMainForm() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/controls/BgImgPanelUnit.h"
+#include "app/controls/Kel3ButtonUnit.h"
 #include "app/controls/PngExtraEx.h"
 #include "app/controls/ZqImageButton.h"
 
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QMenu;
+class TUpdateAssistantFrame;
 
 // The program's one borderless window: its own title bar with the menu
 // buttons, and the main menu with the four start buttons. The managers reach
@@ -56,12 +58,19 @@ public:
     QMenu *ExtrasMenuPopUp;
     QAction *ExtrasMenuUpdateBt;
 
+    // The update panel, laid over the main menu when shown.
+    QWidget *UpdateAssistantPanel;
+    TUpdateAssistantFrame *UpdateAssistantFrame;
+    TKel3Button *updateBackBt;
+    TPNGBtnEx *updateHelpBt;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FormCreate();
+    void CreateUpdatePanel();
     void FormButtonsClick();
     void ApplyRoundedRegion();
     void DragTitle(QMouseEvent *event);

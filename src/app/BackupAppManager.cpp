@@ -1,6 +1,10 @@
 #include "app/BackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/OptionsFormUnit.h"
+#include "app/OptionsManager.h"
+#include "app/UpdateManager.h"
+#include "app/dialogs/InfoScreenFormUnit.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
@@ -32,9 +36,7 @@ constexpr int CreateBackupText = 10601;
 constexpr int LoadBackupText = 10603;
 constexpr int FileViewerText = 10605;
 constexpr int AutomaticBackupText = 10607;
-constexpr int OptionsMenuText = 1155;
-constexpr int UpdateAssistantText = 1163;
-constexpr int InfoText = 1152;
+constexpr int UpdateSearchOffer = 4025;
 
 const QString InstallDirValue = QStringLiteral("InstallDir");
 const QString ExePathValue = QStringLiteral("EXEPath");
@@ -58,11 +60,30 @@ TBackupAppManager::TBackupAppManager(QStringList arguments) : m_arguments(std::m
     m_windowsVersion = GetWindowsVersion();
 }
 
-TBackupAppManager::~TBackupAppManager() = default;
+// The options manager goes first: it saves the options as it is destroyed.
+TBackupAppManager::~TBackupAppManager()
+{
+    m_optionsManager.reset();
+}
 
 void TBackupAppManager::SetMainForm(TBackupAppMainForm *form)
 {
     m_mainForm = form;
+}
+
+void TBackupAppManager::SetOptionsForm(TBackupAppOptionsForm *form)
+{
+    if (m_optionsForm)
+        disconnect(m_optionsForm, nullptr, this, nullptr);
+    m_optionsForm = form;
+    if (form)
+        connect(form, &TBackupAppOptionsForm::HelpRequested, this,
+                [this, form](const QString &keyword) { ShowOptionsHelp(form, keyword); });
+}
+
+void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
+{
+    m_infoScreen = form;
 }
 
 void TBackupAppManager::Run()
@@ -134,9 +155,10 @@ void TBackupAppManager::DispatchStartMode()
 {
     switch (m_startMode) {
     case smNormal:
+        OfferUpdateSearch();
         break;
     case smBackupFile:
-        ShowNotAvailable(FileViewerText);
+        ShowNotAvailable(m_optionsManager->Options().General.OpenInViewer ? FileViewerText : LoadBackupText);
         break;
     case smParameterFile:
         ShowNotAvailable(AutomaticBackupText);
@@ -167,6 +189,8 @@ void TBackupAppManager::SetIdentity()
 
 void TBackupAppManager::CreateSubManagers()
 {
+    m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
+    m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create();
 }
 
@@ -225,6 +249,11 @@ void TBackupAppManager::SetupMainForm()
             connect(item, &QAction::triggered, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
         }
     }
+    if (m_infoScreen) {
+        m_infoScreen->SetTitle(m_identity.AppName);
+        m_infoScreen->SetVersion(m_programVersion);
+        m_infoScreen->SetBuildDate(m_programDate);
+    }
     LayoutForms();
 }
 
@@ -260,9 +289,10 @@ void TBackupAppManager::ProgramMenuClick()
         popUp(form.HelpMenuBt, form.HelpMenuPopUp);
     else if (clicked == form.ExtrasMenuBt)
         popUp(form.ExtrasMenuBt, form.ExtrasMenuPopUp);
-    else if (clicked == form.ProgramMenuOptionsBt)
-        ShowNotAvailable(OptionsMenuText);
-    else if (clicked == form.ProgramMenuCloseBt)
+    else if (clicked == form.ProgramMenuOptionsBt) {
+        if (m_optionsForm)
+            m_optionsManager->ShowDialog();
+    } else if (clicked == form.ProgramMenuCloseBt)
         QCoreApplication::quit();
     else if (clicked == form.HelpMenuHelpBt)
         ShowHelpTopic(QStringLiteral("Index.html"));
@@ -272,21 +302,49 @@ void TBackupAppManager::ProgramMenuClick()
         ShellOpen(m_identity.KnowledgeBase);
     else if (clicked == form.HelpMenuSendMailBt)
         SendMailTo(m_identity.SupportMail);
-    else if (clicked == form.HelpMenuInfoBt)
-        ShowNotAvailable(InfoText);
-    else if (clicked == form.ExtrasMenuUpdateBt)
-        ShowNotAvailable(UpdateAssistantText);
+    else if (clicked == form.HelpMenuInfoBt && m_infoScreen)
+        m_infoScreen->exec();
+    else if (clicked == form.ExtrasMenuUpdateBt) {
+        if (m_optionsForm)
+            m_updateManager->ShowUpdatePanel();
+    }
+}
+
+void TBackupAppManager::ShowMainMenu()
+{
+    if (!m_mainForm)
+        return;
+    m_mainForm->mainPanel->show();
+    m_mainForm->UpdateAssistantPanel->hide();
+    if (auto *close = m_mainForm->findChild<QWidget *>(QStringLiteral("appCloseBt")))
+        close->setEnabled(true);
+}
+
+// Offers a search when the last one is at least the search interval ago.
+void TBackupAppManager::OfferUpdateSearch()
+{
+    const quint16 days = quint16(m_updateManager->DaysSinceLastSearch());
+    if (days < m_optionsManager->Options().UpdateSearch.SearchInterval)
+        return;
+    if (ConfirmMessageFmt(UpdateSearchOffer, FormatArgs{days}))
+        m_updateManager->ShowAndSearch();
 }
 
 QString TBackupAppManager::GetTempFolder() const
 {
-    // The environment's temporary folder, which is also the default of the option "TempFolder".
-    return ::GetTempFolder();
+    return m_optionsManager ? m_optionsManager->Options().Backup.TempFolder : ::GetTempFolder();
 }
 
 void TBackupAppManager::ShowHelpTopic(const QString &topic) const
 {
     ShowHtmlHelp(m_identity.HelpFile, topic);
+}
+
+void TBackupAppManager::ShowOptionsHelp(QObject *sender, const QString &keyword) const
+{
+    if (!sender || sender != m_optionsForm)
+        return;
+    ShowHelpTopic(keyword.isEmpty() ? QStringLiteral("Options.html") : QStringLiteral("Options.html#") + keyword);
 }
 
 void TBackupAppManager::OpenWebPage() const

@@ -11,7 +11,11 @@
 #include <memory>
 
 class TBackupAppMainForm;
+class TBackupAppOptionsForm;
+class TBackupOptionsManager;
+class TUpdateManager;
 class TBackupTargetApplication;
+class TInfoScreenForm;
 
 // What names the product: its titles, registry key, web addresses and file types.
 struct TProductIdentity
@@ -47,6 +51,10 @@ public:
     ~TBackupAppManager() override;
 
     void SetMainForm(TBackupAppMainForm *form);
+    // Stores the options dialog and binds its help to ShowOptionsHelp.
+    void SetOptionsForm(TBackupAppOptionsForm *form);
+    // The info screen that the help menu shows; its texts are set at Run.
+    void SetInfoScreen(TInfoScreenForm *form);
 
     // Starts the program: identity, start values, sub-managers, checks, main
     // window, then the start mode's action. The start mode is normal afterwards.
@@ -55,14 +63,24 @@ public:
     // The start mode of a first command-line argument (empty: none).
     StartMode StartModeOf(const QString &argument) const;
 
-    // The folder for temporary files of backups and restores.
+    // The folder for temporary files of backups and restores: the option "TempFolder".
     QString GetTempFolder() const;
 
     void ShowHelpTopic(const QString &topic) const;
+    // Opens the options' help at the page's keyword; only for the options dialog.
+    void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
+    // Back to the main menu from a wizard or a panel laid over it.
+    virtual void ShowMainMenu();
 
     const TProductIdentity &Identity() const { return m_identity; }
     TBackupAppMainForm *MainForm() const { return m_mainForm; }
+    TBackupAppOptionsForm *OptionsForm() const { return m_optionsForm; }
+    // The options every manager reads (`OptionsManager()->Options()`); made
+    // first among the sub-managers, so null only before Run.
+    TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
+    TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
+    TInfoScreenForm *InfoScreen() const { return m_infoScreen; }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
@@ -93,11 +111,14 @@ protected:
     void ShowNotAvailable(int functionTextId) const;
 
     TProductIdentity m_identity;
+    std::unique_ptr<TBackupOptionsManager> m_optionsManager;
+    std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:
     void WriteStartValues();
     void DispatchStartMode();
+    void OfferUpdateSearch();
 
     QStringList m_arguments;
     QString m_storedProgramFolder;
@@ -106,6 +127,8 @@ private:
     bool m_targetUnusable = false;
     StartMode m_startMode = smNormal;
     TBackupAppMainForm *m_mainForm = nullptr;
+    TBackupAppOptionsForm *m_optionsForm = nullptr;
+    TInfoScreenForm *m_infoScreen = nullptr;
     TVersion m_programVersion;
     TDateTime m_programDate = 0.0;
     TWindowsVersion m_windowsVersion = wvOther;

@@ -27,11 +27,16 @@ bool PrepareWinePrefix()
     return true;
 }
 
-std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments)
+std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments,
+                                                    TBackupAppOptionsForm *optionsForm, TInfoScreenForm *infoScreen)
 {
     auto manager = std::make_unique<TOLBackupAppManager>(arguments);
     QCoreApplication::processEvents();
     manager->SetMainForm(&mainForm);
+    QCoreApplication::processEvents();
+    manager->SetInfoScreen(infoScreen);
+    QCoreApplication::processEvents();
+    manager->SetOptionsForm(optionsForm);
     QCoreApplication::processEvents();
     manager->Run();
     return manager;

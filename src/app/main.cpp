@@ -1,8 +1,11 @@
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
 #include "app/FolderBrowserDialog.h"
+#include "app/KelOptionsFormUnit.h"
 #include "app/StartApplication.h"
 #include "app/WidgetInteraction.h"
+#include "app/dialogs/KelInfoScreenFormUnit.h"
+#include "app/dialogs/SaveFileDialog.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/UserInteraction.h"
 
@@ -15,6 +18,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
     SetBrowseForFolderFunction(BrowseForFolderWithDialog);
+    SetSaveFileDialogFunction(SaveFileNameWithDialog);
 
     if (!PrepareWinePrefix())
         return 1;
@@ -24,6 +28,8 @@ int main(int argc, char **argv)
     arguments[0] = QApplication::applicationFilePath();
 
     TBackupAppMainForm mainForm;
-    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments);
+    TKelOptionsForm optionsForm(&mainForm);
+    TKelInfoScreenForm infoScreen(&mainForm);
+    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments, &optionsForm, &infoScreen);
     return QApplication::exec();
 }

@@ -2,14 +2,15 @@
 
 #include "backup/BackupFileReader.h"
 #include "backup/ExistingFileAside.h"
-#include "functions/AnsiCodePage.h"
 #include "functions/StringTable.h"
 #include "functions/ZqFormat.h"
 #include "functions/ZqMessageFunctions.h"
+#include "zip/ZipCrypto.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipLib.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -22,7 +23,11 @@ enum Text {
     FileNotInZip = 10312,
     ExistingFileKept = 10313,
     FileNotRestored = 10314,
+    ExistingFileNotPutBack = 10315,
 };
+
+// The text of an error that is no exception of ours.
+const QString UnknownError = QStringLiteral("Unknown error");
 
 QString ReportLine(int id, const QString &file)
 {
@@ -69,9 +74,13 @@ void TBackupFileLoader::Execute()
         AfterProcessing();
         SetStatus(ResultStatus(!m_sizeMismatchFiles.isEmpty()));
     } catch (const std::exception &error) {
-        // A category's after-hook failed; the run reports it and ends.
         m_sizeMismatchFiles << ExceptionMessage(error);
         ShowErrorMessageFmt(RestoreError, FormatArgs{ExceptionClassName(error) + u'\r' + ExceptionMessage(error)});
+        if (GetStatus() != ProcessingStatus::FinishedWithErrors)
+            SetStatus(ProcessingStatus::FinishedWithErrors);
+    } catch (...) {
+        m_sizeMismatchFiles << UnknownError;
+        ShowErrorMessageFmt(RestoreError, FormatArgs{UnknownError});
         if (GetStatus() != ProcessingStatus::FinishedWithErrors)
             SetStatus(ProcessingStatus::FinishedWithErrors);
     }
@@ -85,7 +94,7 @@ void TBackupFileLoader::SetUpZip()
     zip.SetOverwriteMode(zip::Always);
     zip.SetZipName(info.BackupReader->FileName());
     zip.SetTempPath(info.TempFolder);
-    zip.SetPassword(ToAnsi(info.BackupReader->UserPassword()));
+    zip.SetPassword(zip::ZipPassword(info.BackupReader->UserPassword()));
     zip.SetDestDir(info.TargetFolder);
 }
 
@@ -95,6 +104,8 @@ bool TBackupFileLoader::Prepare()
         TBackupFileProcessor::Execute();
         m_sizeMismatchFiles.clear();
         m_failedFiles.clear();
+        m_failedCategories.clear();
+        m_filesAside.clear();
         ZqAssert(RestoreInfo().BackupReader != nullptr && RestoreInfo().BackupReader->Structure() != nullptr,
                  QStringLiteral("BackupReader not opened!"));
         SetUpZip();
@@ -106,7 +117,7 @@ bool TBackupFileLoader::Prepare()
             if (Canceled())
                 break;
             if (category != nullptr)
-                PlanCategory(*category, assignedTargets);
+                PlanCategoryAlone(*category, assignedTargets);
         }
         return true;
     } catch (const std::exception &error) {
@@ -121,7 +132,47 @@ bool TBackupFileLoader::Prepare()
                                                          ExceptionMessage(error)});
         }
         return false;
+    } catch (...) {
+        SetStatus(ProcessingStatus::PreparationFailed);
+        m_sizeMismatchFiles << UnknownError;
+        ShowErrorMessageFmt(RestoreError, FormatArgs{m_currentCategoryID + QStringLiteral(" - ") + UnknownError});
+        return false;
     }
+}
+
+template <class Hook>
+void TBackupFileLoader::RunCategoryHook(TBackupCategory &category, Hook &&hook)
+{
+    try {
+        hook();
+    } catch (const std::exception &error) {
+        m_failedFiles[&category] << ExceptionMessage(error);
+    } catch (...) {
+        m_failedFiles[&category] << UnknownError;
+    }
+}
+
+// A file the backup lacks still stops the whole restore, as nothing may be
+// restored half-prepared; any other failure leaves this category out.
+void TBackupFileLoader::PlanCategoryAlone(TBackupCategory &category, QStringList &assignedTargets)
+{
+    const std::size_t plannedBefore = m_plannedFiles.size();
+    const QStringList assignedBefore = assignedTargets;
+    try {
+        PlanCategory(category, assignedTargets);
+        return;
+    } catch (const EZqFileNotInZip &) {
+        throw;
+    } catch (const std::exception &error) {
+        m_failedFiles[&category] << ExceptionMessage(error);
+    } catch (...) {
+        m_failedFiles[&category] << UnknownError;
+    }
+    m_plannedFiles.resize(plannedBefore);
+    assignedTargets = assignedBefore;
+    m_failedCategories.insert(&category);
+    // What the category took for its restore is given back.
+    RunCategoryHook(category, [&] { category.AfterRestore(); });
 }
 
 void TBackupFileLoader::PlanCategory(TBackupCategory &category, QStringList &assignedTargets)
@@ -151,6 +202,8 @@ void TBackupFileLoader::PlanCategory(TBackupCategory &category, QStringList &ass
 bool TBackupFileLoader::Extract()
 {
     const QString archive = Zip().ZipName();
+    // Whatever happens, no old file stays aside for a file that did not come.
+    const auto putBack = qScopeGuard([this] { PutBackUnreplacedFiles(); });
     try {
         SetStatus(ProcessingStatus::Extracting);
         Zip().ExtractFiles();
@@ -169,6 +222,9 @@ bool TBackupFileLoader::Extract()
         ShowErrorMessageFmt(RestoreError, FormatArgs{QStringLiteral("Restore: ") + ExceptionClassName(error) + u'\r' +
                                                      ExceptionMessage(error) + QStringLiteral("\r\r") +
                                                      CurrentFile()});
+    } catch (...) {
+        ShowErrorMessageFmt(RestoreError, FormatArgs{QStringLiteral("Restore: ") + UnknownError +
+                                                     QStringLiteral("\r\r") + CurrentFile()});
     }
     return false;
 }
@@ -180,13 +236,12 @@ void TBackupFileLoader::FinishCategories()
     for (TBackupCategory *category : RestoreInfo().Categories) {
         if (category == nullptr)
             continue;
-        QStringList errors = m_failedFiles.value(category);
-        try {
-            if (!category->FinishRestore())
-                errors << category->RestoreErrors();
-        } catch (const std::exception &error) {
-            errors << category->RestoreErrors() << ExceptionMessage(error);
-        }
+        if (!m_failedCategories.contains(category))
+            RunCategoryHook(*category, [&] {
+                if (!category->FinishRestore())
+                    m_failedFiles[category] << category->RestoreErrors();
+            });
+        const QStringList errors = m_failedFiles.value(category);
         if (errors.isEmpty())
             continue;
         m_sizeMismatchFiles << category->Caption() + u':' << errors.join(QStringLiteral("\r\n"))
@@ -213,11 +268,17 @@ void TBackupFileLoader::HandleStartUnZip(int fileIndex, QString &fileName, bool 
 void TBackupFileLoader::HandleEndUnZip(int fileIndex, const QString &fileName)
 {
     TBackupFileProcessor::HandleEndUnZip(fileIndex, fileName);
+    m_filesAside.remove(fileIndex);
     if (m_currentIndex >= 0) {
         const TZipInfo &record = m_plannedFiles[std::size_t(m_currentIndex)];
         if (record.Category)
-            record.Category->AddRestoredFile(record.SourcePath);
+            RunCategoryHook(*record.Category, [&] { record.Category->AddRestoredFile(record.SourcePath); });
     }
+}
+
+void TBackupFileLoader::AfterCategoryRestore(TBackupCategory &category)
+{
+    RunCategoryHook(category, [&] { TBackupFileProcessor::AfterCategoryRestore(category); });
 }
 
 void TBackupFileLoader::HandleStartUnZipInfo(int numFiles, qint64 totalBytes, bool &stopNow)
@@ -259,5 +320,31 @@ bool TBackupFileLoader::KeepExistingFile(const TZipInfo &record)
     const QString hostPath = zip::HostFileName(record.SourcePath);
     if (!QFileInfo::exists(hostPath))
         return true;
-    return PutExistingFileAside(hostPath, record.Category ? record.Category->ExistingFileMode() : quint8(2));
+    const std::optional<TExistingFileAside> aside =
+        PutExistingFileAside(hostPath, record.Category ? record.Category->ExistingFileMode() : quint8(2));
+    if (aside)
+        m_filesAside.insert(record.ZipIndex, *aside);
+    return aside.has_value();
+}
+
+// The engine writes each file beside its place and renames it into place
+// only when it is complete, so a target that is missing now never came.
+void TBackupFileLoader::PutBackUnreplacedFiles()
+{
+    for (auto aside = m_filesAside.cbegin(); aside != m_filesAside.cend(); ++aside) {
+        if (QFileInfo::exists(aside->Path) || PutFileBack(*aside))
+            continue;
+        const QString line = Format(TStringTable::Program().Text(ExistingFileNotPutBack),
+                                    FormatArgs{aside->Path, aside->KeptAt});
+        bool reported = false;
+        for (const TZipInfo &record : m_plannedFiles)
+            if (record.ZipIndex == aside.key()) {
+                m_failedFiles[record.Category] << line;
+                reported = true;
+                break;
+            }
+        if (!reported)
+            m_sizeMismatchFiles << line;
+    }
+    m_filesAside.clear();
 }

@@ -18,6 +18,7 @@ QString SkipReasonIdentifier(zip::TSkipReason reason)
     case zip::srNoFileToFreshen: return QStringLiteral("srNoFileToFreshen");
     case zip::srSkippedInStartZip: return QStringLiteral("srSkippedInStartZip");
     case zip::srDamagedData: return QStringLiteral("srDamagedData");
+    case zip::srUnknownMethod: return QStringLiteral("srUnknownMethod");
     }
     return QString::number(int(reason));
 }
@@ -73,6 +74,11 @@ void TBackupFileProcessor::Cancel()
 bool TBackupFileProcessor::AfterProcessing()
 {
     return true;
+}
+
+void TBackupFileProcessor::AfterCategoryRestore(TBackupCategory &category)
+{
+    category.AfterRestore();
 }
 
 quint8 TBackupFileProcessor::ResultStatus(bool errorsMarked) const
@@ -171,7 +177,7 @@ void TBackupFileProcessor::HandleStartUnZip(int fileIndex, QString &, bool &skip
     TBackupCategory *category = m_plannedFiles[std::size_t(m_currentIndex)].Category;
     if (category != m_currentCategory) {
         if (m_currentCategory)
-            m_currentCategory->AfterRestore();
+            AfterCategoryRestore(*m_currentCategory);
         FireCategoryChange(category ? category->CategoryID() : QString());
         m_currentCategory = category;
     }
@@ -227,7 +233,7 @@ void TBackupFileProcessor::HandleEndUnZip(int, const QString &) {}
 void TBackupFileProcessor::HandleUnZipComplete(int)
 {
     if (m_currentCategory)
-        m_currentCategory->AfterRestore();
+        AfterCategoryRestore(*m_currentCategory);
 }
 
 void TBackupFileProcessor::HandleSkippingFile(zip::TSkipReason reason, const QString &fileName, int fileIndex,

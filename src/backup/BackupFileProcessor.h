@@ -150,6 +150,8 @@ protected:
     virtual void SetStatus(quint8 status);
     // Hook after the archive work and the categories' after-hooks.
     virtual bool AfterProcessing();
+    // Calls the category's hook once its entries are extracted.
+    virtual void AfterCategoryRestore(TBackupCategory &category);
 
     void AllowStatuses(quint16 statuses) { m_allowedStatuses |= statuses; }
     // How a run whose archive work is done ends: with errors, with skipped

@@ -16,6 +16,7 @@ void TBackupFileReader::Close()
     m_zip.reset();
     m_fileName.clear();
     m_storedPassword.clear();
+    m_clearTextPasswords.clear();
     m_encrypted = false;
 }
 
@@ -72,13 +73,42 @@ void TBackupFileReader::ReadFileInfo()
         GetFileInfo(m_fileName, info);
         m_backupDate = info.FileDate;
     }
-    // An old backup's password in clear is taken out of the description, so
-    // that nothing that shows or saves the description carries it on.
-    if (TFileInfoIniSection *basic = description.GetSectionByName(format::BasicInfos, false);
-        basic && basic->ValueExists(format::Password)) {
-        m_storedPassword = basic->ReadString(format::Password);
-        basic->DeleteValue(format::Password);
+    TakeOutClearTextPasswords();
+}
+
+void TBackupFileReader::TakeOutClearTextPasswords()
+{
+    // An old backup's password in clear is taken out of every "BasicInfos"
+    // section, so that nothing that shows or logs the description carries it
+    // on. The first one guards the backup.
+    TFileInfoIni &description = m_structure->ContentDescription();
+    for (int index = 0; index < description.GetSectionCount(); ++index) {
+        TFileInfoIniSection &section = *description.GetSection(index);
+        const int position = section.IndexOfValue(BackupFormat::Password);
+        if (section.Name.compare(BackupFormat::BasicInfos, Qt::CaseInsensitive) != 0 || position < 0)
+            continue;
+        m_clearTextPasswords.push_back({index, position, *section.GetValueByIndex(position)});
+        if (m_storedPassword.isEmpty())
+            m_storedPassword = section.ReadString(BackupFormat::Password);
+        section.DeleteValue(BackupFormat::Password);
     }
+}
+
+QString TBackupFileReader::DescriptionTextToWrite()
+{
+    // The stored password guards the backup: it goes back with the
+    // description, in the form it was read, and out of memory again at once.
+    TFileInfoIni &description = m_structure->ContentDescription();
+    std::vector<std::pair<TFileInfoIniSection *, QString>> restored;
+    for (const TClearTextPassword &password : m_clearTextPasswords) {
+        TFileInfoIniSection *section = description.GetSection(password.Section);
+        if (section && section->InsertValue(password.Position, password.Value))
+            restored.emplace_back(section, password.Value.Name);
+    }
+    const QString text = description.SaveToText();
+    for (const auto &[section, name] : restored)
+        section->DeleteValue(name);
+    return text;
 }
 
 bool TBackupFileReader::StoredPasswordMatches(const QString &password) const
@@ -102,7 +132,7 @@ bool TBackupFileReader::WriteContentDescription()
         writer.IncompleteZipMode = zip::izAssumeBad;
         writer.SetZipName(m_fileName);
         writer.LoadArchiveDirectory();
-        writer.SetArchiveComment(m_structure->ContentDescription().SaveToText().toUtf8());
+        writer.SetArchiveComment(DescriptionTextToWrite().toUtf8());
         writer.SaveChangedComments();
     } catch (const std::exception &) {
         return false;

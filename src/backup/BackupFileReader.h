@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TAppProfile;
 
@@ -34,8 +35,9 @@ public:
     virtual void ReadFileInfo();
 
     // Rewrites the archive with the current text of the content description
-    // as its comment, beside the old file and renamed into place, then reads
-    // the values again. False (the old file unchanged) when it cannot be
+    // (with an old backup's clear-text password where it stood) as its
+    // comment, beside the old file and renamed into place, then reads the
+    // values again. False (the old file unchanged) when it cannot be
     // written or the reader is not open.
     bool WriteContentDescription();
     // The password the user gave; the content tree extracts with it when the archive is encrypted.
@@ -86,7 +88,19 @@ protected:
     bool m_isDefault = false;
 
 private:
+    // A clear-text password of an old backup's description, taken out of it
+    // while the backup is open and put back where it stood when the
+    // description is written.
+    struct TClearTextPassword
+    {
+        int Section;
+        int Position;
+        TFileInfoIniValue Value;
+    };
+
     void Close();
+    void TakeOutClearTextPasswords();
+    QString DescriptionTextToWrite();
 
     QString m_fileName;
     // Declared before the tree and the profile, which use it until they go.
@@ -96,5 +110,6 @@ private:
     std::unique_ptr<TAppProfile> m_profile;
     QString m_userPassword;
     QString m_storedPassword;
+    std::vector<TClearTextPassword> m_clearTextPasswords;
     bool m_encrypted = false;
 };

@@ -1,11 +1,12 @@
 #include "backup/BackupFileStructure.h"
 
-#include "functions/AnsiCodePage.h"
 #include "functions/ZqFileFunctions.h"
+#include "zip/ZipCrypto.h"
 #include "zip/ZipReader.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -16,6 +17,8 @@ const QString StandardFileInfo = QStringLiteral("StandardFileInfo");
 bool IsUnusableName(const QString &name)
 {
     static const QRegularExpression dotsOnly(QStringLiteral("^[. ]*\\.\\.[. ]*$"));
+    if (name.size() > TBackupFileStructure::MaxEntryPathLength)
+        return true;
     if (name.contains(QChar(0)) || name.startsWith(u'\\') || name.startsWith(u'/'))
         return true;
     if (name.size() >= 2 && name[1] == u':')
@@ -44,17 +47,32 @@ void SplitEntryPath(const QString &path, QString &folder, QString &name)
 
 } // namespace
 
+QString TContentDirectory::Path() const
+{
+    QStringList names;
+    for (const TContentDirectory *node = this; node->Parent; node = node->Parent)
+        names.append(node->Name);
+    if (names.isEmpty())
+        return {};
+    std::reverse(names.begin(), names.end());
+    return names.join(u'\\') + u'\\';
+}
+
 TContentDirectory *TContentDirectory::SubDirectory(const QString &name) const
 {
-    for (const auto &child : SubDirectories) {
-        if (child->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return child.get();
-    }
-    return nullptr;
+    return m_subDirectoryIndex.value(name.toCaseFolded());
+}
+
+TContentDirectory &TContentDirectory::AddSubDirectory(const QString &name)
+{
+    SubDirectories.push_back(std::make_unique<TContentDirectory>(name, this));
+    TContentDirectory &child = *SubDirectories.back();
+    m_subDirectoryIndex.insert(name.toCaseFolded(), &child);
+    return child;
 }
 
 TBackupFileStructure::TBackupFileStructure(zip::TZipReader &zip)
-    : m_root(std::make_unique<TContentDirectory>(QStringLiteral("ZipRoot"), QString(), nullptr)), m_zip(zip)
+    : m_root(std::make_unique<TContentDirectory>(QStringLiteral("ZipRoot"), nullptr)), m_zip(zip)
 {
     m_contentDescription = TFileInfoIni::CreateFromText(QString::fromUtf8(m_zip.ArchiveComment()));
     m_archiveSize = GetFileSize64(m_zip.ZipName());
@@ -62,7 +80,15 @@ TBackupFileStructure::TBackupFileStructure(zip::TZipReader &zip)
         AddEntry(index);
 }
 
-TBackupFileStructure::~TBackupFileStructure() = default;
+TBackupFileStructure::~TBackupFileStructure()
+{
+    // Level by level instead of recursively, so a deep tree cannot exhaust the stack.
+    std::vector<std::unique_ptr<TContentDirectory>> nodes;
+    nodes.push_back(std::move(m_root));
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        for (auto &child : nodes[i]->SubDirectories)
+            nodes.push_back(std::move(child));
+}
 
 void TBackupFileStructure::AddEntry(int index)
 {
@@ -119,12 +145,7 @@ TContentDirectory &TBackupFileStructure::ForceDirectory(const QString &folder)
     TContentDirectory *node = m_root.get();
     for (const QString &name : FolderNames(folder)) {
         TContentDirectory *child = node->SubDirectory(name);
-        if (!child) {
-            node->SubDirectories.push_back(
-                std::make_unique<TContentDirectory>(name, node->Path + name + u'\\', node));
-            child = node->SubDirectories.back().get();
-        }
-        node = child;
+        node = child ? child : &node->AddSubDirectory(name);
     }
     return *node;
 }
@@ -174,10 +195,25 @@ QStringList TBackupFileStructure::GetSubDirectories(const QString &path, bool re
     const TContentDirectory *directory = FindDirectory(path);
     if (!directory)
         return result;
-    for (const auto &child : directory->SubDirectories) {
-        result.append(namesOnly ? child->Name : child->Path);
+    // Each folder followed by its own subtree, walked with a stack of its own
+    // rather than the call stack.
+    struct Pending
+    {
+        const TContentDirectory *node;
+        QString path;
+    };
+    std::vector<Pending> pending;
+    const auto pushChildren = [&](const TContentDirectory &parent, const QString &parentPath) {
+        for (auto child = parent.SubDirectories.rbegin(); child != parent.SubDirectories.rend(); ++child)
+            pending.push_back({child->get(), namesOnly ? QString() : parentPath + (*child)->Name + u'\\'});
+    };
+    pushChildren(*directory, namesOnly ? QString() : directory->Path());
+    while (!pending.empty()) {
+        const Pending next = std::move(pending.back());
+        pending.pop_back();
+        result.append(namesOnly ? next.node->Name : next.path);
         if (recursive)
-            result.append(GetSubDirectories(child->Path, true, namesOnly));
+            pushChildren(*next.node, next.path);
     }
     return result;
 }
@@ -239,9 +275,21 @@ QStringList TBackupFileStructure::SearchFiles(const QStringList &extensions, con
         result.append(namesOnly ? file->Name : file->Path + file->Name);
         ++taken;
     }
-    if (recursive) {
-        for (const auto &child : directory->SubDirectories)
-            result.append(GetFiles(child->Path, true));
+    if (!recursive)
+        return result;
+    // Every file below, folder by folder in the order of a depth-first walk.
+    std::vector<const TContentDirectory *> pending;
+    const auto pushChildren = [&pending](const TContentDirectory &parent) {
+        for (auto child = parent.SubDirectories.rbegin(); child != parent.SubDirectories.rend(); ++child)
+            pending.push_back(child->get());
+    };
+    pushChildren(*directory);
+    while (!pending.empty()) {
+        const TContentDirectory *node = pending.back();
+        pending.pop_back();
+        for (const auto &file : node->Files)
+            result.append(file->Path + file->Name);
+        pushChildren(*node);
     }
     return result;
 }
@@ -305,7 +353,7 @@ int TBackupFileStructure::ExtractToStream(zip::TStream &stream, const QString &p
         m_zip.OnBadCRC = [&reason](zip::TZipReader &, std::uint32_t, std::uint32_t, int) {
             reason = TExtractFailure::BadCRC;
         };
-        m_zip.Password = ToAnsi(m_password);
+        m_zip.Password = zip::ZipPassword(m_password);
         try {
             extracted = m_zip.ExtractIndexToStream(file->ZipIndex, &stream);
         } catch (const std::exception &) {

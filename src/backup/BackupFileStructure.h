@@ -4,6 +4,7 @@
 #include "functions/ZqInterfacedObject.h"
 #include "platform/DateTime.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -49,20 +50,17 @@ struct TContentFile
     TContentDirectory *Directory = nullptr;
 };
 
-// One folder of the archive with the sizes of its own files and of its whole subtree.
+// One folder of the archive with the sizes of its own files and of its whole
+// subtree. A node keeps its own name only: a deep archive costs memory in
+// proportion to its names, not to the square of its depth.
 class TContentDirectory
 {
 public:
-    TContentDirectory(QString name, QString path, TContentDirectory *parent)
-        : Name(std::move(name)), Path(std::move(path)), Parent(parent)
-    {
-    }
+    TContentDirectory(QString name, TContentDirectory *parent) : Name(std::move(name)), Parent(parent) {}
     TContentDirectory(const TContentDirectory &) = delete;
     TContentDirectory &operator=(const TContentDirectory &) = delete;
 
     QString Name;
-    // The folder path inside the archive, ending in a backslash; empty for the root.
-    QString Path;
     qint64 OwnCompressedSize = 0;
     qint64 CompressedSize = 0;
     qint64 OwnSize = 0;
@@ -71,8 +69,14 @@ public:
     std::vector<std::unique_ptr<TContentDirectory>> SubDirectories; // in creation order
     std::vector<std::unique_ptr<TContentFile>> Files;               // in archive order
 
+    // The folder path inside the archive, ending in a backslash; empty for the root.
+    QString Path() const;
     // The child of that name, compared without regard to case; null when missing.
     TContentDirectory *SubDirectory(const QString &name) const;
+    TContentDirectory &AddSubDirectory(const QString &name);
+
+private:
+    QHash<QString, TContentDirectory *> m_subDirectoryIndex; // by case-folded name
 };
 
 // The folders and files of an opened backup archive with its content
@@ -83,6 +87,9 @@ public:
     // Builds the tree from the directory the reader has loaded. The reader is
     // not owned and is used again for extractions.
     explicit TBackupFileStructure(zip::TZipReader &zip);
+    // Windows' longest path; a longer entry name can never be restored.
+    static constexpr qsizetype MaxEntryPathLength = 32767;
+
     ~TBackupFileStructure() override;
 
     const TContentDirectory &Root() const { return *m_root; }
@@ -95,8 +102,9 @@ public:
     TFileInfoIni &ContentDescription() { return m_contentDescription; }
     const TFileInfoIni &ContentDescription() const { return m_contentDescription; }
     // Entries whose names could lead a restore out of its folder ("..", a
-    // drive, a leading separator, a NUL, a network path): kept out of the
-    // tree, listed here as stored.
+    // drive, a leading separator, a NUL, a network path) or are longer than
+    // any path Windows can open (MaxEntryPathLength): kept out of the tree,
+    // listed here as stored.
     const QStringList &UnusableEntries() const { return m_unusableEntries; }
 
     virtual bool FileExists(const QString &path) const;

@@ -4,10 +4,23 @@
 #include "platform/RecycleBin.h"
 
 #include <QFile>
+#include <QFileInfo>
 
-bool PutExistingFileAside(const QString &hostPath, quint8 existingFileMode)
+std::optional<TExistingFileAside> PutExistingFileAside(const QString &hostPath, quint8 existingFileMode)
 {
-    if (existingFileMode != 2 && platform::MoveToTrash(hostPath))
-        return true;
-    return QFile::rename(hostPath, MakeUniqueFileName(hostPath + QStringLiteral(".bak")));
+    QString inTrash;
+    if (existingFileMode != 2 && platform::MoveToTrash(hostPath, nullptr, &inTrash))
+        return TExistingFileAside{hostPath, inTrash, true};
+    const QString renamed = MakeUniqueFileName(hostPath + QStringLiteral(".bak"));
+    if (!QFile::rename(hostPath, renamed))
+        return std::nullopt;
+    return TExistingFileAside{hostPath, renamed, false};
+}
+
+bool PutFileBack(const TExistingFileAside &aside)
+{
+    if (aside.InTrash)
+        return platform::RestoreFromTrash(aside.KeptAt, aside.Path);
+    const QFileInfo place(aside.Path);
+    return !place.exists() && !place.isSymLink() && QFile::rename(aside.KeptAt, aside.Path);
 }

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -125,6 +126,14 @@ bool TFileInfoIniSection::AddValue(const TFileInfoIniValue &value, bool overwrit
     if (!overwrite)
         return false;
     m_values[std::size_t(index)] = value;
+    return true;
+}
+
+bool TFileInfoIniSection::InsertValue(int position, const TFileInfoIniValue &value)
+{
+    if (ValueExists(value.Name))
+        return false;
+    m_values.insert(m_values.begin() + std::clamp(position, 0, Count()), value);
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
 
     // Appends a new name; replaces an existing one in its place only with overwrite.
     bool AddValue(const TFileInfoIniValue &value, bool overwrite);
+    // Puts a new name at the position (at the end beyond it); False when the name exists.
+    bool InsertValue(int position, const TFileInfoIniValue &value);
     int IndexOfValue(const QString &name) const;
     bool ValueExists(const QString &name) const { return IndexOfValue(name) >= 0; }
     int Count() const { return int(m_values.size()); }

@@ -214,6 +214,48 @@ bool RegDeleteKey(TRootKey root, const QString &key)
     return Store().DeleteKey(root, key);
 }
 
+void TRegistryBatch::Set(TRootKey root, const QString &key, const QString &name, const RegistryValue &value)
+{
+    m_changes.push_back({platform::RegistryChange::Kind::SetValue, root, key, name, value});
+}
+
+void TRegistryBatch::WriteString(TRootKey root, const QString &key, const QString &name, const QString &value)
+{
+    Set(root, key, name, RegistryValue::FromString(value));
+}
+
+void TRegistryBatch::WriteBool(TRootKey root, const QString &key, const QString &name, bool value)
+{
+    Set(root, key, name, RegistryValue::FromDword(value ? 1 : 0));
+}
+
+void TRegistryBatch::WriteInteger(TRootKey root, const QString &key, const QString &name, int value)
+{
+    Set(root, key, name, RegistryValue::FromDword(quint32(value)));
+}
+
+void TRegistryBatch::WriteBinary(TRootKey root, const QString &key, const QString &name, const QByteArray &data)
+{
+    Set(root, key, name, RegistryValue::FromBinary(data));
+}
+
+void TRegistryBatch::DeleteValue(TRootKey root, const QString &key, const QString &name)
+{
+    m_changes.push_back({platform::RegistryChange::Kind::DeleteValue, root, key, name, {}});
+}
+
+void TRegistryBatch::DeleteKey(TRootKey root, const QString &key)
+{
+    m_changes.push_back({platform::RegistryChange::Kind::DeleteKey, root, key, {}, {}});
+}
+
+bool TRegistryBatch::Commit()
+{
+    const bool written = m_changes.empty() || Store().Apply(m_changes);
+    m_changes.clear();
+    return written;
+}
+
 TRegistryKey TRegistryKeys::GetKey(int position) const
 {
     ZqAssert(position >= 0 && position < Count(),

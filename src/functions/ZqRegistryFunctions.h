@@ -50,6 +50,29 @@ bool RegWriteBinary(TRootKey root, const QString &key, const QString &name, cons
 bool RegDeleteValue(TRootKey root, const QString &key, const QString &name);
 bool RegDeleteKey(TRootKey root, const QString &key);
 
+// Registry changes collected and then written together: one save of the
+// prefix's registry files, all of them or none.
+class TRegistryBatch
+{
+public:
+    void WriteString(TRootKey root, const QString &key, const QString &name, const QString &value);
+    void WriteBool(TRootKey root, const QString &key, const QString &name, bool value);
+    void WriteInteger(TRootKey root, const QString &key, const QString &name, int value);
+    void WriteBinary(TRootKey root, const QString &key, const QString &name, const QByteArray &data);
+    // Deleting a value or key that does not exist is no error.
+    void DeleteValue(TRootKey root, const QString &key, const QString &name);
+    void DeleteKey(TRootKey root, const QString &key);
+
+    bool IsEmpty() const { return m_changes.empty(); }
+    // Applies the changes in order; False, with nothing written, on an error.
+    bool Commit();
+
+private:
+    void Set(TRootKey root, const QString &key, const QString &name, const platform::RegistryValue &value);
+
+    std::vector<platform::RegistryChange> m_changes;
+};
+
 struct TRegistryKey
 {
     TRootKey RootKey = HKEY_CURRENT_USER;

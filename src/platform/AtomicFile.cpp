@@ -1,10 +1,10 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/BackgroundFlush.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,23 +19,41 @@ namespace platform {
 
 namespace {
 
+const QByteArray kTemporarySuffix = QByteArrayLiteral(".part");
+
+QByteArray TemporaryPrefixFor(const QByteArray &name)
+{
+    return ".~" + name.left(64) + ".";
+}
+
 QByteArray TemporaryNameFor(const QByteArray &name)
 {
-    const quint64 random = QRandomGenerator::system()->generate64();
-    return ".~" + name.left(64) + "." + QByteArray::number(random & 0xFFFFFFFFFFFFull, 16) + ".part";
+    return TemporaryPrefixFor(name) + RandomNamePart() + kTemporarySuffix;
+}
+
+int RemoveStaleReplacements(const TFolderHandle &folder, const QByteArray &name)
+{
+    const QByteArray prefix = TemporaryPrefixFor(name);
+    return RemoveStaleTemporaries(folder, [&](const QByteArray &candidate) {
+        return candidate.startsWith(prefix) && candidate.endsWith(kTemporarySuffix)
+               && IsRandomNamePart(candidate.mid(prefix.size(),
+                                                 candidate.size() - prefix.size() - kTemporarySuffix.size()));
+    });
 }
 
 } // namespace
 
 std::optional<TAtomicFile> TAtomicFile::Create(TFolderHandle folder, const QByteArray &name,
-                                               TPermissions permissions, QString &error)
+                                               TPermissions permissions, QString &error,
+                                               TStaleFiles stale)
 {
     const QString path = folder.Path() + QLatin1Char('/') + QFile::decodeName(name);
+    if (stale == TStaleFiles::RemoveOfTarget)
+        RemoveStaleReplacements(folder, name);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray temporaryName = TemporaryNameFor(name);
         // 0666: the process's umask gives a new file its usual permissions.
-        const int fd = ::openat(folder.Descriptor(), temporaryName.constData(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = CreateLockedFile(folder, temporaryName, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -81,10 +99,11 @@ TAtomicFile::TAtomicFile(TAtomicFile &&other) noexcept
 TAtomicFile::~TAtomicFile()
 {
     m_flusher.reset();
-    if (m_fd >= 0)
-        ::close(m_fd);
+    // Removed while still locked, so no sweep sees it unheld.
     if (!m_committed)
         ::unlinkat(m_folder.Descriptor(), m_temporaryName.constData(), 0);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool TAtomicFile::Fail(const QString &what)
@@ -146,6 +165,23 @@ void TAtomicFile::SetReadOnly()
         ::fchmod(m_fd, info.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
+bool TAtomicFile::Sync()
+{
+    const int error = m_flusher ? m_flusher->Finish() : 0;
+    m_flusher.reset();
+    if (error != 0) {
+        errno = error;
+        return Fail(m_path);
+    }
+    return ::fsync(m_fd) == 0 || Fail(m_path);
+}
+
+void TAtomicFile::SetTarget(const QByteArray &name)
+{
+    m_name = name;
+    m_path = m_folder.Path() + QLatin1Char('/') + QFile::decodeName(name);
+}
+
 bool TAtomicFile::Commit(bool flush)
 {
     if (const int error = m_flusher ? m_flusher->Finish() : 0; flush && error != 0) {
@@ -154,11 +190,16 @@ bool TAtomicFile::Commit(bool flush)
     }
     if (flush && ::fsync(m_fd) != 0)
         return Fail(m_path);
+    // Closed only after the rename: the lock keeps a sweep away until then.
+    const bool renamed = ::renameat(m_folder.Descriptor(), m_temporaryName.constData(),
+                                    m_folder.Descriptor(), m_name.constData())
+                         == 0;
+    if (!renamed)
+        Fail(m_path);
+    m_flusher.reset();
     ::close(std::exchange(m_fd, -1));
-    if (::renameat(m_folder.Descriptor(), m_temporaryName.constData(), m_folder.Descriptor(),
-                   m_name.constData())
-        != 0)
-        return Fail(m_path);
+    if (!renamed)
+        return false;
     m_committed = true;
     // The rename itself survives a crash only once the folder is synced.
     if (flush)
@@ -177,6 +218,25 @@ bool WriteFileAtomically(const QString &path, const QByteArray &content, QString
         *error = QStringLiteral("Cannot write %1: %2")
                      .arg(path, file ? file->LastError() : reason);
     return written;
+}
+
+int RemoveStaleReplacements(const QString &hostPath)
+{
+    const QFileInfo target(hostPath);
+    QString ignored;
+    const std::optional<TFolderHandle> folder = TFolderHandle::Open(target.absolutePath(), ignored);
+    return folder ? RemoveStaleReplacements(*folder, QFile::encodeName(target.fileName())) : 0;
+}
+
+int RemoveStaleReplacements(const TFolderHandle &folder)
+{
+    return RemoveStaleTemporaries(folder, [](const QByteArray &candidate) {
+        if (!candidate.startsWith(".~") || !candidate.endsWith(kTemporarySuffix))
+            return false;
+        const QByteArray rest = candidate.chopped(kTemporarySuffix.size());
+        const qsizetype dot = rest.lastIndexOf('.');
+        return dot > 2 && IsRandomNamePart(rest.mid(dot + 1));
+    });
 }
 
 bool ReplaceFileAtomically(const QString &source, const QString &target, QString *error)

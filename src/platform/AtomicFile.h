@@ -5,6 +5,11 @@
 // into place in one step, syncing the folder after. Until then the old file
 // stays whole; a file that is never committed is deleted, so a failed or
 // killed run leaves the old file as it was.
+//
+// A killed run cannot delete its temporary file. That file is named
+// ".~<target>.<12 hex digits>.part" and stays locked while its writer lives
+// (see TemporaryFiles.h), so the next replacement of the same target finds
+// it unheld and removes it.
 
 #include "platform/FolderHandle.h"
 
@@ -27,10 +32,16 @@ public:
         KeepReplaced, // those of the file it replaces, if any
     };
 
+    enum class TStaleFiles {
+        RemoveOfTarget, // what killed runs left of replacements of this target goes first
+        Keep,           // the caller removes them (RemoveStaleReplacements of the folder)
+    };
+
     // The replacement of `name` in `folder`. None, with the reason in `error`,
     // when no temporary file can be created there.
     static std::optional<TAtomicFile> Create(TFolderHandle folder, const QByteArray &name,
-                                             TPermissions permissions, QString &error);
+                                             TPermissions permissions, QString &error,
+                                             TStaleFiles stale = TStaleFiles::RemoveOfTarget);
     // The same for a host path.
     static std::optional<TAtomicFile> Create(const QString &hostPath, TPermissions permissions,
                                              QString &error);
@@ -45,9 +56,16 @@ public:
     bool Resize(qint64 size);
     void SetModified(const QDateTime &time);
     void SetReadOnly();
+    // Flushes the data to disk and keeps the file open, and locked, until
+    // Commit or deletion.
+    bool Sync();
+    // Names another target in the same folder, before Commit.
+    void SetTarget(const QByteArray &name);
     // Flushes the data to disk (when `flush`), renames the file over the
     // target, a link itself rather than its target, and syncs the folder.
     bool Commit(bool flush);
+
+    const TFolderHandle &Folder() const { return m_folder; }
 
     // The final host path.
     const QString &Path() const { return m_path; }
@@ -74,6 +92,13 @@ private:
 // permissions. False with a readable error when any step fails; the target is
 // then untouched.
 bool WriteFileAtomically(const QString &path, const QByteArray &content, QString *error = nullptr);
+
+// Removes the temporary files that killed runs left of replacements of the
+// file (a host path); returns how many there were.
+int RemoveStaleReplacements(const QString &hostPath);
+// The same for every file of the folder, in one listing: for callers that
+// replace many files there.
+int RemoveStaleReplacements(const TFolderHandle &folder);
 
 // Renames a complete file (host paths, same folder) over the target in one
 // step and makes the rename durable; the old target stays until then. False

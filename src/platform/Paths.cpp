@@ -120,4 +120,11 @@ QString WindowsPath(const QString &hostPath)
     return windows;
 }
 
+QString DriveHostFolder(QChar letter)
+{
+    if (!letter.isLetter() || letter.unicode() > 0x7f)
+        return {};
+    return QFileInfo(DosDevices() + letter.toLower() + u':').canonicalFilePath();
+}
+
 } // namespace platform

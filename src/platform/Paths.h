@@ -17,4 +17,8 @@ QString HostPath(const QString &windowsPath);
 // the current folder.
 QString WindowsPath(const QString &hostPath);
 
+// The host folder a drive letter of the prefix stands for, with its links
+// resolved; empty when the prefix has no such drive.
+QString DriveHostFolder(QChar letter);
+
 } // namespace platform

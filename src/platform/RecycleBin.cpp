@@ -8,7 +8,7 @@
 
 namespace platform {
 
-bool MoveToTrash(const QString &hostPath, QString *error)
+bool MoveToTrash(const QString &hostPath, QString *error, QString *pathInTrash)
 {
     QString path = hostPath;
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -25,8 +25,11 @@ bool MoveToTrash(const QString &hostPath, QString *error)
     QFile file(path);
     if (!file.moveToTrash())
         return fail(file.errorString().isEmpty() ? QStringLiteral("there is no trash for it") : file.errorString());
-    if (QFileInfo(file.fileName()).isAbsolute())
+    if (QFileInfo(file.fileName()).isAbsolute()) {
+        if (pathInTrash)
+            *pathInTrash = file.fileName();
         return true;
+    }
     // Qt reports success when it cannot make the trash folder and moves the
     // file below the working folder instead: it goes back where it was.
     const QFileInfo misplaced(file.fileName());
@@ -37,6 +40,17 @@ bool MoveToTrash(const QString &hostPath, QString *error)
     madeTrash.rmdir(QStringLiteral("info"));
     madeTrash.rmdir(QStringLiteral("files"));
     return fail(QStringLiteral("there is no trash for it"));
+}
+
+bool RestoreFromTrash(const QString &pathInTrash, const QString &hostPath)
+{
+    const QFileInfo trashed(pathInTrash);
+    if (QFileInfo(hostPath).exists() || QFileInfo(hostPath).isSymLink() || !QFile::rename(pathInTrash, hostPath))
+        return false;
+    QDir trash = trashed.absoluteDir();
+    trash.cdUp();
+    trash.remove(QStringLiteral("info/") + trashed.fileName() + QStringLiteral(".trashinfo"));
+    return true;
 }
 
 } // namespace platform

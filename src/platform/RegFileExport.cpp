@@ -2,16 +2,27 @@
 
 #include "platform/AtomicFile.h"
 
+#include <optional>
+#include <utility>
+
 namespace platform {
 
 namespace {
 
 constexpr int kHexWrapColumn = 76;
 
+const QString kVersion5Header = QStringLiteral("Windows Registry Editor Version 5.00\r\n");
+
+// Quotes and backslashes escaped; line breaks, which only names can hold
+// here, as "\n" and "\r" so that the line stays one line.
 QString QuoteString(const QString &text)
 {
     QString out = QStringLiteral("\"");
     for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r') {
+            out += c == u'\n' ? QLatin1String("\\n") : QLatin1String("\\r");
+            continue;
+        }
         if (c == u'\\' || c == u'"')
             out += u'\\';
         out += c;
@@ -26,7 +37,8 @@ bool IsQuotableString(const RegistryValue &value)
     if (value.type != RegSz || value.data.size() < 2 || value.data.size() % 2 != 0)
         return false;
     const QString text = FromUtf16LeBytes(value.data);
-    if (!text.endsWith(QChar(0)))
+    // A lone surrogate would not survive the file's UTF-16 text.
+    if (!text.endsWith(QChar(0)) || !QStringView(text).isValidUtf16())
         return false;
     for (qsizetype i = 0; i + 1 < text.size(); ++i)
         if (text[i].unicode() < 0x20)
@@ -53,14 +65,29 @@ QString FormatHex(const QString &start, const RegistryValue &value)
     return line;
 }
 
-QString FormatValue(const RegistryKey::NamedValue &named)
+QString ValueStart(const QString &name)
 {
-    const QString start = (named.name.isEmpty() ? QStringLiteral("@") : QuoteString(named.name)) + u'=';
-    if (IsQuotableString(named.value))
-        return start + QuoteString(named.value.ToString());
-    if (const std::optional<quint32> number = named.value.ToDword())
+    return (name.isEmpty() ? QStringLiteral("@") : QuoteString(name)) + u'=';
+}
+
+QString FormatValue(const QString &name, const RegistryValue &value)
+{
+    const QString start = ValueStart(name);
+    if (IsQuotableString(value))
+        return start + QuoteString(value.ToString());
+    if (const std::optional<quint32> number = value.ToDword())
         return start + QStringLiteral("dword:%1").arg(*number, 8, 16, QLatin1Char('0'));
-    return FormatHex(start, named.value);
+    return FormatHex(start, value);
+}
+
+QString KeyName(RootKey root, const QString &path)
+{
+    return RootKeyName(root) + (path.isEmpty() ? QString() : u'\\' + path);
+}
+
+QByteArray Utf16File(const QString &text)
+{
+    return QByteArray("\xff\xfe", 2) + Utf16LeBytes(text);
 }
 
 // The sections of the key and its subtree; the path buffer is cut back to
@@ -77,7 +104,7 @@ void FormatKeys(const RegistryKey &top, QString path, QString &out)
         pathLengths[depth] = path.size();
         out += u'[' + path + QLatin1String("]\r\n");
         for (const RegistryKey::NamedValue &named : key.Values())
-            out += FormatValue(named) + QLatin1String("\r\n");
+            out += FormatValue(named.name, named.value) + QLatin1String("\r\n");
         out += QLatin1String("\r\n");
     });
 }
@@ -86,7 +113,7 @@ void FormatKeys(const RegistryKey &top, QString path, QString &out)
 
 QByteArray FormatRegExport(RegistryStore &store, const std::vector<RegistryKeyPath> &keys)
 {
-    QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
+    QString text = kVersion5Header + QLatin1String("\r\n");
     for (const RegistryKeyPath &key : keys) {
         const std::unique_ptr<RegistryKey> snapshot = store.Snapshot(key.root, key.path);
         if (!snapshot)
@@ -95,7 +122,37 @@ QByteArray FormatRegExport(RegistryStore &store, const std::vector<RegistryKeyPa
         const QString path = RootKeyName(key.root) + (components.isEmpty() ? QString() : u'\\' + components.join(u'\\'));
         FormatKeys(*snapshot, path, text);
     }
-    return QByteArray("\xff\xfe", 2) + Utf16LeBytes(text);
+    return Utf16File(text);
+}
+
+QByteArray FormatRegChanges(const std::vector<RegistryChange> &changes)
+{
+    using Kind = RegistryChange::Kind;
+    QString text = kVersion5Header;
+    // The key the value lines below stand in; none after a deletion.
+    std::optional<std::pair<RootKey, QString>> current;
+    const auto keyLine = [&](RootKey root, const QString &path, bool deletion) {
+        text += (deletion ? QLatin1String("\r\n[-") : QLatin1String("\r\n[")) + KeyName(root, path)
+                + QLatin1String("]\r\n");
+        current = deletion ? std::nullopt : std::optional(std::pair(root, path));
+    };
+    for (const RegistryChange &change : changes) {
+        switch (change.kind) {
+        case Kind::CreateKey:
+        case Kind::DeleteKey:
+            keyLine(change.root, change.path, change.kind == Kind::DeleteKey);
+            continue;
+        case Kind::SetValue:
+        case Kind::DeleteValue:
+            if (current != std::pair(change.root, change.path))
+                keyLine(change.root, change.path, false);
+            text += change.kind == Kind::SetValue ? FormatValue(change.name, change.value)
+                                                  : ValueStart(change.name) + u'-';
+            text += QLatin1String("\r\n");
+            continue;
+        }
+    }
+    return Utf16File(text);
 }
 
 bool ExportRegFile(const QString &hostPath, const std::vector<RegistryKeyPath> &keys, QString *error)

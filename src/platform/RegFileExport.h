@@ -20,6 +20,12 @@ struct RegistryKeyPath
 // byte-order mark and CR LF line ends. Keys that do not exist are left out.
 QByteArray FormatRegExport(RegistryStore &store, const std::vector<RegistryKeyPath> &keys);
 
+// The changes as a .reg file in the same form, which ParseRegFile reads back
+// to exactly these changes in this order: a key line per created key, a
+// deletion line per deleted key, and the value lines below the key they
+// belong to.
+QByteArray FormatRegChanges(const std::vector<RegistryChange> &changes);
+
 // Writes FormatRegExport of the keys to the host file (replacing it). False,
 // with the reason, when none of the keys exists or the file cannot be written.
 bool ExportRegFile(const QString &hostPath, const std::vector<RegistryKeyPath> &keys, QString *error = nullptr);

@@ -30,6 +30,8 @@ struct RegistryChange
     QString path;
     QString name;
     RegistryValue value;
+
+    friend bool operator==(const RegistryChange &, const RegistryChange &) = default;
 };
 
 // The registry of the Wine prefix: HKEY_CURRENT_USER lives in "user.reg",

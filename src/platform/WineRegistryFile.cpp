@@ -335,8 +335,12 @@ QByteArray FormatWineRegistry(const RegistryHive &hive)
     QString path;
     std::vector<qsizetype> pathLengths;
     VisitSubtree(hive.root, [&](const RegistryKey &key, qsizetype depth) {
-        if (depth == 0)
+        // The hive's own key is written as "[]" when the file gave it a section.
+        if (depth == 0) {
+            if (key.hasSection || !key.Values().empty() || !key.otherLines.isEmpty())
+                FormatSection(key, QString(), out);
             return;
+        }
         pathLengths.resize(depth);
         path.truncate(depth == 1 ? 0 : pathLengths[depth - 2]);
         if (depth > 1)

@@ -26,6 +26,8 @@ void TEndCentral::Reset()
     Modified = false;
     m_zip64End.reset();
     m_locator.reset();
+    m_zip64Disagrees = false;
+    m_endRecordsPosition = 0;
 }
 
 void TEndCentral::Assign(const TEndCentral &source)
@@ -255,13 +257,42 @@ bool TEndCentral::LocateAndRead(TStream &stream)
     CommentLength = in.U16();
     const qint64 endRecordPosition = windowStart + found;
     CommentPos = endRecordPosition + kEndCentralFixedSize;
+    m_endRecordsPosition = endRecordPosition;
 
     if (found >= kZip64LocatorSize) {
         const char *locatorBytes = window.constData() + found - kZip64LocatorSize;
-        if (TLittleEndianReader(locatorBytes, 4).U32() == kZip64EndCentralLocatorSig)
-            return ReadZip64Records(stream, locatorBytes, endRecordPosition);
+        if (TLittleEndianReader(locatorBytes, 4).U32() == kZip64EndCentralLocatorSig) {
+            if (ReadZip64Records(stream, locatorBytes, endRecordPosition)) {
+                m_zip64Disagrees = !Zip64ValuesAgree();
+                m_endRecordsPosition = static_cast<qint64>(m_locator->Zip64EndOffset);
+                return true;
+            }
+            // Damaged Zip64 records: the end record stands on its own only
+            // when it holds every value itself.
+            m_zip64Disagrees = true;
+            return !NeedsZip64Values();
+        }
     }
     return true;
+}
+
+bool TEndCentral::NeedsZip64Values() const
+{
+    return ThisDiskNo == kAllOnes16 || CentralDirDisk == kAllOnes16 || EntriesThisDisk == kAllOnes16
+           || TotalEntries == kAllOnes16 || CentralDirSize == kAllOnes32 || CentralDirOffset == kAllOnes32;
+}
+
+bool TEndCentral::Zip64ValuesAgree() const
+{
+    const TZip64EndCentralRecord &record = *m_zip64End;
+    const auto agrees = [](auto classic, auto allOnes, auto full) {
+        return classic == allOnes || static_cast<std::uint64_t>(classic) == static_cast<std::uint64_t>(full);
+    };
+    return agrees(ThisDiskNo, kAllOnes16, record.ThisDisk) && agrees(CentralDirDisk, kAllOnes16, record.CentralDirDisk)
+           && agrees(EntriesThisDisk, kAllOnes16, record.EntriesThisDisk)
+           && agrees(TotalEntries, kAllOnes16, record.TotalEntries)
+           && agrees(CentralDirSize, kAllOnes32, record.CentralDirSize)
+           && agrees(CentralDirOffset, kAllOnes32, record.CentralDirOffset);
 }
 
 bool TEndCentral::ReadZip64Records(TStream &stream, const char *locatorBytes, qint64 endRecordPosition)

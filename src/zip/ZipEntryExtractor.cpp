@@ -32,6 +32,11 @@ bool IsTheArchive(const QString &existing, const QString &zipName)
 
 } // namespace
 
+bool IsFolderEntry(const TZipHeaderInfo &entry)
+{
+    return entry.EntryName().isEmpty() && entry.GetUncompressedSize() == 0 && entry.CRC32 == 0;
+}
+
 std::optional<TTargetFile> TZipEntryExtractor::CreateNamedTarget(const QString &fileName,
                                                                 QString &error)
 {
@@ -68,7 +73,7 @@ std::optional<QStringList> TZipEntryExtractor::DefaultTarget(const TZipHeaderInf
 
 void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run)
 {
-    if (entry.EntryName().isEmpty()) {
+    if (IsFolderEntry(entry)) {
         ExtractFolder(fileIndex, entry, run);
         return;
     }
@@ -85,19 +90,19 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         m_reader.OnStartUnZip(m_reader, fileIndex, fileName, skip);
     if (skip)
         return;
-    if (toFiles && fileName == defaultName && !defaultTarget) {
+    // Data without a name (a damaged header) has no place to go.
+    if (toFiles && fileName == defaultName && (!defaultTarget || entry.EntryName().isEmpty())) {
         Skip(srCreateError, fileName, fileIndex, entry, run);
         return;
     }
 
     // Older methods are not extracted: no file of zeros, and never counted.
+    // A test reports them as such too, not as damaged data.
     if (!TEntryDecoder::IsSupportedMethod(entry.CompressionMethod)) {
         if (run.target != TExtractTarget::Test)
             m_reader.HandleMessage(ZS_UnknownMethod, ZipText(ZS_UnknownMethod),
                                    ZipText(ZS_ZipError), MB_OK);
-        if (m_reader.OnBadCRC)
-            m_reader.OnBadCRC(m_reader, 0, entry.CRC32, fileIndex);
-        --run.chosenCount;
+        Fail(srUnknownMethod, fileIndex, entry, run);
         return;
     }
 
@@ -210,6 +215,27 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         }
         passwordForm = 0;
     }
+}
+
+bool TZipEntryExtractor::PasswordPasses(const TZipHeaderInfo &entry)
+{
+    const TLocalHeader local = ReadLocalHeader(entry);
+    TEntryData data = EntryDataOf(entry);
+    data.dosDateTime = local.dosDateTime;
+    TEntryDecoder decoder(data);
+    const auto read = [this](std::span<std::uint8_t> target) { return ReadArchive(target); };
+    for (const QByteArray &form : ZipPasswordForms(m_reader.Password)) {
+        SeekArchive(local.disk, local.dataStart);
+        switch (decoder.CheckPassword(form, read)) {
+        case TPasswordCheck::Passed:
+            return true;
+        case TPasswordCheck::Truncated:
+            PrematureEnd();
+        case TPasswordCheck::Failed:
+            break;
+        }
+    }
+    return false;
 }
 
 void TZipEntryExtractor::Fail(TSkipReason reason, int fileIndex, const TZipHeaderInfo &entry,

@@ -24,6 +24,10 @@ namespace zip {
 
 enum class TExtractTarget { Files, Stream, Memory, Test };
 
+// A folder entry: no name part and no data. An entry with data is read and
+// checked whatever its name says.
+bool IsFolderEntry(const TZipHeaderInfo &entry);
+
 // The state of one extraction run that its entries share.
 struct TExtractRun
 {
@@ -55,6 +59,10 @@ public:
     // become events and leave the entry uncounted; failures that end the run
     // raise the engine's exceptions.
     void Extract(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run);
+
+    // Whether a form of the component's password passes the encrypted
+    // entry's cipher header; its data is not read.
+    bool PasswordPasses(const TZipHeaderInfo &entry);
 
 private:
     // Where one attempt at an entry writes, and how far it got.

@@ -1,8 +1,9 @@
 #pragma once
 
-// Streaming raw-deflate decompression (zlib, window bits -15): compressed
-// blocks go in as they come, decompressed blocks of at most 32768 bytes come
-// out through a callback, so no entry is ever held whole in memory.
+// Streaming raw-deflate decompression (ISA-L where built in, else zlib;
+// window bits -15): compressed blocks go in as they come, decompressed blocks
+// of at most 32768 bytes come out through a callback, so no entry is ever
+// held whole in memory.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <span>
 
 namespace zip {
+
+class TRawInflate;
 
 class TZipInflater
 {
@@ -27,8 +30,7 @@ public:
     TStatus Feed(std::span<const std::uint8_t> input, const TOutput &output);
 
 private:
-    struct TState;
-    std::unique_ptr<TState> m_state;
+    std::unique_ptr<TRawInflate> m_inflate;
     TStatus m_status = TStatus::NeedMore;
 };
 

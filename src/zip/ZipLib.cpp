@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
@@ -321,16 +320,6 @@ QString ReadVolumeLabel(const QString &)
 bool IsRemovableDrive(const QString &)
 {
     return false;
-}
-
-QString MakeTempFileName(const QString &folder)
-{
-    QString base = HostFileName(folder);
-    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    QTemporaryFile file(base + QStringLiteral("ZQZXXXXXX.tmp"));
-    file.setAutoRemove(false);
-    return file.open() ? file.fileName() : QString();
 }
 
 QString ConvertPathNames(const QString &path, bool longNames)

@@ -107,10 +107,6 @@ bool WriteVolumeLabel(const QString &root, const QString &label);
 QString ReadVolumeLabel(const QString &root);
 bool IsRemovableDrive(const QString &root);
 
-// Creates an empty file with a unique name starting with "ZQZ" in Folder
-// and returns its name; empty when that fails.
-QString MakeTempFileName(const QString &folder);
-
 // Rewrites a path component by component as the file system spells it.
 // This host keeps no short (8.3) names, so the short form keeps each
 // component as given; the long form takes the spelling on disk.

@@ -23,6 +23,12 @@ platform::TAtomicFile CreateOutput(const QString &target)
     return std::move(*file);
 }
 
+EZipException CommitFailure(const platform::TAtomicFile &file, const QString &target)
+{
+    return EZipException(ZipText(ZS_Error) + QStringLiteral(": ") + ZipText(ZS_CouldNotCopyFrom) + target
+                         + QStringLiteral(" (") + file.LastError() + QLatin1Char(')'));
+}
+
 } // namespace
 
 TZipOutputFile::TZipOutputFile(const QString &target, int bufferSize)
@@ -107,11 +113,23 @@ void TZipOutputFile::SetSize(qint64 size)
 void TZipOutputFile::Commit()
 {
     FlushBuffer();
-    if (!m_file.Commit(true)) {
-        throw EZipException(ZipText(ZS_Error) + QStringLiteral(": ") + ZipText(ZS_CouldNotCopyFrom)
-                            + m_target + QStringLiteral(" (") + m_file.LastError()
-                            + QLatin1Char(')'));
-    }
+    if (!m_file.Commit(true))
+        throw CommitFailure(m_file, m_target);
+}
+
+platform::TAtomicFile TZipOutputFile::Complete()
+{
+    FlushBuffer();
+    if (!m_file.Sync())
+        Fail();
+    m_buffer = {};
+    return std::move(m_file);
+}
+
+void TZipOutputFile::CommitCompleted(platform::TAtomicFile &file, const QString &target)
+{
+    if (!file.Commit(false))
+        throw CommitFailure(file, target);
 }
 
 void TZipOutputFile::Fail()

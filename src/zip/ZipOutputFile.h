@@ -38,6 +38,13 @@ public:
     // the data cannot be written, EZipException when the rename fails; the
     // target is untouched then.
     void Commit();
+    // Flushes and syncs the data and hands over the file, still under its
+    // temporary name and locked, for a later CommitCompleted. The output
+    // takes no more calls. Raises ENotEnoughRoom as Commit does.
+    platform::TAtomicFile Complete();
+    // Renames a completed file over its target (its engine name `target`
+    // for the message); raises EZipException as Commit does.
+    static void CommitCompleted(platform::TAtomicFile &file, const QString &target);
 
 private:
     void FlushBuffer();

@@ -1,5 +1,6 @@
 #include "zip/ZipParallelDeflate.h"
 
+#include "zip/ZipCodec.h"
 #include "zip/ZipCrc32.h"
 
 #include <zlib.h>
@@ -14,34 +15,9 @@
 
 namespace {
 
-constexpr int kMemoryLevel = 8;
 constexpr std::size_t kOutputGrowth = 64 * 1024;
 // What deflate may add to a block of stored, incompressible data.
 constexpr std::size_t kInputSlack = 4 * 1024;
-
-// A zlib deflate stream that ends with its owner.
-class TRawDeflateStream
-{
-public:
-    explicit TRawDeflateStream(int level)
-    {
-        m_ready = deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    ~TRawDeflateStream()
-    {
-        if (m_ready)
-            deflateEnd(&m_stream);
-    }
-    TRawDeflateStream(const TRawDeflateStream &) = delete;
-    TRawDeflateStream &operator=(const TRawDeflateStream &) = delete;
-
-    bool IsReady() const { return m_ready; }
-    z_stream &Get() { return m_stream; }
-
-private:
-    z_stream m_stream{};
-    bool m_ready = false;
-};
 
 // Bytes that are not cleared when allocated, since every byte is written
 // before it is read: clearing the slots of eight workers would hold up the
@@ -108,37 +84,29 @@ struct TZipParallelDeflater::TSlot
         return {spareScratch.data(), outputLength};
     }
 
-    // Compresses the input into output; false on a zlib error.
-    bool Compress(TRawDeflateStream &deflater)
+    // Compresses the input into output; false on an error of the library.
+    bool Compress(zip::TRawDeflate *deflater)
     {
         crc = zip::Crc32(0, {input.data(), length});
         outputLength = 0;
-        if (!deflater.IsReady())
+        if (!deflater || !deflater->Reset())
             return false;
-        z_stream &stream = deflater.Get();
-        if (deflateReset(&stream) != Z_OK)
+        if (dictionaryLength > 0 && !deflater->SetDictionary({dictionary.data(), dictionaryLength}))
             return false;
-        if (dictionaryLength > 0
-            && deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionaryLength)) != Z_OK)
-            return false;
-        output.Grow(deflateBound(&stream, static_cast<uLong>(length)) + 16, 0);
-        stream.next_in = input.data();
-        stream.avail_in = static_cast<uInt>(length);
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        output.Grow(deflater->Bound(length), 0);
+        std::span<const std::uint8_t> rest(input.data(), length);
+        const auto flush = last ? zip::TRawDeflate::TFlush::Finish : zip::TRawDeflate::TFlush::Sync;
         for (;;) {
-            stream.next_out = output.data() + outputLength;
-            stream.avail_out = static_cast<uInt>(output.size() - outputLength);
-            const int result = deflate(&stream, flush);
-            if (result == Z_STREAM_ERROR)
+            std::span<std::uint8_t> room(output.data() + outputLength, output.size() - outputLength);
+            bool complete = false;
+            if (!deflater->Deflate(rest, room, flush, complete))
                 return false;
-            outputLength = output.size() - stream.avail_out;
-            const bool complete = last ? result == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0;
+            outputLength = output.size() - room.size();
             if (complete)
                 return true;
-            if (stream.avail_out == 0)
-                output.Grow(output.size() + kOutputGrowth, outputLength);
-            else if (result != Z_OK)
-                return false;
+            if (!room.empty())
+                return false; // room left, yet the flush was not carried out
+            output.Grow(output.size() + kOutputGrowth, outputLength);
         }
     }
 };
@@ -333,7 +301,7 @@ bool TZipParallelDeflater::WriteOldest(bool wait, const TOutput &output)
 
 void TZipParallelDeflater::Work(int level)
 {
-    TRawDeflateStream deflater(level);
+    const std::unique_ptr<zip::TRawDeflate> deflater = zip::MakeRawDeflate(level);
     TShared &shared = *m_shared;
     std::unique_lock lock(shared.mutex);
     for (;;) {
@@ -363,7 +331,7 @@ void TZipParallelDeflater::Work(int level)
             slot = &SlotOf(shared.queue.front());
             shared.queue.pop_front();
             lock.unlock();
-            failed = !slot->Compress(deflater);
+            failed = !slot->Compress(deflater.get());
             lock.lock();
             slot->round = 0;
             slot->state = TSlot::TState::Compressed;

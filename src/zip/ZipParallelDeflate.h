@@ -66,8 +66,8 @@ public:
     // Hands over the first `length` bytes of the buffer NextInput gave.
     void Push(std::size_t length, const TOutput &output);
     // Compresses what is left, ends the stream and passes everything on.
-    // Raises nothing; false when zlib reported an error or the transform
-    // threw.
+    // Raises nothing; false when the deflate library reported an error or
+    // the transform threw.
     bool Finish(const TOutput &output);
 
     // CRC-32 of all bytes pushed, combined from the blocks' CRCs.

@@ -33,6 +33,7 @@ enum TSkipReason : std::uint8_t {
     srNoFileToFreshen = 6,
     srSkippedInStartZip = 7,
     srDamagedData = 8, // the entry's data cannot be decoded or fails its authentication code
+    srUnknownMethod = 9, // the entry's compression method is not supported
 };
 
 // Message-box flags and answers that HandleMessage passes on and returns.
@@ -139,6 +140,14 @@ public:
     // True when the last directory loading had to rebuild the directory from
     // the local headers: the archive is damaged even though entries were found.
     bool Repaired() const { return m_repaired; }
+    // True when the loaded directory lacks entries the archive has: the
+    // directory names more entries than a rebuild from the local headers
+    // found, or parts of a multi-volume archive are missing.
+    bool Incomplete() const { return m_incomplete; }
+    // True when the archive's end records contradict each other or the
+    // central directory: a Zip64 end record that differs from the end
+    // record, or a directory that holds more or other bytes than counted.
+    bool Inconsistent() const { return m_inconsistent; }
 
     // Index-based access to the directory view; an index outside
     // 0..EntryCount()-1 raises EListError ("Index %d is out of range").
@@ -170,8 +179,14 @@ public:
     int ExtractIndexToStream(int index, TStream *stream);
     // An empty Buffer gets each entry's data; a given one is the room there is.
     int ExtractToBuffer(QByteArray &buffer, int index);
-    // Index -1 tests the run's choice; a single entry keeps its result.
+    // Index -1 tests the run's choice; a single entry keeps its result. A
+    // test of the whole archive also fails when it is Incomplete or
+    // Inconsistent.
     bool TestEntry(int index);
+    // Whether a form of Password (ZipPasswordForms) passes the entry's cipher
+    // header: only the header is read, not the data. True for an entry that
+    // is not encrypted.
+    bool EntryPasswordPasses(int index);
     bool TestAllEntries();
 
     // Asks the running loop to stop with EUserCanceled at its next check.
@@ -244,6 +259,8 @@ protected:
     void FreeDirectory();
     // One extraction run over the entries it chooses, in archive order.
     int ExtractSelected(TExtractRun &run);
+    // The volume switching an extractor needs; none for a single-volume archive.
+    std::function<TStream &(int disk)> ExtractionVolumes();
 
     std::unique_ptr<TSortedZip> m_entries; // archive order, owns the records
     std::unique_ptr<TSortedZip> m_sortedView;
@@ -260,6 +277,8 @@ protected:
     int m_streamBufferSize = 8192;
     bool m_cancel = false;
     bool m_repaired = false;
+    bool m_incomplete = false;
+    bool m_inconsistent = false;
     bool m_rebuildMark = false;
     bool m_busy = false;
     bool m_testing = false;
@@ -267,6 +286,10 @@ protected:
 private:
     bool RebuildFromLocalHeaders(TStream &stream);
     void ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile);
+    // Whether the directory just read ends where the end record says and
+    // no further central header follows it (`end`: where reading stopped).
+    bool DirectoryFitsEndRecord(TStream &stream, qint64 end);
+    bool AllPartsPresent() const;
     void ReadEntryCommentNow(TStream &stream, TZipHeaderInfo &entry);
     void ReadArchiveCommentNow(TStream &stream);
 

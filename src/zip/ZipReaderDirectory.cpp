@@ -1,5 +1,6 @@
 #include "zip/ZipReader.h"
 
+#include "zip/ZipBytes.h"
 #include "zip/ZipLib.h"
 #include "zip/ZipTexts.h"
 
@@ -58,6 +59,8 @@ void TZipReader::ReadDirectory()
     m_archiveStamp = ArchiveFileStamp();
     FreeDirectory();
     m_endCentral.Reset();
+    m_incomplete = false;
+    m_inconsistent = false;
 
     const auto locate = [this](TStream &stream) {
         return m_endCentral.LocateAndRead(stream) && m_endCentral.GetCentralDirDisk() <= m_endCentral.GetThisDisk();
@@ -90,6 +93,9 @@ void TZipReader::ReadDirectory()
         }
     }
 
+    // What the end record says, before a rebuild replaces it.
+    const qint64 declaredEntries = found ? m_endCentral.GetTotalEntries() : -1;
+    m_inconsistent = found && m_endCentral.Zip64Disagrees();
     const bool fromDirectoryFile = directoryFile != nullptr;
     const std::uint32_t thisDisk = m_endCentral.GetThisDisk();
     m_currentVolume = fromDirectoryFile ? 0 : static_cast<int>(thisDisk);
@@ -112,6 +118,14 @@ void TZipReader::ReadDirectory()
             stream = GetNextDisk(directoryDisk + 1);
         stream->Seek(fromDirectoryFile ? 0 : m_endCentral.GetCentralDirOffset(), soBeginning);
         ReadCentralHeaders(stream, fromDirectoryFile);
+    }
+    if (m_rebuildMark) {
+        m_incomplete = declaredEntries > m_entries->Count();
+    } else if (found && m_multiMode == mmNone && !fromDirectoryFile) {
+        const qint64 end = m_endCentral.GetTotalEntries() > 0 ? stream->Position() : m_endCentral.GetCentralDirOffset();
+        m_inconsistent = m_inconsistent || !DirectoryFitsEndRecord(*stream, end);
+    } else if (m_multiMode == mmBlocks && !fromDirectoryFile) {
+        m_incomplete = !AllPartsPresent();
     }
 
     // Comment positions in the directory file mean nothing in the archive, so
@@ -198,6 +212,27 @@ void TZipReader::ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile)
         previous = entry;
         previousExtraLength = header.ExtraFieldLength;
     }
+}
+
+bool TZipReader::DirectoryFitsEndRecord(TStream &stream, qint64 end)
+{
+    if (end - m_endCentral.GetCentralDirOffset() != m_endCentral.GetCentralDirSize())
+        return false;
+    if (end + 4 > m_endCentral.EndRecordsPosition())
+        return true;
+    std::array<char, 4> next{};
+    stream.Seek(end, soBeginning);
+    return stream.Read(next.data(), 4) != 4
+           || TLittleEndianReader(next.data(), 4).U32() != ZipSignatures().CentralFileHeader;
+}
+
+bool TZipReader::AllPartsPresent() const
+{
+    for (int part = 1; part < m_volumeCount; ++part) {
+        if (!FileExists(PartFileName(part, part == 1 ? spFirst : spMiddle)))
+            return false;
+    }
+    return true;
 }
 
 bool TZipReader::RebuildFromLocalHeaders(TStream &stream)

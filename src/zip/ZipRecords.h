@@ -291,11 +291,23 @@ public:
     // Finds the end record in the last 65,557 bytes and reads it, with the
     // Zip64 records when a sound locator precedes it. True for an empty stream.
     bool LocateAndRead(TStream &stream);
+    // After LocateAndRead: the Zip64 records contradict the end record (a
+    // value that fits the end record differs there, or they are damaged
+    // while the end record needs none of their values; the end record's own
+    // values are used then).
+    bool Zip64Disagrees() const { return m_zip64Disagrees; }
+    // After LocateAndRead: where the end records begin (the Zip64 end record,
+    // when there is one).
+    qint64 EndRecordsPosition() const { return m_endRecordsPosition; }
 
 private:
     bool ReadZip64Records(TStream &stream, const char *locatorBytes, qint64 endRecordPosition);
+    bool NeedsZip64Values() const;
+    bool Zip64ValuesAgree() const;
 
     QByteArray m_comment;
+    bool m_zip64Disagrees = false;
+    qint64 m_endRecordsPosition = 0;
     std::optional<TZip64EndCentralRecord> m_zip64End;
     std::optional<TZip64LocatorRecord> m_locator;
 };

@@ -128,8 +128,14 @@ std::optional<TTargetFile> TTargetFolders::Create(const QString &rootFolder,
         error = platform::LastSystemError(folder->handle.Path());
         return std::nullopt;
     }
-    std::optional<TAtomicFile> file =
-        TAtomicFile::Create(std::move(*handle), name.name, TAtomicFile::TPermissions::New, error);
+    // Once per folder and run, not per file: a folder may take many files.
+    if (!folder->swept) {
+        platform::RemoveStaleReplacements(folder->handle);
+        folder->swept = true;
+    }
+    std::optional<TAtomicFile> file = TAtomicFile::Create(std::move(*handle), name.name,
+                                                          TAtomicFile::TPermissions::New, error,
+                                                          TAtomicFile::TStaleFiles::Keep);
     if (!file)
         return std::nullopt;
     return TTargetFile(std::move(*file), &IndexOf(*folder), components.last().toCaseFolded(),

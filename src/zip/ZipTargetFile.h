@@ -82,6 +82,7 @@ private:
     {
         platform::TFolderHandle handle;
         std::optional<TFolderIndex> index; // listed when first needed
+        bool swept = false; // what killed runs left there is gone
     };
     struct TName
     {

@@ -6,22 +6,27 @@ namespace zip {
 
 namespace {
 
-QString NewTempFileName(const QString &folder)
+platform::TScratchFile NewScratchFile(const QString &folder)
 {
-    const QString name = MakeTempFileName(folder);
-    if (name.isEmpty())
-        throw EFCreateError(QStringLiteral("Cannot create a temporary file in \"%1\".").arg(folder));
-    return name;
+    QString error;
+    std::optional<platform::TScratchFile> scratch =
+        platform::TScratchFile::Create(HostFileName(folder), QByteArrayLiteral("ZQZ"), QByteArrayLiteral(".tmp"), error);
+    if (!scratch)
+        throw EFCreateError(QStringLiteral("Cannot create a temporary file in \"%1\". %2").arg(folder, error));
+    return std::move(*scratch);
 }
 
 } // namespace
 
-TZipTempFile::TZipTempFile(const QString &folder) : TFileStream(NewTempFileName(folder), fmCreate) {}
+TZipTempFile::TZipTempFile(const QString &folder) : TZipTempFile(NewScratchFile(folder)) {}
 
-TZipTempFile::~TZipTempFile()
+TZipTempFile::TZipTempFile(platform::TScratchFile scratch)
+    : TFileStream(scratch.Path(), fmOpenReadWrite), m_scratch(std::move(scratch))
 {
-    DeleteFile(FileName());
 }
+
+// The scratch file deletes the file while it still holds the lock.
+TZipTempFile::~TZipTempFile() = default;
 
 void TZipTempFile::Clear()
 {

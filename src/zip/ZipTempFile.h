@@ -2,12 +2,15 @@
 
 #include "zip/ZipStream.h"
 
+#include "platform/TemporaryFiles.h"
+
 #include <QString>
 
 namespace zip {
 
-// A scratch file with a unique name in a folder, open for reading and
-// writing; it is deleted with the object.
+// A scratch file "ZQZ<hex>.tmp" in a folder, open for reading and writing;
+// it is deleted with the object. One that a killed run left there is removed
+// when the next scratch file is made in that folder.
 class TZipTempFile : public TFileStream
 {
 public:
@@ -17,6 +20,12 @@ public:
 
     // Empties the file and starts again at its beginning.
     void Clear();
+
+private:
+    explicit TZipTempFile(platform::TScratchFile scratch);
+
+    // Holds the name and the lock that marks the file as in use.
+    platform::TScratchFile m_scratch;
 };
 
 } // namespace zip

@@ -1,10 +1,14 @@
 #include "zip/ZipVolumeOutput.h"
 
+#include "platform/OpenFileLimit.h"
 #include "zip/ZipBytes.h"
+#include "zip/ZipLib.h"
 #include "zip/ZipRecords.h"
 #include "zip/ZipTexts.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -26,17 +30,52 @@ void TZipVolumeOutput::Open(int volume)
     const TVolume next = m_open(volume);
     m_file = std::make_unique<TZipOutputFile>(next.fileName);
     m_fileName = next.fileName;
+    m_removable = next.removable;
     m_volume = volume;
     m_room = next.room;
 }
 
 void TZipVolumeOutput::CompleteCurrent()
 {
-    m_file->Commit();
+    if (m_removable) {
+        m_file->Commit();
+        m_finished.append(m_fileName);
+    } else {
+        // Each waiting volume holds its lock, and so a descriptor.
+        platform::AllowOpenFiles(static_cast<int>(m_pending.size()) + 1);
+        m_pending.push_back({m_fileName, m_file->Complete()});
+    }
     m_file.reset();
-    m_finished.append(m_fileName);
     if (m_done)
         m_done(m_volume);
+}
+
+void TZipVolumeOutput::PutPendingInPlace(const QString &lastName)
+{
+    if (m_pending.empty())
+        return;
+    if (!lastName.isEmpty()) {
+        const QFileInfo last(HostFileName(lastName));
+        TPendingVolume &volume = m_pending.back();
+        if (last.absolutePath() == QFileInfo(volume.file.Path()).absolutePath()) {
+            volume.file.SetTarget(QFile::encodeName(last.fileName()));
+            volume.fileName = lastName;
+        }
+    }
+    // The data is on disk already; the renames follow one another closely,
+    // and the folders are synced once they are all done.
+    for (TPendingVolume &volume : m_pending) {
+        TZipOutputFile::CommitCompleted(volume.file, volume.fileName);
+        m_finished.append(volume.fileName);
+    }
+    QString synced;
+    for (const TPendingVolume &volume : m_pending) {
+        if (volume.file.Folder().Path() != synced) {
+            volume.file.Folder().Sync();
+            synced = volume.file.Folder().Path();
+        }
+    }
+    m_pending.clear();
 }
 
 qint64 TZipVolumeOutput::RoomLeft()
@@ -86,7 +125,7 @@ void TZipVolumeOutput::SpanCopy(TStream &source, qint64 count, const std::functi
     }
 }
 
-void TZipVolumeOutput::Finish()
+void TZipVolumeOutput::Finish(const QString &lastName)
 {
     if (m_volume == 0) {
         const qint64 end = m_file->Position();
@@ -97,6 +136,7 @@ void TZipVolumeOutput::Finish()
         m_file->Seek(end, soBeginning);
     }
     CompleteCurrent();
+    PutPendingInPlace(lastName);
 }
 
 qint64 TZipVolumeOutput::Read(void *buffer, qint64 count)

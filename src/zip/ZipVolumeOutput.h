@@ -3,9 +3,12 @@
 // The output of a multi-volume archive: one file per volume, each holding
 // at most its room. Records that must not be split ask for room first
 // (KeepTogether); entry data flows on over as many volumes as it needs
-// (SpanCopy). Each volume is written under a temporary name and put in place
-// once it is complete, so a failed run loses only the volume it was writing
-// and keeps the finished ones.
+// (SpanCopy). Each volume is written under a temporary name. On a fixed disk
+// the volumes keep their temporary names, locked, until the whole set is
+// complete, and are then put in place one right after the other: a failed or
+// killed run leaves an earlier set of the same names as it was. A volume on
+// a removable disk is put in place as soon as it is complete, since the
+// next volume needs the disk swapped; a failed run keeps those.
 
 #include "zip/ZipOutputFile.h"
 #include "zip/ZipStream.h"
@@ -15,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zip {
 
@@ -25,6 +29,7 @@ public:
     {
         QString fileName;
         qint64 room = 0;
+        bool removable = false;
     };
     // Asked for each volume (zero-based) before its file is created.
     using TOpenVolume = std::function<TVolume(int volume)>;
@@ -46,9 +51,11 @@ public:
     // after each piece.
     void SpanCopy(TStream &source, qint64 count, const std::function<void(qint64 copied)> &progress);
 
-    // Completes the last volume. An archive that took one volume only gets
-    // the one-volume marker in place of the spanning signature.
-    void Finish();
+    // Completes the last volume and puts the set in place, the last volume
+    // under `lastName` when given (an engine name in the same folder) and
+    // the volume still waits for the set. An archive that took one volume
+    // only gets the one-volume marker in place of the spanning signature.
+    void Finish(const QString &lastName = {});
 
     // The volumes put in place so far, in order.
     const QStringList &FinishedVolumes() const { return m_finished; }
@@ -64,10 +71,20 @@ private:
 
     TOpenVolume m_open;
     TVolumeDone m_done;
+    // A complete volume that waits, locked, for the rest of its set.
+    struct TPendingVolume
+    {
+        QString fileName;
+        platform::TAtomicFile file;
+    };
+    void PutPendingInPlace(const QString &lastName);
+
     std::unique_ptr<TZipOutputFile> m_file;
     QString m_fileName;
+    bool m_removable = false;
     int m_volume = -1;
     qint64 m_room = 0;
+    std::vector<TPendingVolume> m_pending;
     QStringList m_finished;
 };
 

@@ -167,6 +167,10 @@ private:
     // Writes the central directory and the end record; returns their bytes.
     QByteArray WriteVolumeDirectory(TZipVolumeOutput &volumes, TSortedZip &entries, TEndCentral &endCentral);
     void FinishVolumes(TZipVolumeOutput &volumes, const QByteArray &directory);
+    // Deletes the parts of an earlier block set of the same names that the
+    // new set of `volumeCount` parts (`written`) does not replace, and what
+    // killed runs left of parts beyond it.
+    void RemoveSurplusParts(int volumeCount, const QStringList &written);
     void SaveDirectoryFile(const QByteArray &directory);
     void AdoptVolumes(int volumeCount);
     void ReportPartsLeftBehind(const QStringList &parts);

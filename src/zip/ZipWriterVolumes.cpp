@@ -111,7 +111,10 @@ TZipVolumeOutput::TVolume TZipWriter::OpenVolume(int volume, qint64 reserve, QSt
         if (spanNames.contains(key) && !IsRemovableDrive(DriveRoot(next.fileName)))
             throw ENotEnoughRoom(ZipText(ZS_NotEnoughRoom));
         spanNames.append(key);
-        if (FileExists(next.fileName))
+        // On a fixed disk the earlier file of that name stays until the new
+        // set is complete.
+        next.removable = IsRemovableDrive(DriveRoot(next.fileName));
+        if (next.removable && FileExists(next.fileName))
             DeleteFile(next.fileName);
         if (OnPrepareNextDisk)
             OnPrepareNextDisk(*this, volume + 1);
@@ -222,14 +225,17 @@ QByteArray TZipWriter::WriteVolumeDirectory(TZipVolumeOutput &volumes, TSortedZi
 void TZipWriter::FinishVolumes(TZipVolumeOutput &volumes, const QByteArray &directory)
 {
     const int volumeCount = volumes.Volume() + 1;
-    volumes.Finish();
     if (GetMultiMode() == mmBlocks) {
         const QString last = PartFileName(volumeCount, spLast);
+        volumes.Finish(last);
         const QString written = volumes.FinishedVolumes().back();
         if (VolumeKey(written) != VolumeKey(last) && !ReplaceOnSameDrive(written, last))
             throw EZipException(ZipText(ZS_Error) + QStringLiteral(": ") + ZipText(ZS_CouldNotCopyFrom) + written
                                 + QStringLiteral(" -> ") + last);
         SetZipName(last);
+        RemoveSurplusParts(volumeCount, volumes.FinishedVolumes());
+    } else {
+        volumes.Finish();
     }
     if (MultiZipInfo.SaveZipInfoOnFirstDisk && volumeCount > 1) {
         if (GetMultiMode() == mmSpan) {
@@ -237,6 +243,28 @@ void TZipWriter::FinishVolumes(TZipVolumeOutput &volumes, const QByteArray &dire
             CloseArchiveStream(true);
         }
         SaveDirectoryFile(directory);
+    }
+}
+
+void TZipWriter::RemoveSurplusParts(int volumeCount, const QStringList &written)
+{
+    QStringList keys;
+    for (const QString &name : written)
+        keys.append(VolumeKey(name));
+    keys.append(VolumeKey(ZipName()));
+    // The new set's last part takes the name of the earlier set's last one;
+    // the earlier set's numbered parts from this number on are left over.
+    for (int part = volumeCount;; ++part) {
+        const QString name = PartFileName(part, part == 1 ? spFirst : spMiddle);
+        if (keys.contains(VolumeKey(name)) || !FileExists(name))
+            break;
+        DeleteFile(name);
+    }
+    // Each part's own writing removed what killed runs left of that part;
+    // a killed run that had got further left more.
+    for (int part = volumeCount + 1;; ++part) {
+        if (platform::RemoveStaleReplacements(HostFileName(PartFileName(part, spMiddle))) == 0)
+            break;
     }
 }
 

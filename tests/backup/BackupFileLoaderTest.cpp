@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 namespace {
 
 using namespace testmodel;
@@ -40,15 +43,34 @@ public:
         TBackupCategory::GetSystemPath(archivePath, assignedTargets, target);
     }
 
+    bool BeforeRestore() override
+    {
+        if (onBeforeRestore)
+            onBeforeRestore();
+        return true;
+    }
+
+    bool AfterRestore() override
+    {
+        ++afterCalls;
+        if (onAfterRestore)
+            onAfterRestore();
+        return true;
+    }
+
     bool FinishRestore() override
     {
         ++finishCalls;
+        if (onFinishRestore)
+            onFinishRestore();
         m_restoreErrors = m_finishErrors;
         return m_finishErrors.isEmpty();
     }
 
     QString refused;
+    std::function<void()> onBeforeRestore, onAfterRestore, onFinishRestore;
     mutable QStringList seenAssigned;
+    int afterCalls = 0;
     int finishCalls = 0;
 
 protected:
@@ -174,21 +196,67 @@ TEST_F(BackupFileLoader, FileMissingInTheBackupStopsTheRestoreBeforeAnythingIsWr
     EXPECT_EQ(mail->finishCalls, 0);
 }
 
-TEST_F(BackupFileLoader, RefusedTargetStopsTheRestoreAndIsReported)
+// How a category can fail while it is restored; each failure is its own.
+struct CategoryFailureCase
 {
-    const auto mail = Category("Mail", {"Mail\\a.pst"});
-    const auto notes = Category("Notes", {"Notes\\n.txt"});
-    notes->refused = "Notes\\n.txt";
-    const auto loader = Restore({mail.get(), notes.get()});
+    const char *name;
+    std::function<void(RestoreCategory &)> arrange;
+    QString reported;
+    // The failure came before anything of the category was written.
+    bool beforeExtraction;
+};
 
-    EXPECT_EQ(m_statuses.join(' '), "0>1 1>11");
-    EXPECT_EQ(m_recording.recorder().shownIds, QList<int>{10310});
-    EXPECT_TRUE(m_recording.recorder().boxes[0].text.contains(
-        "Notes - Exception\r" "The place of \"Notes\\n.txt\" lies outside the category's folders."));
-    EXPECT_EQ(loader->SizeMismatchFiles(),
-              QStringList{"The place of \"Notes\\n.txt\" lies outside the category's folders."});
-    EXPECT_TRUE(QDir(PathOf("target")).isEmpty());
+void PrintTo(const CategoryFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
+
+class CategoryFailures : public BackupFileLoader, public testing::WithParamInterface<CategoryFailureCase>
+{
+};
+
+TEST_P(CategoryFailures, FailOnlyTheirOwnCategory)
+{
+    const CategoryFailureCase &c = GetParam();
+    const auto notes = Category("Notes", {"Notes\\n.txt"});
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    c.arrange(*notes);
+    const auto loader = Restore({notes.get(), mail.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), QByteArray(3000, 'a'));
+    EXPECT_EQ(mail->finishCalls, 1);
+    EXPECT_EQ(loader->SizeMismatchFiles(), (QStringList{"Notes data:", c.reported, "\r\r"}));
+    EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty());
+    if (c.beforeExtraction) {
+        EXPECT_FALSE(QFile::exists(TargetOf("Notes/n.txt")));
+        EXPECT_EQ(notes->finishCalls, 0);
+        // What the category took for its restore is given back.
+        EXPECT_EQ(notes->afterCalls, 1);
+    } else {
+        EXPECT_EQ(Read(TargetOf("Notes/n.txt")), "note");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackupFileLoader, CategoryFailures,
+    testing::Values(
+        CategoryFailureCase{"RefusedTarget", [](RestoreCategory &notes) { notes.refused = "Notes\\n.txt"; },
+                            "The place of \"Notes\\n.txt\" lies outside the category's folders.", true},
+        CategoryFailureCase{"ForeignExceptionBeforeRestore",
+                            [](RestoreCategory &notes) { notes.onBeforeRestore = [] { throw 42; }; },
+                            "Unknown error", true},
+        CategoryFailureCase{"ErrorAfterItsFilesAreOut",
+                            [](RestoreCategory &notes) {
+                                notes.onAfterRestore = [] { throw Exception("The service did not start."); };
+                            },
+                            "The service did not start.", false},
+        CategoryFailureCase{"ErrorInItsPostProcessing",
+                            [](RestoreCategory &notes) {
+                                notes.onFinishRestore = [] { throw std::runtime_error("Import failed."); };
+                            },
+                            "Import failed.", false}),
+    [](const testing::TestParamInfo<CategoryFailureCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BackupFileLoader, RefusesAProcessingInfoThatIsNotARestoreRequest)
 {
@@ -264,6 +332,63 @@ TEST_F(BackupFileLoader, OldFileThatCannotBeKeptIsNeitherOverwrittenNorReportedA
                   "\" was not restored: the existing file could neither be moved to the trash nor renamed, so "
                   "it was left as it is.");
 }
+
+// An entry that cannot be extracted leaves the file it was to replace in
+// its place, whichever way the old file was kept aside.
+struct FailedReplacementCase
+{
+    const char *name;
+    quint8 mode;
+    // Damages the entry's data instead of giving a wrong password.
+    bool damaged;
+};
+
+void PrintTo(const FailedReplacementCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FailedReplacements : public BackupFileLoader, public testing::WithParamInterface<FailedReplacementCase>
+{
+};
+
+TEST_P(FailedReplacements, PutTheOldFileBack)
+{
+    const FailedReplacementCase &c = GetParam();
+    if (c.damaged) {
+        ASSERT_TRUE(QFile::remove(PathOf("backup.kel")));
+        WriteBackup(PathOf("backup.kel"), {{"Mail\\a.pst", QByteArray(3000, 'a')}, {"Notes\\n.txt", "note"}},
+                    BuildContentDescription({}, {"Office", "id", "", false}, {}).SaveToText().toUtf8());
+        QFile archive(PathOf("backup.kel"));
+        ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+        QByteArray bytes = archive.readAll();
+        // The first entry's data follows its local header, its name and its extra field.
+        const auto field = [&](int at) { return qsizetype(quint8(bytes[at])) | qsizetype(quint8(bytes[at + 1])) << 8; };
+        const qsizetype data = 30 + field(26) + field(28);
+        for (qsizetype at = data; at < data + 4; ++at)
+            bytes[at] = char(bytes[at] ^ 0x5A);
+        archive.seek(0);
+        archive.write(bytes);
+    }
+    Write(TargetOf("Mail/a.pst"), "old mail");
+    const auto mail = Category("Mail", {"Mail\\a.pst"}, c.mode);
+    const auto loader = Restore({mail.get()}, c.damaged ? QString() : QString("wrong"));
+
+    EXPECT_EQ(m_statuses.last(), "4>8");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), "old mail");
+    EXPECT_TRUE(mail->RestoredFiles().isEmpty());
+    EXPECT_FALSE(QFile::exists(TargetOf("Mail/a.pst.bak")));
+    EXPECT_TRUE(QDir(PathOf("data/Trash/files")).isEmpty());
+    EXPECT_TRUE(QDir(PathOf("data/Trash/info")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackupFileLoader, FailedReplacements,
+    testing::Values(FailedReplacementCase{"WrongPasswordAfterTheOldFileWentToTheTrash", 0, false},
+                    FailedReplacementCase{"WrongPasswordAfterTheOldFileWasRenamed", 2, false},
+                    FailedReplacementCase{"DamagedDataAfterTheOldFileWentToTheTrash", 0, true},
+                    FailedReplacementCase{"DamagedDataAfterTheOldFileWasRenamed", 2, true}),
+    [](const testing::TestParamInfo<FailedReplacementCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BackupFileLoader, FailedPostProcessingIsReportedAndTheOtherCategoriesStillFinish)
 {

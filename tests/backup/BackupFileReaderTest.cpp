@@ -204,7 +204,11 @@ TEST_F(BackupFileReader, EncryptedBackupsTakeThePasswordForTheirExtractions)
         zip::TMemoryStream refused;
         TExtractFailure failure = TExtractFailure::None;
         EXPECT_EQ(tree.ExtractToStream(refused, "Signatures\\Work.htm", &failure), 0);
-        EXPECT_EQ(failure, TExtractFailure::WrongPassword);
+        // The salt or header is random: now and then a wrong password passes
+        // the cipher's short check, and the data then fails its code, its CRC
+        // or its deflate stream.
+        EXPECT_TRUE(failure == TExtractFailure::WrongPassword || failure == TExtractFailure::Damaged)
+            << int(failure);
 
         reader.SetPassword("s3cret");
         zip::TMemoryStream data;
@@ -214,12 +218,16 @@ TEST_F(BackupFileReader, EncryptedBackupsTakeThePasswordForTheirExtractions)
     }
 }
 
-TEST_F(BackupFileReader, AStoredClearTextPasswordIsCheckedButNeverHandedOnOrWrittenBack)
+// An old backup is guarded by a password in clear in its description,
+// maybe in a second "BasicInfos" section too: it is checked, never handed on,
+// and a changed comment leaves it in the file as it stood.
+TEST_F(BackupFileReader, AStoredClearTextPasswordIsCheckedNeverHandedOnAndWrittenBackUnchanged)
 {
     TFileInfoIni description = SampleDescription();
     description.WriteString(BackupFormat::BasicInfos, BackupFormat::Password, "Geheim-42", true);
+    const QString second = "\r\n[BasicInfos]\r\n\"Password:string\"=\"Zweit-43\"\r\n\r\n";
     const QString file = PathOf("legacy.kel");
-    WriteBackup(file, {{"a.txt", "a"}}, description.SaveToText().toUtf8());
+    WriteBackup(file, {{"a.txt", "a"}}, (description.SaveToText() + second).toUtf8());
 
     BackupReader reader(m_log);
     ASSERT_TRUE(reader.Open(file));
@@ -227,13 +235,26 @@ TEST_F(BackupFileReader, AStoredClearTextPasswordIsCheckedButNeverHandedOnOrWrit
     EXPECT_TRUE(reader.HasStoredPassword());
     EXPECT_TRUE(reader.StoredPasswordMatches("Geheim-42"));
     EXPECT_FALSE(reader.StoredPasswordMatches("geheim-42"));
-    EXPECT_FALSE(reader.Structure()->ContentDescription().SaveToText().contains("Geheim-42"));
+    EXPECT_FALSE(reader.StoredPasswordMatches("Zweit-43"));
+    TFileInfoIni &inMemory = reader.Structure()->ContentDescription();
+    EXPECT_FALSE(inMemory.SaveToText().contains("Geheim-42"));
+    EXPECT_FALSE(inMemory.SaveToText().contains("Zweit-43"));
 
+    inMemory.WriteString(BackupFormat::BasicInfos, BackupFormat::UserComment, "after the move", true);
     ASSERT_TRUE(reader.WriteContentDescription());
     EXPECT_TRUE(reader.StoredPasswordMatches("Geheim-42"));
-    QFile written(file);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(written.readAll().contains("Geheim-42"));
+    EXPECT_EQ(reader.UserComment(), "after the move");
+    EXPECT_FALSE(reader.Structure()->ContentDescription().SaveToText().contains("Geheim-42"));
+
+    description.WriteString(BackupFormat::BasicInfos, BackupFormat::UserComment, "after the move", true);
+    zip::TZipReader written;
+    written.SetZipName(file);
+    written.LoadArchiveDirectory();
+    EXPECT_EQ(QString::fromUtf8(written.ArchiveComment()), description.SaveToText() + second);
+
+    BackupReader reopened(m_log);
+    ASSERT_TRUE(reopened.Open(file));
+    EXPECT_TRUE(reopened.StoredPasswordMatches("Geheim-42"));
 }
 
 TEST_F(BackupFileReader, ARewrittenDescriptionReadsBackIdenticalAndLeavesTheEntriesAlone)

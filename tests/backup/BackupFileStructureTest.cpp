@@ -63,7 +63,7 @@ TEST_F(BackupFileStructure, BuildsFoldersWithSizesSummedUpTheTree)
 
     const TContentDirectory *b = tree.FindDirectory("\\a\\B\\");
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->Path, "A\\B\\");
+    EXPECT_EQ(b->Path(), "A\\B\\");
     EXPECT_EQ(b->Files.size(), 2u); // "a\b" is the same folder as "A\B"
     EXPECT_EQ(b->OwnSize, 105);
     EXPECT_EQ(b->OwnCompressedSize, 105);
@@ -132,6 +132,32 @@ TEST_F(BackupFileStructure, NamesThatCouldLeaveTheRestoreFolderAreListedUnusable
     EXPECT_EQ(tree.GetSubDirectories("", true, true), QStringList{"Data"});
     EXPECT_TRUE(tree.FindFilesEndingWith("evil.txt").isEmpty());
     EXPECT_EQ(tree.TotalSize(), 2);
+}
+
+// Folders keep their own names only, so a deep entry costs what its name
+// costs; an entry longer than any path Windows can open is unusable.
+TEST_F(BackupFileStructure, DeepEntriesAreFoundAndOverlongOnesListedUnusable)
+{
+    const QString deepFolder = "Signatures\\" + QString("a\\").repeated(16000);
+    const QString deep = deepFolder + "x.htm";
+    const QString overlong = "Signatures\\" + QString("b\\").repeated(32000) + "y.htm";
+    const qsizetype longest = TBackupFileStructure::MaxEntryPathLength;
+    const QString longestName = "Long\\" + QString(longest - 5, u'n');
+    const QString tooLongName = "Long\\" + QString(longest - 3, u'm');
+    fixtures::ArchiveBuilder builder;
+    builder.Add(deep, QByteArray(65536, 'h')).Add(overlong, "deeper").Add(longestName, "l").Add(tooLongName, "m");
+    const TBackupFileStructure &tree = Open(builder);
+
+    EXPECT_EQ(tree.UnusableEntries(), (QStringList{overlong, tooLongName}));
+    EXPECT_TRUE(tree.FileExists(deep.toUpper()));
+    EXPECT_EQ(tree.GetFiles("Signatures", true), QStringList{deep});
+    EXPECT_EQ(tree.GetFiles("", true), (QStringList{deep, longestName}));
+    EXPECT_EQ(tree.GetSubDirectories("Signatures", false, false), QStringList{"Signatures\\a\\"});
+    const TContentDirectory *folder = tree.FindDirectory(deepFolder);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->Path(), deepFolder);
+    EXPECT_EQ(tree.GetDirectorySize("Signatures", false), 65536);
+    EXPECT_EQ(tree.TotalSize(), 65537);
 }
 
 TEST_F(BackupFileStructure, ExtractToStreamReportsWhatWentWrong)

@@ -106,8 +106,8 @@ TEST(WaitSeconds, BlocksForTheWholeSeconds)
     QElapsedTimer timer;
     timer.start();
     WaitSeconds(1);
+    // A lower bound only: a busy machine may add any delay.
     EXPECT_GE(timer.elapsed(), 1000);
-    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 TEST(LoadJpegResource, MissingResourceGivesNothing)

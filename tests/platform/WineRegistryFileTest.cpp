@@ -97,6 +97,24 @@ TEST(WineRegistryFile, OddLinesReadTheSameAfterBeingWritten)
     }
 }
 
+// Values of the hive's own key stand in a section "[]"; Wine writes them so.
+TEST(WineRegistryFile, KeepsTheValuesOfTheHivesOwnKey)
+{
+    const QByteArray text = "WINE REGISTRY Version 2\n\n[] 1797256975\n#time=1dd8bd3d1538922\n\"Top\"=dword:00000007\n"
+                            "\n[Software] 1797256975\n\"Below\"=\"x\"\n";
+    const std::optional<platform::RegistryHive> hive = platform::ParseWineRegistry(text);
+    ASSERT_TRUE(hive);
+    ASSERT_TRUE(hive->root.Value("Top"));
+    EXPECT_EQ(hive->root.Value("Top")->ToDword(), 7u);
+
+    const QByteArray written = platform::FormatWineRegistry(*hive);
+    EXPECT_EQ(written.toStdString(), text.toStdString());
+    const std::optional<platform::RegistryHive> again = platform::ParseWineRegistry(written);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->root.Value("Top"));
+    EXPECT_EQ(again->root.Value("Top")->ToDword(), 7u);
+}
+
 TEST(WineRegistryFile, RejectsTextsThatAreNoWineRegistry)
 {
     for (const QByteArray &text : {QByteArray(), QByteArray("REGEDIT4\n[HKEY_CURRENT_USER]\n"),

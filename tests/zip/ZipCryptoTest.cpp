@@ -147,8 +147,16 @@ TEST(ZipCryptoTest, AesEntryRoundTripsAndIsAuthenticated)
         EXPECT_NE(TZipCrypto().MakeAesHeader(strength, password).left(salt.size()), salt)
             << "every entry gets a fresh salt";
 
+        // One wrong password in 65,536 passes the 2-byte verifier of a random
+        // salt; the authentication code refuses it then.
+        TZipCrypto wrong;
+        if (wrong.CheckAesVerifier(strength, "Passwort", salt, VerifierOf(header))) {
+            QByteArray garbled = cipher;
+            wrong.DecryptBlock(Span(garbled));
+            EXPECT_FALSE(wrong.CheckAesMac(mac));
+        }
+
         TZipCrypto reader;
-        EXPECT_FALSE(reader.CheckAesVerifier(strength, "Passwort", salt, VerifierOf(header)));
         ASSERT_TRUE(reader.CheckAesVerifier(strength, password, salt, VerifierOf(header)));
         QByteArray decrypted = cipher;
         InChunks(decrypted, 1000, [&](auto block) { reader.DecryptBlock(block); });
@@ -161,6 +169,25 @@ TEST(ZipCryptoTest, AesEntryRoundTripsAndIsAuthenticated)
         tampered.DecryptBlock(Span(cipher));
         EXPECT_FALSE(tampered.CheckAesMac(mac)) << "one changed byte fails the code";
     }
+}
+
+// The verifier has two bytes: for this salt "wrong62703" gives the same
+// verifier as the right password, and only the authentication code tells.
+TEST(ZipCryptoTest, AWrongPasswordThatPassesTheAesVerifierFailsTheCode)
+{
+    const QByteArray password = "Pa\xdf" "wort";
+    const QByteArray salt = QByteArray::fromHex("0102030405060708");
+    TAesFcrypt writer;
+    TAesVerifier verifier{};
+    ASSERT_EQ(writer.Init(1, password, salt, verifier), TAesInitResult::Ok);
+    QByteArray cipher = RandomData(5000, 3);
+    writer.Encrypt(Span(cipher));
+    const TAesMac mac = writer.End();
+
+    TZipCrypto wrong;
+    ASSERT_TRUE(wrong.CheckAesVerifier(1, "wrong62703", salt, verifier));
+    wrong.DecryptBlock(Span(cipher));
+    EXPECT_FALSE(wrong.CheckAesMac(mac));
 }
 
 TEST(ZipCryptoTest, AesRefusesPasswordsOver128Bytes)

@@ -249,13 +249,17 @@ TEST_F(EntryExtractorTest, OlderMethodsAreReportedAndNeverWritten)
 
     const TExtractRun run = Run(entries);
     EXPECT_EQ(run.doneCount, 0);
-    EXPECT_EQ(m_badCrc, std::vector<int>({0, 1}));
+    EXPECT_EQ(m_skipped, std::vector<TSkipped>({{srUnknownMethod, "m1.bin"}, {srUnknownMethod, "m6.bin"}}));
+    EXPECT_TRUE(m_badCrc.empty()) << "the data is not damaged";
     EXPECT_EQ(messages, std::vector<int>({197, 197}));
     EXPECT_EQ(FilesBelow(m_dest), QStringList());
 
     messages.clear();
+    m_skipped.clear();
     Run(entries, TExtractTarget::Test);
     EXPECT_TRUE(messages.empty()) << "a test shows no message";
+    EXPECT_EQ(m_skipped, std::vector<TSkipped>({{srUnknownMethod, "m1.bin"}, {srUnknownMethod, "m6.bin"}}))
+        << "but reports the method all the same";
 }
 
 TEST_F(EntryExtractorTest, ExistingFilesFollowTheOverwriteMode)

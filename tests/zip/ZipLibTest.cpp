@@ -123,10 +123,6 @@ TEST(FileHelpersTest, AttributesAgesAndTemporaryNames)
     EXPECT_EQ(zip::FileAge(folder.filePath(QStringLiteral("none"))), -1);
     EXPECT_NEAR(zip::GetFileDateTime(file), platform::Now(), 1.0 / 24);
 
-    const QString temp = zip::MakeTempFileName(folder.path());
-    EXPECT_TRUE(zip::ExtractFileName(temp).startsWith(QStringLiteral("ZQZ")));
-    EXPECT_TRUE(QFile::exists(temp));
-
     const QString spelled = zip::ConvertPathNames(folder.path() + QStringLiteral("/mixed.CASE"), true);
     EXPECT_EQ(zip::HostFileName(spelled), folder.filePath(QStringLiteral("Mixed.Case")));
     EXPECT_TRUE(zip::ConvertPathNames(folder.path() + QStringLiteral("/mixed.CASE\\"), false)

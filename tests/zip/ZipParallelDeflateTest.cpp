@@ -1,8 +1,7 @@
 #include "zip/ZipParallelDeflate.h"
 
+#include "zip/DeflateData.h"
 #include "zip/ZipDeflate.h"
-
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -17,40 +16,10 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using deflatedata::Bytes;
+using deflatedata::Feed;
+using deflatedata::MixedData;
 constexpr std::size_t kBlock = TZipParallelDeflater::kBlockLength;
-
-// Mail-like data: text lines that repeat across block borders, mixed with
-// stretches of random bytes as in attachments.
-Bytes MixedData(std::size_t size)
-{
-    Bytes data;
-    data.reserve(size);
-    QRandomGenerator generator(11);
-    for (int line = 0; data.size() < size; ++line) {
-        const std::string text = "Subject: message " + std::to_string(line % 5000) + " of the mailbox\r\n";
-        data.insert(data.end(), text.begin(), text.end());
-        if (line % 97 == 0) {
-            for (int i = 0; i < 3000; ++i)
-                data.push_back(static_cast<std::uint8_t>(generator.bounded(256)));
-        }
-    }
-    data.resize(size);
-    return data;
-}
-
-// Pushes all of the data through the deflater; Finish's result.
-bool Feed(TZipParallelDeflater &deflater, const Bytes &data, const TZipParallelDeflater::TOutput &output)
-{
-    for (std::size_t done = 0; done < data.size();) {
-        const std::span<std::uint8_t> input = deflater.NextInput(output);
-        const std::size_t length = std::min(input.size(), data.size() - done);
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), length, input.begin());
-        deflater.Push(length, output);
-        done += length;
-    }
-    return deflater.Finish(output);
-}
 
 Bytes ParallelDeflate(const Bytes &data, int threads, std::uint32_t &crc, int level = 6,
                       TZipParallelDeflater::TTransform transform = {})
@@ -63,11 +32,11 @@ Bytes ParallelDeflate(const Bytes &data, int threads, std::uint32_t &crc, int le
     return compressed;
 }
 
-Bytes SingleDeflate(const Bytes &data)
+Bytes SingleDeflate(const Bytes &data, int level)
 {
     Bytes compressed;
     const auto output = [&](std::span<std::uint8_t> block) { compressed.insert(compressed.end(), block.begin(), block.end()); };
-    TZipDeflater deflater(6);
+    TZipDeflater deflater(level);
     EXPECT_TRUE(deflater.Feed(data, output));
     EXPECT_TRUE(deflater.Finish(output));
     return compressed;
@@ -95,6 +64,7 @@ struct SizeCase
     const char *name;
     std::size_t size;
     int threads;
+    int level = 6; // 1 to 3 deflate with ISA-L where built in
 };
 
 class ZipParallelDeflateTest : public testing::TestWithParam<SizeCase>
@@ -105,7 +75,7 @@ TEST_P(ZipParallelDeflateTest, OutputIsOneStreamOfTheDataWithItsCrc)
 {
     const Bytes data = MixedData(GetParam().size);
     std::uint32_t crc = 0;
-    const Bytes compressed = ParallelDeflate(data, GetParam().threads, crc);
+    const Bytes compressed = ParallelDeflate(data, GetParam().threads, crc, GetParam().level);
     EXPECT_EQ(Inflate(compressed, data.size()), data);
     EXPECT_EQ(crc, static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))));
 }
@@ -116,16 +86,23 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ZipParallelDeflateTest,
                                          SizeCase{"BlockPlus1", kBlock + 1, 4},
                                          SizeCase{"TwoBlocksOneThread", 2 * kBlock + 5, 1},
                                          SizeCase{"ManyBlocksTwoThreads", 9 * kBlock + 7, 2},
-                                         SizeCase{"ManyBlocksEightThreads", 9 * kBlock + 7, 8}),
+                                         SizeCase{"ManyBlocksEightThreads", 9 * kBlock + 7, 8},
+                                         SizeCase{"EmptyLevel1", 0, 4, 1},
+                                         SizeCase{"BlockPlus1Level1", kBlock + 1, 4, 1},
+                                         SizeCase{"ManyBlocksLevel1", 9 * kBlock + 7, 8, 1},
+                                         SizeCase{"ManyBlocksLevel2", 5 * kBlock + 3, 8, 2},
+                                         SizeCase{"ManyBlocksLevel3", 5 * kBlock + 3, 8, 3}),
                          [](const testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
 
 TEST(ZipParallelDeflateRatioTest, PresetDictionariesKeepTheSizeWithinOnePercentOfOneStream)
 {
     const Bytes data = MixedData(8 * kBlock + 12345);
-    std::uint32_t crc = 0;
-    const double parallel = static_cast<double>(ParallelDeflate(data, 4, crc).size());
-    const double single = static_cast<double>(SingleDeflate(data).size());
-    EXPECT_LE(parallel, single * 1.01) << parallel << " against " << single;
+    for (const int level : {1, 6}) {
+        std::uint32_t crc = 0;
+        const double parallel = static_cast<double>(ParallelDeflate(data, 4, crc, level).size());
+        const double single = static_cast<double>(SingleDeflate(data, level).size());
+        EXPECT_LE(parallel, single * 1.01) << "level " << level << ": " << parallel << " against " << single;
+    }
 }
 
 // A stream cipher's state runs through all blocks: the transform must see

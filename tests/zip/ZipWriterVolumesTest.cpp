@@ -266,11 +266,22 @@ TEST_F(ZipWriterVolumesTest, ADirectoryFileThatCannotBeSavedEndsTheRun)
     }
 }
 
-TEST_F(ZipWriterVolumesTest, AFailedRunDeletesThePartItWasWritingAndReportsTheOthers)
+TEST_F(ZipWriterVolumesTest, AFailedRunLeavesTheEarlierSetAsItWas)
 {
+    TZipWriter earlier;
+    PrepareBlocks(earlier, 60000);
+    AddSources(earlier, 200000, 2);
+    earlier.CompressFiles();
+    const QStringList parts = ArchiveFiles();
+    ASSERT_EQ(parts.size(), 4);
+    std::map<QString, QByteArray> before;
+    for (const QString &part : parts)
+        before[part] = ReadAll(Path(part));
+    const std::map<QString, QByteArray> expected = m_expected;
+
     TZipWriter writer;
     PrepareBlocks(writer, 60000);
-    AddSources(writer, 200000, 2);
+    AddSources(writer, 260000, 3);
     // The third part cannot be created.
     writer.OnFileNameForSplitPart = [this](TZipReader &, QString &name, int part, TSplitPartType) {
         name = part == 3 ? Path(QStringLiteral("missing/backup.z03")) : Path(QStringLiteral("backup.z%1").arg(part, 2, 10, QLatin1Char('0')));
@@ -279,13 +290,43 @@ TEST_F(ZipWriterVolumesTest, AFailedRunDeletesThePartItWasWritingAndReportsTheOt
 
     EXPECT_THROW(writer.CompressFiles(), EStreamError);
 
-    EXPECT_EQ(ArchiveFiles(), QStringList({"backup.z01", "backup.z02"}));
-    EXPECT_EQ(writer.PartsLeftBehind(), QStringList({Path(QStringLiteral("backup.z01")), Path(QStringLiteral("backup.z02"))}));
-    ASSERT_EQ(recording.messages().size(), 1);
-    EXPECT_TRUE(recording.messages()[0].contains(QStringLiteral("The unfinished archive left these parts behind: ")));
-    EXPECT_TRUE(recording.messages()[0].contains(Path(QStringLiteral("backup.z02"))));
-    EXPECT_TRUE(QDir(Path(QString())).entryList({QStringLiteral("ZQZ*")}, QDir::Files).isEmpty())
-        << "no scratch file stays behind";
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), parts)
+        << "no part and no scratch file of the failed run stays behind";
+    for (const QString &part : parts)
+        EXPECT_EQ(ReadAll(Path(part)), before[part]) << part.toStdString();
+    EXPECT_TRUE(writer.PartsLeftBehind().isEmpty());
+    EXPECT_TRUE(recording.messages().isEmpty());
+    TZipReader reader;
+    reader.SetZipName(Path(QStringLiteral("backup.zip")));
+    EXPECT_EQ(ReadBack(reader), expected);
+}
+
+TEST_F(ZipWriterVolumesTest, AShorterSetReplacesAnEarlierOneAndRemovesItsSurplusParts)
+{
+    TZipWriter earlier;
+    PrepareBlocks(earlier, 60000);
+    AddSources(earlier, 300000, 3);
+    earlier.CompressFiles();
+    ASSERT_EQ(ArchiveFiles().size(), 6);
+    m_expected.clear();
+
+    TZipWriter writer;
+    PrepareBlocks(writer, 60000);
+    writer.FilesList.append(Source(QStringLiteral("other.bin"), RandomData(100000, 7)));
+    writer.CompressFiles();
+
+    EXPECT_EQ(ArchiveFiles(), QStringList({"backup.z01", "backup.zip"}));
+    TZipReader reader;
+    reader.SetZipName(Path(QStringLiteral("backup.zip")));
+    EXPECT_EQ(ReadBack(reader), m_expected);
+
+    // A set of one part leaves none of the numbered parts.
+    TZipWriter single;
+    PrepareBlocks(single, 60000);
+    m_expected.clear();
+    single.FilesList.append(Source(QStringLiteral("small.txt"), "small"));
+    single.CompressFiles();
+    EXPECT_EQ(ArchiveFiles(), QStringList({"backup.zip"}));
 }
 
 // Volumes in separate folders, each with a simulated room.
@@ -338,7 +379,7 @@ TEST_F(ZipWriterSpanTest, AnArchiveSpreadOverFourVolumesReadsBack)
     EXPECT_EQ(ReadBack(reader), m_expected);
 }
 
-TEST_F(ZipWriterSpanTest, NoNextVolumeCancelsTheRunAndKeepsTheFinishedOnes)
+TEST_F(ZipWriterSpanTest, NoNextVolumeCancelsTheRunAndKeepsTheEarlierVolume)
 {
     TZipWriter writer;
     PrepareSpan(writer, 100000);
@@ -350,14 +391,23 @@ TEST_F(ZipWriterSpanTest, NoNextVolumeCancelsTheRunAndKeepsTheFinishedOnes)
             name.clear();
     };
 
+    QDir().mkpath(QFileInfo(Volume(1)).absolutePath());
+    QFile earlier(Volume(1));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier first volume");
+    earlier.close();
+
     try {
         writer.CompressFiles();
         FAIL() << "no failure";
     } catch (const EUserCanceled &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("User canceled Zip operation"));
     }
-    EXPECT_TRUE(QFileInfo::exists(Volume(1)));
-    EXPECT_EQ(writer.PartsLeftBehind(), QStringList({Volume(1)}));
+    // On a fixed disk nothing of the run is put in place before the set is complete.
+    EXPECT_EQ(ReadAll(Volume(1)), QByteArray("the earlier first volume"));
+    EXPECT_EQ(QDir(QFileInfo(Volume(1)).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"backup.zip"}));
+    EXPECT_TRUE(writer.PartsLeftBehind().isEmpty());
 }
 
 TEST_F(ZipWriterSpanTest, AVolumeTooSmallForAHeaderIsNotEnoughRoom)
@@ -381,6 +431,10 @@ TEST_F(ZipWriterSpanTest, WithoutAHandlerTheEngineAsksForEachDisk)
     PrepareSpan(writer, 100000);
     writer.OnGetNextDisk = {};
     QDir().mkpath(QFileInfo(Volume(1)).absolutePath());
+    QFile earlier(Volume(1));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier volume");
+    earlier.close();
     AddSources(writer, 150000, 1);
     fixtures::ScopedRecording recording;
     recording.recorder().answers = {{1, false}};
@@ -391,7 +445,7 @@ TEST_F(ZipWriterSpanTest, WithoutAHandlerTheEngineAsksForEachDisk)
     EXPECT_EQ(recording.recorder().boxes[0].text, QStringLiteral("Please insert disk 1 of the multi-disk set."));
     EXPECT_TRUE(recording.recorder().boxes[0].withCancel);
     EXPECT_EQ(recording.recorder().boxes[1].text, QStringLiteral("Please insert disk 2 of the multi-disk set."));
-    EXPECT_TRUE(QFileInfo::exists(Volume(1))) << "the first volume stays whole";
+    EXPECT_EQ(ReadAll(Volume(1)), QByteArray("the earlier volume")) << "the earlier file stays whole";
 
     recording.recorder().answers = {{2, false}};
     AddSources(writer, 150000, 1);

@@ -52,6 +52,12 @@ QByteArray AnsiBinary(const QString &text)
     return QByteArray(ansi(text)) + QByteArray(1, '\0');
 }
 
+// A path in the expandable string form, which Windows readers take like a plain string.
+platform::RegistryValue ExpandableString(const QString &text)
+{
+    return platform::RegistryValue::FromString(text, platform::RegExpandSz);
+}
+
 QByteArray Sample(const QString &what)
 {
     return QStringLiteral("Serravel sample machine: %1\r\n").arg(what).toUtf8();
@@ -90,11 +96,16 @@ public:
         return name;
     }
 
+    // Outlook writes the path as binary UTF-16; `pathAsString` stores it as
+    // a string value, which is read as well.
     void DataFile(const QString &role, const QString &propertyTag, const QString &path, const QString &displayName,
-                  bool isDefault)
+                  bool isDefault, bool pathAsString = false)
     {
         const QString key = SectionKey(Section(role, displayName));
-        m_machine.Binary(HKCU, key, propertyTag, Utf16Binary(path));
+        if (pathAsString)
+            m_machine.String(HKCU, key, propertyTag, path);
+        else
+            m_machine.Binary(HKCU, key, propertyTag, Utf16Binary(path));
         m_machine.Binary(HKCU, key, QStringLiteral("00033009"), QByteArray(1, isDefault ? DefaultStoreFlag : 0) + QByteArray(3, '\0'));
         m_machine.Binary(HKCU, key, QStringLiteral("001f3004"), Utf16Binary(QStringLiteral("Comment on ") + displayName));
         m_machine.Binary(HKCU, key, QStringLiteral("001f3006"), Utf16Binary(QStringLiteral("Description of ") + displayName));
@@ -119,11 +130,17 @@ public:
                          QStringLiteral("001f6602"), Utf16Binary(databaseName));
     }
 
-    void OutlookBarFile(const QString &fileName)
+    // Outlook writes the bar's file name as 8-bit text in a binary value;
+    // a string value of that name is read as well.
+    void OutlookBarFile(const QString &fileName, bool asString)
     {
-        m_machine.Binary(HKCU, SectionKey(Section(QStringLiteral("outlook bar"), QStringLiteral("Outlook Bar"))),
-                         QStringLiteral("001e023d"), AnsiBinary(fileName));
+        const QString key = SectionKey(Section(QStringLiteral("outlook bar"), QStringLiteral("Outlook Bar")));
+        if (asString)
+            m_machine.String(HKCU, key, QStringLiteral("001e023d"), fileName);
+        else
+            m_machine.Binary(HKCU, key, QStringLiteral("001e023d"), AnsiBinary(fileName));
     }
+
 
     // An account whose service, transport and preferences sections exist.
     void Account(quint32 number, const QString &classId, const QString &accountName,
@@ -177,7 +194,8 @@ bool WriteFiles(MachineWriter &machine, std::initializer_list<std::pair<QString,
 void AddOffice2010Settings(MachineWriter &machine)
 {
     const QString office = QString::fromUtf16(Office2010Key);
-    machine.String(HKCU, office + QStringLiteral("\\Common\\General"), QStringLiteral("Signatures"), QStringLiteral("Signatures"));
+    machine.Value(HKCU, office + QStringLiteral("\\Common\\General"), QStringLiteral("Signatures"),
+                  ExpandableString(QStringLiteral("Signatures")));
     machine.Binary(HKCU, office + QStringLiteral("\\Common\\MailSettings"), QStringLiteral("NewSignature"), Utf16Binary(QStringLiteral("Work")));
     machine.Binary(HKCU, office + QStringLiteral("\\Common\\Toolbars\\Outlook"), QStringLiteral("Microsoft Outlook"), QByteArray::fromHex("0102030405"));
     machine.Dword(HKCU, office + QStringLiteral("\\Outlook\\Options\\Mail"), QStringLiteral("EditorPreference"), 0x20001);
@@ -189,19 +207,20 @@ void AddOffice2010Settings(MachineWriter &machine)
     machine.String(HKCU, office + QStringLiteral("\\OneNote\\OpenNotebooks"), QStringLiteral("Personal"),
                    Documents() + QStringLiteral("\\OneNote Notebooks\\Personal"));
     // A notebook path relative to the documents folder.
-    machine.String(HKCU, office + QStringLiteral("\\OneNote\\OpenNotebooks"), QStringLiteral("Work Notes"),
-                   QStringLiteral("OneNote Notebooks\\Work Notes"));
+    machine.Value(HKCU, office + QStringLiteral("\\OneNote\\OpenNotebooks"), QStringLiteral("Work Notes"),
+                  ExpandableString(QStringLiteral("OneNote Notebooks\\Work Notes")));
 }
 
 void AddWindowsAndBrowserSettings(MachineWriter &machine)
 {
     const QString internet = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
-    machine.String(HKCU, QStringLiteral("Software\\Microsoft\\WAB\\WAB4\\Wab File Name"), QString(),
-                   AppData() + QStringLiteral("\\Microsoft\\Address Book\\") + platform::LoginName() + QStringLiteral(".wab"));
+    machine.Value(HKCU, QStringLiteral("Software\\Microsoft\\WAB\\WAB4\\Wab File Name"), QString(),
+                  ExpandableString(AppData() + QStringLiteral("\\Microsoft\\Address Book\\") + platform::LoginName()
+                                   + QStringLiteral(".wab")));
     machine.Dword(HKCU, internet + QStringLiteral("\\P3P\\History\\example.com"), QString(), 1);
     machine.Dword(HKCU, internet + QStringLiteral("\\ZoneMap\\Domains\\example.com"), QStringLiteral("https"), 2);
-    machine.String(HKCU, QStringLiteral("Software\\Axonic\\L1"), QStringLiteral("SP"),
-                   LocalAppData() + QStringLiteral("\\Axonic\\Lookeen\\"));
+    machine.Value(HKCU, QStringLiteral("Software\\Axonic\\L1"), QStringLiteral("SP"),
+                  ExpandableString(LocalAppData() + QStringLiteral("\\Axonic\\Lookeen\\")));
 }
 
 bool AddOutlookFiles(MachineWriter &machine)
@@ -224,6 +243,7 @@ bool AddOutlookFiles(MachineWriter &machine)
         {outlook + QStringLiteral("Outlook.xml"), QStringLiteral("navigation pane of Outlook")},
         {outlook + QStringLiteral("Work.xml"), QStringLiteral("navigation pane of Work")},
         {outlook + QStringLiteral("Outlook.fav"), QStringLiteral("Outlook bar shortcuts")},
+        {outlook + QStringLiteral("Work.fav"), QStringLiteral("Outlook bar shortcuts of Work")},
         {outlook + QStringLiteral("outcmd.dat"), QStringLiteral("menu and toolbar settings")},
         {outlook + QStringLiteral("OutlPrnt"), QStringLiteral("printer settings")},
         {outlook + QStringLiteral("VbaProject.OTM"), QStringLiteral("VBA project")},
@@ -285,6 +305,7 @@ bool AddCommonFiles(MachineWriter &machine)
         {index + QStringLiteral("segments.bin"), QStringLiteral("Lookeen index segments")},
         {index + QStringLiteral("Attachments\\a0001.bin"), QStringLiteral("Lookeen attachment index")},
         {index + QStringLiteral("Reading\\r0001.dat"), QStringLiteral("Lookeen reading")},
+        {index + QStringLiteral("Readings\\r0002.dat"), QStringLiteral("Lookeen readings")},
     });
     written = machine.File(firefox + QStringLiteral("profiles.ini"),
                            "[General]\r\nStartWithLastProfile=1\r\n\r\n"
@@ -319,9 +340,9 @@ void AddDefaultProfile(MachineWriter &machine)
     profile.DataFile(QStringLiteral("archive"), QStringLiteral("001f6700"), Documents() + QStringLiteral("\\Outlook Files\\Outlook.pst"),
                      QStringLiteral("Archive Folders"), false);
     profile.DataFile(QStringLiteral("ost"), QStringLiteral("001f6610"), localOutlook + QStringLiteral("john.doe@example.com.ost"),
-                     QStringLiteral("Mailbox - John Doe"), false);
+                     QStringLiteral("Mailbox - John Doe"), false, true);
     profile.BcmDatabase(QStringLiteral("MSSmallBusiness"));
-    profile.OutlookBarFile(QStringLiteral("Outlook.fav"));
+    profile.OutlookBarFile(QStringLiteral("Outlook.fav"), true);
     profile.Account(1, Pop3Account, QStringLiteral("john.doe@example.com"), std::nullopt, true);
     profile.Account(2, ImapAccount, QStringLiteral("jdoe@example.org"), std::nullopt, true);
     profile.Account(3, MapiAccount, QStringLiteral("Microsoft Exchange"), ExchangeProvider, false);
@@ -337,6 +358,7 @@ void AddWorkProfile(MachineWriter &machine)
     profile.AnsiDataFile(QStringLiteral("archive"), Documents() + QStringLiteral("\\Outlook Files\\") + QString::fromUtf16(WorkArchiveName),
                          QString::fromUtf16(WorkArchiveName).chopped(4));
     profile.BcmDatabase(QStringLiteral("WorkContacts"));
+    profile.OutlookBarFile(QStringLiteral("Work.fav"), false);
     profile.Account(1, ImapAccount, QStringLiteral("john.doe@work.example"), std::nullopt, true);
     profile.AccountList(2, {1});
 }

@@ -1,8 +1,8 @@
 #include "backup/categories/RegistryImportFilter.h"
 
-#include "functions/ZqFileFunctions.h"
-#include "functions/ZqRegistryFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/RegFileExport.h"
 #include "platform/RegFileImport.h"
 
 #include <QFile>
@@ -47,66 +47,31 @@ std::optional<std::vector<platform::RegistryChange>> ParseFile(const QString &fi
     return platform::ParseRegFile(input.readAll());
 }
 
-QString ShortRootName(TRootKey root)
-{
-    switch (root) {
-    case HKEY_CLASSES_ROOT:
-        return QStringLiteral("HKCR");
-    case HKEY_CURRENT_USER:
-        return QStringLiteral("HKCU");
-    case HKEY_LOCAL_MACHINE:
-        return QStringLiteral("HKLM");
-    case HKEY_USERS:
-        return QStringLiteral("HKU");
-    case HKEY_CURRENT_CONFIG:
-        return QStringLiteral("HKCC");
-    }
-    return {};
-}
-
-// The sections of the model below the key, under either spelling of its root.
-QStringList SectionsBelow(const TZqRegistryFile &model, const TRegistryKey &key)
-{
-    const QString path = KeyComponents(key.Key).join(QLatin1Char('\\'));
-    QStringList sections;
-    for (const QString &root : {platform::RootKeyName(key.RootKey), ShortRootName(key.RootKey)}) {
-        QStringList exported = model.ExportKey(root + QLatin1Char('\\') + path);
-        exported.removeFirst(); // the header
-        sections << exported;
-    }
-    return sections;
-}
-
 } // namespace
 
 TFilteredRegFile FilterRegFile(const QString &regFile, const TRegistryKeys &allowedKeys, const QString &filteredFile)
 {
     TFilteredRegFile result;
+    // What the importer itself reads is what is filtered, change by change,
+    // in the order the file gives them.
     const auto changes = ParseFile(regFile);
     if (!changes)
         return result;
+    std::vector<platform::RegistryChange> allowed;
     for (const platform::RegistryChange &change : *changes) {
-        if (IsAllowed(change, allowedKeys))
+        if (IsAllowed(change, allowedKeys)) {
+            allowed.push_back(change);
             continue;
+        }
         const QString key = platform::RootKeyName(change.root) + QLatin1Char('\\') + change.path;
         if (!result.DroppedKeys.contains(key, Qt::CaseInsensitive))
             result.DroppedKeys << key;
     }
 
-    TZqRegistryFile model(regFile);
-    const bool version5 = model.Tree().Format() == TRegFileFormat::Version5;
-    QStringList lines{version5 ? QStringLiteral("Windows Registry Editor Version 5.00") : QStringLiteral("REGEDIT4")};
-    for (int i = 0; i < allowedKeys.Count(); ++i)
-        lines << SectionsBelow(model, allowedKeys.GetKey(i));
-    if (!SaveStringListToFile(lines, filteredFile, version5 ? TTextEncoding::Utf16 : TTextEncoding::Ansi))
+    if (!platform::WriteFileAtomically(platform::HostPath(filteredFile), platform::FormatRegChanges(allowed)))
         return result;
-
-    // The model and the importer read a file each in their own way; what
-    // counts is what the importer would apply.
-    const auto filtered = ParseFile(filteredFile);
-    const bool confined = filtered && std::all_of(filtered->begin(), filtered->end(),
-                                                  [&](const auto &change) { return IsAllowed(change, allowedKeys); });
-    if (!confined) {
+    // The written file must ask for exactly the allowed changes, or nothing is imported.
+    if (ParseFile(filteredFile) != allowed) {
         QFile::remove(platform::HostPath(filteredFile));
         return result;
     }

@@ -15,9 +15,10 @@ struct TFilteredRegFile
     QStringList DroppedKeys;
 };
 
-// Writes to `filteredFile`, in the form of `regFile`, the sections of
-// `regFile` that lie below one of the keys (key deletions included) and
-// names every other key it leaves out. The written file is read back and
-// refused when any change it asks for lies outside the keys.
+// Reads `regFile` as the import reads it, writes to `filteredFile` the
+// changes that lie at or below one of the keys (key and value deletions
+// included), in their order, as a version 5 .reg file that the import reads
+// back to exactly those changes, and names every other key it leaves out.
+// The written file is read back and refused when it asks for anything else.
 TFilteredRegFile FilterRegFile(const QString &regFile, const TRegistryKeys &allowedKeys,
                                const QString &filteredFile);

@@ -2,6 +2,7 @@
 
 #include "functions/ZqGlobalStringIDs.h"
 #include "platform/Exception.h"
+#include "platform/Environment.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -62,6 +63,37 @@ bool StaysInsideOnHost(const QString &target, const QString &root)
     return IsBelow(resolvedTarget, resolvedRoot, Qt::CaseSensitive, QLatin1Char('/'));
 }
 
+// Where Windows and the programs live; a restore never writes there.
+QStringList ProtectedFolders()
+{
+    QStringList folders;
+    for (const char *variable : {"SystemRoot", "windir", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432",
+                                 "CommonProgramFiles", "CommonProgramFiles(x86)", "CommonProgramW6432"}) {
+        const QString folder = NormalizeRestorePath(platform::EnvironmentVariable(QString::fromLatin1(variable)));
+        if (!folder.isEmpty() && !folders.contains(folder, Qt::CaseInsensitive))
+            folders << folder;
+    }
+    return folders;
+}
+
+bool IsAtOrBelow(const QString &path, const QString &folder, Qt::CaseSensitivity sensitivity, QChar separator)
+{
+    return path.compare(folder, sensitivity) == 0 || IsBelow(path, folder, sensitivity, separator);
+}
+
+bool IsInProtectedFolder(const QString &normalPath)
+{
+    const QString hostPath = ResolvedHostPath(platform::HostPath(normalPath));
+    for (const QString &folder : ProtectedFolders()) {
+        if (IsAtOrBelow(normalPath, folder, Qt::CaseInsensitive, QLatin1Char('\\')))
+            return true;
+        const QString hostFolder = QFileInfo(platform::HostPath(folder)).canonicalFilePath();
+        if (!hostFolder.isEmpty() && IsAtOrBelow(hostPath, hostFolder, Qt::CaseSensitive, QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString NormalizeRestorePath(const QString &path)
@@ -112,4 +144,24 @@ QString ConfineRestoreTarget(const QString &target, const QStringList &roots, co
     if (!IsInsideRestoreRoots(target, roots))
         throw Exception(GlobalStringFmt(RestoreTargetRefused, {target, caption}));
     return NormalizeRestorePath(target);
+}
+
+bool IsAllowedRestorePlace(const QString &path)
+{
+    const QString normal = NormalizeRestorePath(path);
+    if (normal.isEmpty())
+        return false;
+    const QString drive = platform::DriveHostFolder(normal[0]);
+    if (drive.isEmpty() || drive == QLatin1String("/"))
+        return false;
+    return !IsInProtectedFolder(normal);
+}
+
+TRestorePlace ChooseRestorePlace(const QString &recordedFolder, const QString &defaultFolder)
+{
+    const bool allowed = IsAllowedRestorePlace(recordedFolder);
+    QString folder = allowed ? NormalizeRestorePath(recordedFolder) : defaultFolder;
+    if (!folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('\\');
+    return {folder, !allowed};
 }

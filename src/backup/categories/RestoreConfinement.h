@@ -22,3 +22,23 @@ bool IsInsideRestoreRoots(const QString &target, const QStringList &roots);
 // The target when it lies inside the roots; otherwise raises an Exception
 // with the text that names the category and the refused path.
 QString ConfineRestoreTarget(const QString &target, const QStringList &roots, const QString &caption);
+
+// Whether a file may be restored to the place that a backup recorded or a
+// user chose: on a drive of the prefix that does not stand for the host's
+// root (Z:), and outside the Windows folder and the program folders, also
+// where another drive letter or a link leads there. The restore wizard asks
+// the same of the folders a user picks.
+bool IsAllowedRestorePlace(const QString &path);
+
+// The folder a category restores recorded data to.
+struct TRestorePlace
+{
+    // With a trailing backslash.
+    QString Folder;
+    // The recorded folder was not allowed; the default one is used.
+    bool Redirected = false;
+};
+
+// The recorded folder when it is an allowed place, else the category's
+// default folder.
+TRestorePlace ChooseRestorePlace(const QString &recordedFolder, const QString &defaultFolder);

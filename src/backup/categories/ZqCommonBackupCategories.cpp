@@ -16,10 +16,13 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int RegExportFailed = 10350;
 constexpr int RegKeyRefused = 10352;
+constexpr int RestorePlaceRedirected = 10353;
 
 const QString StoreInfos = QStringLiteral("MSMFFilesInfos");
 
@@ -28,6 +31,14 @@ QStringList SearchFiles(const QStringList &masks, const QString &folder, bool re
     if (folder.isEmpty() || masks.isEmpty() || !zip::DirectoryExists(folder))
         return {};
     return FindFilesMulti(masks, folder, recurse, 0, false);
+}
+
+// A folder name that stays one plain folder below another one.
+bool IsPlainFolderName(const QString &name)
+{
+    const QString path = QStringLiteral("C:\\") + name;
+    return !name.isEmpty() && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'))
+           && NormalizeRestorePath(path) == path;
 }
 
 } // namespace
@@ -231,14 +242,63 @@ QStringList TMSMFFilesCategory::RestoreRoots() const
     return roots;
 }
 
+QString TMSMFFilesCategory::DefaultRestoreFolder() const
+{
+    return m_restorePath;
+}
+
+// A store that cannot go back gets a folder of its name in the default
+// folder, numbered when another store took that folder already.
+QString TMSMFFilesCategory::StoreTargetFolder(const TMFSFStoreRoot &store) const
+{
+    if (const auto known = m_storeTargetFolders.find(&store); known != m_storeTargetFolders.end())
+        return known->second;
+    const QStringList archiveFolders = store.Path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    const QString ownName =
+        IsPlainFolderName(store.FolderName) ? store.FolderName : archiveFolders.value(archiveFolders.size() - 1);
+    const QString defaultFolder = AddTrailingBackslash(DefaultRestoreFolder()) + ownName;
+    const auto taken = [this](const QString &folder) {
+        return std::any_of(m_storeTargetFolders.begin(), m_storeTargetFolders.end(), [&](const auto &chosen) {
+            return chosen.second.compare(folder + QLatin1Char('\\'), Qt::CaseInsensitive) == 0;
+        });
+    };
+    QString freeFolder = defaultFolder;
+    for (int number = 2; taken(freeFolder); ++number)
+        freeFolder = defaultFolder + QStringLiteral(" (%1)").arg(number);
+    const TRestorePlace place = ChooseRestorePlace(store.OriginalPath, freeFolder);
+    if (place.Redirected)
+        m_redirectedStores << GlobalStringFmt(RestorePlaceRedirected, {store.OriginalPath, m_caption, place.Folder});
+    m_storeTargetFolders[&store] = place.Folder;
+    return place.Folder;
+}
+
 void TMSMFFilesCategory::GetSystemPath(const QString &archivePath, const QStringList &assignedTargets,
                                        QString &target) const
 {
     QString wanted;
     TBackupCategory::GetSystemPath(archivePath, assignedTargets, wanted);
-    if (const TMFSFStoreRoot *store = StoreHolding(archivePath))
-        wanted = AddTrailingBackslash(store->OriginalPath) + archivePath.mid(AddTrailingBackslash(store->Path).size());
-    target = ConfineRestoreTarget(wanted, RestoreRoots(), m_caption);
+    const TMFSFStoreRoot *store = StoreHolding(archivePath);
+    if (!store) {
+        target = ConfineRestoreTarget(wanted, RestoreRoots(), m_caption);
+        return;
+    }
+    const QString folder = StoreTargetFolder(*store);
+    target = ConfineRestoreTarget(folder + archivePath.mid(AddTrailingBackslash(store->Path).size()), {folder},
+                                  m_caption);
+}
+
+bool TMSMFFilesCategory::BeforeRestore()
+{
+    m_storeTargetFolders.clear();
+    m_redirectedStores.clear();
+    return TBackupCategory::BeforeRestore();
+}
+
+bool TMSMFFilesCategory::FinishRestore()
+{
+    TBackupCategory::FinishRestore();
+    m_restoreErrors = m_redirectedStores;
+    return m_restoreErrors.isEmpty();
 }
 
 bool TBasicRegistryCategory::HasFiles() const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -140,7 +141,9 @@ struct TMFSFStoreRoot
 };
 
 // Files from several source folders, each kept in its own folder "Store n\"
-// of the archive and returned to the folder it came from.
+// of the archive and returned to the folder it came from when that is a
+// place a restore may write to (`IsAllowedRestorePlace`), else to a folder
+// of its name in the default restore folder.
 class TMSMFFilesCategory : public TBackupCategory
 {
 public:
@@ -153,10 +156,13 @@ public:
                        QString &target) const override;
     void GetFileInfoText(const QString &file, QString &text) const override;
 
-    // The folders of this computer the category may restore into: by
-    // default its restore folder and the store folders of the category it
-    // is paired with. Categories whose stores may return to folders that do
-    // not exist yet name their own.
+    bool BeforeRestore() override;
+    // Also reports each store that could not go back to its recorded folder.
+    bool FinishRestore() override;
+
+    // The folders of this computer a file that belongs to no store may be
+    // restored into: by default its restore folder and the store folders of
+    // the category it is paired with.
     virtual QStringList RestoreRoots() const;
 
 protected:
@@ -164,10 +170,23 @@ protected:
     void InitForBackup() override;
     void InitForRestore() override;
 
+    // Where a store whose recorded folder may not be written to goes, in a
+    // folder of its own name.
+    virtual QString DefaultRestoreFolder() const;
+
     TMFSFStoreRoot &AddStore(const QString &path);
     const TMFSFStoreRoot *StoreHolding(const QString &file) const;
 
     std::vector<std::unique_ptr<TMFSFStoreRoot>> m_stores;
+
+private:
+    // The folder the store is restored into, with a trailing backslash.
+    QString StoreTargetFolder(const TMFSFStoreRoot &store) const;
+
+    // Per store the folder it goes to, chosen when its first file is asked for.
+    mutable std::map<const TMFSFStoreRoot *, QString> m_storeTargetFolders;
+    // The stores that went to the default folder, one report line each.
+    mutable QStringList m_redirectedStores;
 };
 
 // Registry keys, exported into one version 5 .reg file at backup and

@@ -83,8 +83,11 @@ void TLookeenData::InitForBackup()
     FindIndex();
     if (m_indexPath.isEmpty() || !zip::DirectoryExists(m_indexPath))
         return;
+    // Lookeen's readings live in "Readings"; the folder that marks an index,
+    // "Reading", may hold data too, so both are kept.
     m_indexFiles = FilesBelow(m_indexPath, QStringLiteral("*.bin"), false)
                    + FilesBelow(m_indexPath + QStringLiteral("Attachments\\"), QStringLiteral("*"), true)
+                   + FilesBelow(m_indexPath + QStringLiteral("Readings\\"), QStringLiteral("*"), true)
                    + FilesBelow(m_indexPath + QStringLiteral("Reading\\"), QStringLiteral("*"), true);
     // An index folder inside the settings folder is stored once, as the index.
     m_settingsFiles = FilesBelow(m_settingsPath, QStringLiteral("*"), true);

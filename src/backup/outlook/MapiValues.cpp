@@ -10,6 +10,8 @@ QString MapiUnicodeValue(const QString &sectionKey, const QString &tag)
 
 QString MapiAnsiValue(const QString &sectionKey, const QString &tag)
 {
+    if (const QString text = RegReadStringReadOnly(HKEY_CURRENT_USER, sectionKey, tag); !text.isEmpty())
+        return text;
     TByteArray data;
     RegReadBinary(HKEY_CURRENT_USER, sectionKey, tag, data);
     QByteArray bytes(reinterpret_cast<const char *>(data.data()), qsizetype(data.size()));

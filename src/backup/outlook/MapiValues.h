@@ -8,5 +8,6 @@
 // A "001f..." property: UTF-16 text.
 QString MapiUnicodeValue(const QString &sectionKey, const QString &tag);
 // A "001e..." property: 8-bit text in the ANSI code page, up to its NUL.
-// Reading it as UTF-16 would pair its bytes into other characters.
+// Reading it as UTF-16 would pair its bytes into other characters. Stored
+// as a string value instead, it is taken as that string.
 QString MapiAnsiValue(const QString &sectionKey, const QString &tag);

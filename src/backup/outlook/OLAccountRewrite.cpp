@@ -56,6 +56,16 @@ QString FileAccountsKey(const TZqRegistryTree &file, const QString &backupAccoun
     return ProfilesRoot + profiles->SubkeyNames.first() + QLatin1Char('\\') + AccountsSection + QLatin1Char('\\');
 }
 
+// The accounts key lies where Outlook keeps accounts: directly below a
+// profile, or the account manager's key itself.
+bool IsAccountsKeyOfItsStorage(const QString &accountsKey, TOLAccountStorage storage)
+{
+    if (storage == TOLAccountStorage::AccountManager)
+        return accountsKey.compare(AccountManagerAccounts, Qt::CaseInsensitive) == 0;
+    return accountsKey.startsWith(ProfilesRoot, Qt::CaseInsensitive)
+           && Components(accountsKey).size() == Components(ProfilesRoot).size() + 2;
+}
+
 // Every number the target's accounts use: its sub-keys and its account list.
 std::optional<quint32> HighestNumberInUse(const TOLAccountRestoreTarget &target, TOLAccountStorage storage)
 {
@@ -156,10 +166,15 @@ TOLAccountRewrite RewriteAccountsForTarget(TZqRegistryTree &file, const QString 
 {
     TOLAccountRewrite rewrite;
     const QString accountsKey = FileAccountsKey(file, backupAccountsRegKey, backupVersion);
+    rewrite.AccountsKey = accountsKey;
     TRegTreeNode *accounts = accountsKey.isEmpty() ? nullptr : file.FindKey(accountsKey);
     if (!accounts)
         return rewrite;
     const TOLAccountStorage storage = AccountStorageOf(accountsKey);
+    if (!IsAccountsKeyOfItsStorage(accountsKey, storage)) {
+        rewrite.Outcome = TOLAccountRewrite::Result::RefusedAccountsKey;
+        return rewrite;
+    }
     const QString targetAccountsKey = FullAccountsRegKey(target.AccountsRegKey);
     // A profile's accounts key lies below HKEY_CURRENT_USER, its profiles key and the profile.
     const bool targetHasProfile = Components(targetAccountsKey).size() >= 3;

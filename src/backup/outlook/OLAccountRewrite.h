@@ -39,6 +39,7 @@ struct TOLAccountRewrite
         Rewritten,
         NoAccounts,      // the file holds no accounts key
         StorageMismatch, // account manager accounts against profile accounts, or the reverse
+        RefusedAccountsKey, // the backup's accounts key is no accounts key of a profile or of the account manager
     };
 
     Result Outcome = Result::NoAccounts;
@@ -48,6 +49,8 @@ struct TOLAccountRewrite
     QByteArray AccountList;
     // Keys of the file outside the target's accounts (or its profile), removed.
     QStringList DroppedKeys;
+    // The file's accounts key (full path), also when it was refused.
+    QString AccountsKey;
 };
 
 // Renumbers the file's accounts above every number the target uses, keeps

@@ -19,6 +19,7 @@ constexpr int ExchangeAccountsCaption = 22023;
 constexpr int FaxMobileAccountsCaption = 22024;
 constexpr int AccountStorageMismatch = 22160;
 constexpr int NoAccountsInFile = 22161;
+constexpr int AccountsKeyRefused = 22162;
 constexpr int RegKeyRefused = 10352;
 
 const QString AccountInfos = QStringLiteral("OLAccountInfos");
@@ -75,6 +76,10 @@ bool TOLAccounts::FinishRestore()
             continue;
         case TOLAccountRewrite::Result::StorageMismatch:
             m_restoreErrors << GlobalStringFmt(AccountStorageMismatch, {file, m_caption});
+            result = false;
+            continue;
+        case TOLAccountRewrite::Result::RefusedAccountsKey:
+            m_restoreErrors << GlobalStringFmt(AccountsKeyRefused, {file, m_caption, import.Rewrite.AccountsKey});
             result = false;
             continue;
         case TOLAccountRewrite::Result::Rewritten:

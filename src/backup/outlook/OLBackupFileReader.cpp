@@ -4,7 +4,7 @@
 #include "backup/outlook/OutlookProfileVx.h"
 #include "functions/AnsiCodePage.h"
 #include "functions/ZqFileFunctions.h"
-#include "platform/Exception.h"
+#include "functions/ZqGlobalStringIDs.h"
 #include "zip/ZipStream.h"
 
 #include <QRegularExpression>
@@ -14,6 +14,7 @@ namespace {
 const QString ContentList = QStringLiteral("content.kec");
 const QString OfficeLine = QStringLiteral("office=");
 const QString Outlook = QStringLiteral("Outlook");
+constexpr int ContentListDamagedText = 22165;
 
 bool IsOldFormatVersion(const TVersion &version)
 {
@@ -47,25 +48,32 @@ void TOLBackupFileReader::ReadFileInfo()
     }
     m_lines.clear();
     m_contentListLocked = false;
+    m_contentListDamaged = false;
     if (Structure()->FileExists(ContentList))
         ReadContentList();
 }
 
 void TOLBackupFileReader::ReadContentList()
 {
-    if (Structure()->GetFileSize(ContentList) > MaxContentListSize)
-        throw Exception(QStringLiteral("The entry \"%1\" is larger than %2 bytes.").arg(ContentList).arg(MaxContentListSize));
+    const TContentFile *entry = nullptr;
+    Structure()->FindFile(ContentList, entry);
+    if (entry->Size > MaxContentListSize) {
+        MarkContentListDamaged();
+        return;
+    }
     zip::TMemoryStream content;
     TExtractFailure failure = TExtractFailure::None;
     Structure()->ExtractToStream(content, ContentList, &failure);
-    if (failure == TExtractFailure::WrongPassword) {
+    // A wrong password can pass the cipher's short check and fail only in
+    // the data: an encrypted list that fails stays locked for the next one.
+    if (failure == TExtractFailure::WrongPassword || (failure != TExtractFailure::None && entry->Encrypted)) {
         m_contentListLocked = true;
         return;
     }
-    // A damaged list is no backup we can trust. A wrong password can pass the
-    // cipher's check and fail only later: a locked list stays locked then.
-    if (failure != TExtractFailure::None)
-        throw Exception(QStringLiteral("The entry \"%1\" cannot be read.").arg(ContentList));
+    if (failure != TExtractFailure::None) {
+        MarkContentListDamaged();
+        return;
+    }
     m_contentListLocked = false;
     m_lines = SplitLines(FromAnsi(content.Bytes()));
     for (const QString &line : std::as_const(m_lines))
@@ -73,17 +81,22 @@ void TOLBackupFileReader::ReadContentList()
             m_sourceAppVersion = TVersion::CreateFromText(line.mid(OfficeLine.size()));
 }
 
+void TOLBackupFileReader::MarkContentListDamaged()
+{
+    m_contentListDamaged = true;
+    m_contentListLocked = false;
+    m_lines.clear();
+    if (m_userComment.isEmpty())
+        m_userComment = GlobalStringFmt(ContentListDamagedText, {ContentList});
+}
+
 void TOLBackupFileReader::SetPassword(const QString &password)
 {
     TBackupFileReader::SetPassword(password);
     if (!m_contentListLocked || ErrorState() != Opened)
         return;
-    try {
-        ReadContentList();
-    } catch (const std::exception &) {
-        return;
-    }
-    if (!m_contentListLocked)
+    ReadContentList();
+    if (!m_contentListLocked && !m_contentListDamaged)
         CreateProfile();
 }
 

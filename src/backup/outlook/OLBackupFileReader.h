@@ -12,7 +12,7 @@
 class TOLBackupFileReader : public TBackupFileReader
 {
 public:
-    // Bigger "content.kec" entries are refused: the backup does not open.
+    // Bigger "content.kec" entries are not read: the list counts as damaged.
     static constexpr qint64 MaxContentListSize = 64 * 1024;
 
     void ReadFileInfo() override;
@@ -26,15 +26,21 @@ public:
     // The lines of "content.kec"; empty when the archive has none or it
     // could not be read yet (an encrypted entry before the password is known).
     const QStringList &Lines() const { return m_lines; }
+    // "content.kec" could not be read (damaged, or beyond its size limit):
+    // the backup opens without an Outlook version, the rest of it stays
+    // restorable, and its user comment says so.
+    bool ContentListDamaged() const { return m_contentListDamaged; }
 
 protected:
     void CreateProfile() override;
 
 private:
     void ReadContentList();
+    void MarkContentListDamaged();
 
     bool m_isOldFormat = false;
     // "content.kec" is encrypted and no password has opened it yet.
     bool m_contentListLocked = false;
+    bool m_contentListDamaged = false;
     QStringList m_lines;
 };

@@ -34,6 +34,7 @@ enum Text {
     StoreNotRemoved = 22302,
     ReplacedFileUnknown = 22303,
     RestoreTargetRefused = 10351,
+    RestorePlaceRedirected = 10353,
 };
 
 const QString DataFilesInfos = QStringLiteral("OLDataFilesInfos");
@@ -416,6 +417,7 @@ bool TOLDataFiles::BeforeRestore()
     m_storesToAdd.clear();
     m_restoredTargets.clear();
     m_plannedTargets.clear();
+    m_redirectedFiles.clear();
     m_newDefaultIndex = -1;
     RestartSqlServices();
     const bool replacesDatabase = std::any_of(m_restoreInfos.begin(), m_restoreInfos.end(), [](const auto &decision) {
@@ -489,7 +491,12 @@ void TOLDataFiles::PlanReplacement(const TOlDataFileRestoreInfo &decision) const
 // files get the same number.
 void TOLDataFiles::PlanNewFiles(TOlDataFileRestoreInfo &decision, const QStringList &assignedTargets) const
 {
-    const QString folder = zip::ExtractFilePath(decision.TargetPath);
+    const QString chosenFolder = zip::ExtractFilePath(decision.TargetPath);
+    const TRestorePlace place =
+        ChooseRestorePlace(chosenFolder, GetMyDocumentsFolder() + QStringLiteral("Outlook Files\\"));
+    if (place.Redirected)
+        m_redirectedFiles << GlobalStringFmt(RestorePlaceRedirected, {decision.TargetPath, m_caption, place.Folder});
+    const QString folder = place.Folder;
     const TOLDataFile &dataFile = *decision.DataFile;
     QStringList taken = assignedTargets;
     taken << m_plannedTargets.values();
@@ -502,7 +509,8 @@ void TOLDataFiles::PlanNewFiles(TOlDataFileRestoreInfo &decision, const QStringL
                 targets.clear();
         }
     } else {
-        const QString wanted = ConfineRestoreTarget(decision.TargetPath, {folder}, m_caption);
+        const QString wanted =
+            ConfineRestoreTarget(folder + zip::ExtractFileName(decision.TargetPath), {folder}, m_caption);
         targets << MakeUniqueFileName(wanted, &taken);
     }
     if (targets.size() != dataFile.Paths.size())
@@ -615,9 +623,9 @@ QStringList TOLDataFiles::RemoveOtherPersonalFolders()
 
 bool TOLDataFiles::FinishRestore()
 {
-    m_restoreErrors.clear();
+    m_restoreErrors = m_redirectedFiles;
     RestartSqlServices();
-    bool result = true;
+    bool result = m_restoreErrors.isEmpty();
     if (!m_storesToAdd.isEmpty()) {
         const QString wantedDefault = m_storesToAdd.value(m_newDefaultIndex);
         for (const QString &store : AddStores()) {

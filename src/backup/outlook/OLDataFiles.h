@@ -10,7 +10,9 @@
 // Business Contact Manager databases, found in the profile's sections. A
 // restore carries out one decision per backed-up data file; what Outlook
 // cannot be asked to do (adding a store) is reported with what the user
-// has to do instead.
+// has to do instead. A new file goes to the folder of its decision when a
+// restore may write there (`IsAllowedRestorePlace`), else to Documents\Outlook
+// Files, and the report says so.
 class TOLDataFiles : public TSelectionFileCategory
 {
 public:
@@ -85,6 +87,9 @@ private:
     mutable int m_newDefaultIndex = -1;
     // Per archive path (upper case) its target.
     mutable QHash<QString, QString> m_plannedTargets;
+    // A report line per data file that could not go to the place it was to
+    // go to and went to the default folder instead.
+    mutable QStringList m_redirectedFiles;
     // A backup run's archive paths: those given out, and per source file (upper case) its own.
     mutable QStringList m_usedArchiveNames;
     mutable QHash<QString, QString> m_archiveNames;

@@ -53,7 +53,7 @@ void TOneNoteNotebooks::InitForBackup()
     TMSMFFilesCategory::InitForBackup();
 }
 
-QStringList TOneNoteNotebooks::RestoreRoots() const
+QString TOneNoteNotebooks::DefaultRestoreFolder() const
 {
-    return TMSMFFilesCategory::RestoreRoots() << GetMyDocumentsFolder();
+    return GetMyDocumentsFolder() + QStringLiteral("OneNote Notebooks\\");
 }

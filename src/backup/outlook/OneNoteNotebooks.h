@@ -4,16 +4,15 @@
 
 // The folders of the notebooks OneNote 2010 has open, one store each. A
 // notebook registered with a relative path lies below the documents folder.
+// Each notebook returns to its recorded folder where a restore may write.
 class TOneNoteNotebooks final : public TMSMFFilesCategory
 {
 public:
     using TMSMFFilesCategory::TMSMFFilesCategory;
 
-    // The notebook folders of the target and its documents folder, where
-    // notebooks that it does not have yet come back to.
-    QStringList RestoreRoots() const override;
-
 protected:
     void SetIdentity() override;
     void InitForBackup() override;
+    // Documents\OneNote Notebooks, where OneNote puts new notebooks.
+    QString DefaultRestoreFolder() const override;
 };

@@ -9,6 +9,7 @@
 #include "app/controls/ZqLineLabel.h"
 #include "app/controls/ZqKelWizard.h"
 #include "fixtures/TemporaryPrefix.h"
+#include "ScreenshotSupport.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -21,25 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// What the user sees of a window: a real screen grab on a display (Xvfb),
-// the widget's own rendering on the offscreen platform.
-QImage Screenshot(QWidget &window)
-{
-    QTest::qWait(200);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QString SaveArtefact(const QImage &image, const QString &fileName)
-{
-    const QDir folder(QStringLiteral(SERRAVEL_TEST_ARTEFACTS));
-    folder.mkpath(QStringLiteral("."));
-    const QString path = folder.filePath(fileName);
-    image.save(path);
-    return path;
-}
 
 int DistinctColours(const QImage &image)
 {

@@ -332,34 +332,47 @@ TEST_F(GenericKinds, StoresGoIntoNumberedFoldersAndBackToTheirOriginalPlaces)
     EXPECT_EQ(twice->GetArchivePath("C:\\Notes\\Home\\a.one"), "Notes\\Store 0\\a.one");
 }
 
-TEST_F(GenericKinds, StoresRestoreOnlyInsideTheirRoots)
+// A store goes back to its recorded folder where a restore may write, else
+// into a folder of its name in the restore folder, and the report says so.
+TEST_F(GenericKinds, StoresReturnToTheirRecordedFoldersOrIntoTheRestoreFolder)
 {
     const QString home = Folder("Notes/Home");
-    const auto store = [](const QString &originalPath) {
+    const auto store = [](const QString &originalPath, const QString &folderName = "x") {
         return EntryComment({{"BasicInfos", {{"CategoryID", "Test_Stores"}}},
-                             {"MSMFFilesInfos", {{"OriginalPath", originalPath}, {"OriginalFolderName", "x"}}}});
+                             {"MSMFFilesInfos", {{"OriginalPath", originalPath}, {"OriginalFolderName", folderName}}}});
     };
     TAppProfile &backup = OpenBackup({{"Notes\\Store 0\\Plan\\a.one", "a", store(home)},
                                       {"Notes\\Store 1\\b.one", "b", store("C:\\Windows\\")},
                                       {"Notes\\Store 2\\c.one", "c", store(home + "..\\..\\Windows\\")},
                                       {"Notes\\Store 3\\d.one", "d", store("Z:\\tmp\\")},
-                                      {"Notes\\Store 4\\", ""}});
+                                      {"Notes\\Store 4\\", ""},
+                                      {"Notes\\Store 5\\Sub\\e.one", "e", store("C:\\Program Files\\", "..\\..")}});
     const auto system = TBackupCategory::Create<StoreFiles>(*m_live, QStringList{home});
     const auto restoring = TBackupCategory::Create<StoreFiles>(backup, QStringList{});
     restoring->SetSystemCategory(*system);
-    ASSERT_EQ(restoring->Stores().size(), 4u);
+    restoring->SetRestorePath(Folder("Restore"));
+    ASSERT_EQ(restoring->Stores().size(), 5u);
     EXPECT_EQ(restoring->Stores()[0]->OriginalPath, home);
 
-    const QString refusal = "refused: The file \"%1\" of the data category \"Store files\" was not restored: its "
-                            "place lies outside the folders of that category.";
+    restoring->BeforeRestore();
     std::map<QString, QString> targets;
     for (const QString &file : restoring->Files())
         targets[file] = SystemPathOf(*restoring, file);
     EXPECT_EQ(targets,
               (std::map<QString, QString>{{"Notes\\Store 0\\Plan\\a.one", "C:\\Notes\\Home\\Plan\\a.one"},
-                                          {"Notes\\Store 1\\b.one", refusal.arg("C:\\Windows\\b.one")},
-                                          {"Notes\\Store 2\\c.one", refusal.arg(home + "..\\..\\Windows\\c.one")},
-                                          {"Notes\\Store 3\\d.one", refusal.arg("Z:\\tmp\\d.one")}}));
+                                          {"Notes\\Store 1\\b.one", "C:\\Restore\\x\\b.one"},
+                                          {"Notes\\Store 2\\c.one", "C:\\Restore\\x (2)\\c.one"},
+                                          {"Notes\\Store 3\\d.one", "C:\\Restore\\x (3)\\d.one"},
+                                          {"Notes\\Store 5\\Sub\\e.one", "C:\\Restore\\Store 5\\Sub\\e.one"}}));
+    const QString redirected = "The files saved from \"%1\" in the data category \"Store files\" were restored to "
+                               "\"%2\" instead: a restore writes only to the drives of this Windows installation, "
+                               "outside the Windows folder, the program folders and the host's root drive.";
+    EXPECT_FALSE(restoring->FinishRestore());
+    EXPECT_EQ(restoring->RestoreErrors(),
+              (QStringList{redirected.arg("C:\\Windows\\", "C:\\Restore\\x\\"),
+                           redirected.arg(home + "..\\..\\Windows\\", "C:\\Restore\\x (2)\\"),
+                           redirected.arg("Z:\\tmp\\", "C:\\Restore\\x (3)\\"),
+                           redirected.arg("C:\\Program Files\\", "C:\\Restore\\Store 5\\")}));
 }
 
 class RegistryKinds : public GenericKinds

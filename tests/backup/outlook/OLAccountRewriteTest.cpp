@@ -246,7 +246,18 @@ INSTANTIATE_TEST_SUITE_P(
         StorageCase{"RecordedKeyMissingUsesFirstProfile", WorkMailAccounts, AccountsOf("Gone"), ov2010,
                     AccountsOf("Home"), Result::Rewritten},
         StorageCase{"NoAccountsKey", QStringLiteral("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\X]\n\"a\"=\"b\"\n"),
-                    AccountsOf("Work"), ov2010, AccountsOf("Home"), Result::NoAccounts}),
+                    AccountsOf("Work"), ov2010, AccountsOf("Home"), Result::NoAccounts},
+        // A hostile backup names a key that is no accounts key.
+        StorageCase{"CurrentUserAsAccountsKey", WorkMailAccounts, QStringLiteral("HKEY_CURRENT_USER"), ov2010,
+                    AccountsOf("Home"), Result::RefusedAccountsKey},
+        StorageCase{"ProfilesKeyAsAccountsKey", WorkMailAccounts, Profiles, ov2010, AccountsOf("Home"),
+                    Result::RefusedAccountsKey},
+        StorageCase{"KeyBelowAnAccountAsAccountsKey", WorkMailAccounts, AccountsOf("Work") + "00000003", ov2010,
+                    AccountsOf("Home"), Result::RefusedAccountsKey},
+        StorageCase{"OtherKeyOfTheAccountManagerKind",
+                    QStringLiteral("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\OMI Account Manager\\x\\1]\n\"a\"=\"b\"\n"),
+                    QStringLiteral("HKEY_CURRENT_USER\\Software\\OMI Account Manager\\x"), ov2000, AccountManager,
+                    Result::RefusedAccountsKey}),
     [](const testing::TestParamInfo<StorageCase> &info) { return std::string(info.param.name); });
 
 TEST(OLAccountRewrite, AccountManagerAccountsNumberAboveTheHighestSubkey)

@@ -19,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -27,8 +28,28 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace {
+
+// The entry comment of a data file recorded at the path.
+QByteArray DataFileComment(const QString &systemPath)
+{
+    TFileInfoIni ini;
+    ini.WriteString("BasicInfos", "CategoryID", "OL_Datafiles", true);
+    ini.WriteString("OLDataFilesInfos", "SystemPath", systemPath, true);
+    return ini.SaveToText().toUtf8();
+}
+
+// Every file below the host folder.
+std::set<QString> FilesBelow(const QString &folder)
+{
+    std::set<QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(it.next());
+    return files;
+}
 
 using namespace outlooktest;
 using platform::RootKey;
@@ -602,23 +623,18 @@ TEST_F(OLDataFilesRestore, RemovingOtherPersonalFoldersLeavesTheRestoredStoreAsT
 }
 
 // Recorded paths and entry names of a backup are outside input: a target
-// they would move out of the chosen place is refused before anything is written.
+// they would move out of the chosen place is refused before anything of the
+// category is written.
 TEST_F(OLDataFilesRestore, HostileBackupWritesNothingOutsideTheChosenPlaces)
 {
     const QString file = m_temp.filePath("hostile.kel");
-    const auto comment = [](const QString &systemPath) {
-        TFileInfoIni ini;
-        ini.WriteString("BasicInfos", "CategoryID", "OL_Datafiles", true);
-        ini.WriteString("OLDataFilesInfos", "SystemPath", systemPath, true);
-        return ini.SaveToText().toUtf8();
-    };
     TBasicInfoComment info;
     info.SourceAppID = "Outlook";
     info.SourceAppVersion = TVersion::CreateFromText("14.0.7015.1000");
     testmodel::WriteBackup(file,
-                           {{"Datafiles\\up.pst", "up", comment("C:\\Users\\Public\\..")},
-                            {"Datafiles\\stream.pst", "stream", comment("C:\\Mail\\evil:stream.pst")},
-                            {"Datafiles\\..\\..\\evil.pst", "evil", comment("C:\\evil.pst")}},
+                           {{"Datafiles\\up.pst", "up", DataFileComment("C:\\Users\\Public\\..")},
+                            {"Datafiles\\stream.pst", "stream", DataFileComment("C:\\Mail\\evil:stream.pst")},
+                            {"Datafiles\\..\\..\\evil.pst", "evil", DataFileComment("C:\\evil.pst")}},
                            BuildContentDescription(info, {"Outlook", "Outlook", QString(), true}, {}).SaveToText().toUtf8());
     GiveHomeDataFiles();
     OpenBackup(file);
@@ -640,7 +656,7 @@ TEST_F(OLDataFilesRestore, HostileBackupWritesNothingOutsideTheChosenPlaces)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto loader = Restore({c.decision});
-        EXPECT_EQ(loader->GetStatus(), ProcessingStatus::PreparationFailed);
+        EXPECT_EQ(loader->GetStatus(), ProcessingStatus::FinishedWithErrors);
         ASSERT_FALSE(loader->SizeMismatchFiles().isEmpty());
         EXPECT_TRUE(loader->SizeMismatchFiles().join('\n').contains(c.refused))
             << loader->SizeMismatchFiles().join('\n').toStdString();
@@ -649,6 +665,52 @@ TEST_F(OLDataFilesRestore, HostileBackupWritesNothingOutsideTheChosenPlaces)
     EXPECT_FALSE(Exists("C:\\Users\\up.pst"));
     EXPECT_FALSE(Exists("C:\\evil.pst"));
     EXPECT_EQ(ReadFile("C:\\Mail\\Home.pst"), "old Home.pst");
+}
+
+// A data file recorded in the Windows folder, a program folder or on the
+// host's root drive goes into Documents\Outlook Files instead, and the
+// report says so; nothing is written where it was recorded.
+TEST_F(OLDataFilesRestore, RecordedPlacesARestoreMayNotWriteToGiveWayToTheDefaultFolder)
+{
+    QTemporaryDir host;
+    const QString hostFolder = platform::WindowsPath(host.path()) + "\\";
+    ASSERT_TRUE(hostFolder.startsWith("Z:\\")) << hostFolder.toStdString();
+    const QString file = m_temp.filePath("crafted.kel");
+    const QStringList recorded{"C:\\Windows\\System32\\evil.pst",
+                               "C:\\Program Files\\Microsoft Office\\Office14\\program.pst",
+                               hostFolder + "host.pst"};
+    TBasicInfoComment info;
+    info.SourceAppID = "Outlook";
+    info.SourceAppVersion = TVersion::CreateFromText("14.0.7015.1000");
+    testmodel::WriteBackup(file,
+                           {{"Datafiles\\evil.pst", QByteArray(3 << 20, 'e'), DataFileComment(recorded[0])},
+                            {"Datafiles\\program.pst", "program", DataFileComment(recorded[1])},
+                            {"Datafiles\\host.pst", "host", DataFileComment(recorded[2])}},
+                           BuildContentDescription(info, {"Outlook", "Outlook", QString(), true}, {}).SaveToText().toUtf8());
+    const QString drive = m_target.Prefix().HostPath("drive_c");
+    QDir().mkpath(drive + "/windows/system32");
+    const auto before = FilesBelow(drive);
+    OpenBackup(file);
+    TOlDataFileRestoreInfos decisions;
+    for (const TOLDataFile &dataFile : Restored().DataFiles())
+        decisions.push_back({raUnzip, &dataFile, dataFile.SystemPath});
+    const auto loader = Restore(decisions);
+
+    const QString outlookFiles = GetMyDocumentsFolder() + "Outlook Files\\";
+    EXPECT_EQ(loader->GetStatus(), ProcessingStatus::FinishedWithErrors);
+    EXPECT_EQ(Targets(*loader), Sorted({outlookFiles + "evil.pst", outlookFiles + "program.pst", outlookFiles + "host.pst"}));
+    EXPECT_EQ(ReadFile(outlookFiles + "evil.pst"), QByteArray(3 << 20, 'e'));
+    EXPECT_EQ(ReadFile(outlookFiles + "host.pst"), "host");
+    ASSERT_EQ(loader->SizeMismatchFiles().size(), 3);
+    for (const QString &path : recorded)
+        EXPECT_TRUE(loader->SizeMismatchFiles()[1].contains("The files saved from \"" + path + "\" in the data category \"Data files\" were restored to \"" + outlookFiles + "\" instead"))
+            << loader->SizeMismatchFiles()[1].toStdString();
+    QStringList written;
+    for (const QString &path : FilesBelow(drive))
+        if (!before.count(path))
+            written << platform::WindowsPath(path);
+    EXPECT_EQ(Sorted(written), Targets(*loader));
+    EXPECT_TRUE(QDir(host.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // Entries of an older backup carry no description of their own; the

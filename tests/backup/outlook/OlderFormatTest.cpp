@@ -2,6 +2,7 @@
 #include "OutlookBackup.h"
 
 #include "../BackupArchive.h"
+#include "zip/ArchiveBuilder.h"
 
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
@@ -153,13 +154,36 @@ TEST_P(OlderFormatContent, TakesTheVersionOfTheLastOfficeLine)
 INSTANTIATE_TEST_SUITE_P(Lines, OlderFormatContent, testing::ValuesIn(ContentCases),
                          [](const testing::TestParamInfo<ContentCase> &info) { return std::string(info.param.name); });
 
-TEST_F(OlderFormat, RefusesAContentListBeyondItsSizeLimit)
+// A content list that cannot be read costs the Outlook version only: the
+// backup opens as the older format, its comment says what happened, and
+// its files are still found.
+TEST_F(OlderFormat, OpensWithADamagedOrOversizedContentListAndSaysSo)
 {
-    const QString filler = QStringLiteral("name=") + QString(int(TOLBackupFileReader::MaxContentListSize), u'x');
-    WriteOlderBackup(File(), {QStringLiteral("office=11.0.0.0"), filler});
+    const QByteArray oversized = "office=11.0.0.0\r\nname=" + QByteArray(int(TOLBackupFileReader::MaxContentListSize), 'x');
+    for (const bool damaged : {true, false}) {
+        fixtures::ArchiveBuilder builder;
+        builder.Add(Top(Nicknames), "nicknames").Add("content.kec", damaged ? "office=11.0.0.0\r\n" : oversized);
+        QByteArray bytes = builder.Build();
+        if (damaged)
+            bytes[bytes.indexOf("office=") + 7] = '9';
+        ASSERT_TRUE(fixtures::WriteFile(File(), bytes));
 
-    EXPECT_FALSE(m_reader.Open(File()));
-    EXPECT_EQ(m_reader.ErrorState(), TBackupFileReader::DescriptionFailed);
+        ASSERT_TRUE(m_reader.Open(File())) << damaged;
+        EXPECT_TRUE(m_reader.IsOldFormat());
+        EXPECT_TRUE(m_reader.ContentListDamaged());
+        EXPECT_EQ(m_reader.SourceAppVersion(), TVersion());
+        EXPECT_TRUE(m_reader.Lines().isEmpty());
+        EXPECT_EQ(m_reader.UserComment(),
+                  "The list of contents \"content.kec\" of this backup is damaged and could not be read, so the "
+                  "Outlook version of the backup is unknown. The rest of the backup can still be restored.");
+        EXPECT_EQ(FilesByCategory(*m_reader.Profile()), (std::map<int, QStringList>{{12, {Top(Nicknames)}}}));
+    }
+
+    const QString intact = m_folder.filePath(QStringLiteral("intact.kel"));
+    WriteOlderBackup(intact);
+    ASSERT_TRUE(m_reader.Open(intact));
+    EXPECT_FALSE(m_reader.ContentListDamaged());
+    EXPECT_TRUE(m_reader.UserComment().isEmpty());
 }
 
 // An encrypted content list is read once the password opens it; the profile

@@ -145,4 +145,18 @@ TEST_P(OutlookFileCategories, WritesTheProfilesFilesAndRestoresThemIntoTheTarget
 INSTANTIATE_TEST_SUITE_P(Categories, OutlookFileCategories, testing::ValuesIn(FileCases),
                          [](const testing::TestParamInfo<FileCase> &info) { return std::string(info.param.name); });
 
+// The sample machine names the default profile's bar file in a string
+// value and the Work profile's in a binary one, as Outlook writes it.
+TEST(OutlookBar, FindsItsFileNamedInEitherValueForm)
+{
+    fixtures::SampleMachine machine;
+    const auto outlook = FindOutlook();
+    const std::pair<QString, QString> cases[] = {{QString::fromUtf16(samplemachine::DefaultProfile), "Outlook.fav"},
+                                                 {QString::fromUtf16(samplemachine::WorkProfile), "Work.fav"}};
+    for (const auto &[profile, file] : cases) {
+        const TBackupCategory &bar = *ProfileNamed(*outlook, profile).GetCategory(16);
+        EXPECT_EQ(bar.Files(), QStringList{GetAppDataFolder() + "Microsoft\\Outlook\\" + file}) << profile.toStdString();
+    }
+}
+
 } // namespace

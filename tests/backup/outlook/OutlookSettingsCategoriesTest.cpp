@@ -217,7 +217,7 @@ TEST_F(OutlookSettingsRoundTrip, WritesEachCategorysArchivePaths)
     EXPECT_EQ(Sorted(s_written[LookeenIndex]),
               Sorted({"Lookeen\\Settings\\lookeensettings.xml", "Lookeen\\Index\\LookeenIndexProperty.bin",
                       "Lookeen\\Index\\segments.bin", "Lookeen\\Index\\Attachments\\a0001.bin",
-                      "Lookeen\\Index\\Reading\\r0001.dat"}));
+                      "Lookeen\\Index\\Readings\\r0002.dat", "Lookeen\\Index\\Reading\\r0001.dat"}));
     const TFileInfoIni &description = s_reader->Structure()->ContentDescription();
     EXPECT_EQ(description.ReadString(BackupFormat::CategoryInfos, "OL_LookeenData_SettingsPath"), s_lookeenSettings);
     EXPECT_EQ(description.ReadString(BackupFormat::CategoryInfos, "OL_LookeenData_IndexPath"),
@@ -242,6 +242,7 @@ TEST_F(OutlookSettingsRoundTrip, PutsEveryFileByteEqualInTheTargetsFoldersAndNow
         {"Lookeen\\Index\\LookeenIndexProperty.bin", "LAD:Lookeen\\Home\\Index\\LookeenIndexProperty.bin"},
         {"Lookeen\\Index\\segments.bin", "LAD:Lookeen\\Home\\Index\\segments.bin"},
         {"Lookeen\\Index\\Attachments\\a0001.bin", "LAD:Lookeen\\Home\\Index\\Attachments\\a0001.bin"},
+        {"Lookeen\\Index\\Readings\\r0002.dat", "LAD:Lookeen\\Home\\Index\\Readings\\r0002.dat"},
         {"Lookeen\\Index\\Reading\\r0001.dat", "LAD:Lookeen\\Home\\Index\\Reading\\r0001.dat"},
     };
     ASSERT_EQ(s_sourceData.size(), targets.size());
@@ -448,6 +449,7 @@ TEST_P(LookeenIndexSearch, TakesTheFirstFolderThatHoldsALookeenIndex)
     EXPECT_EQ(lookeen.SettingsPath(), settings + c.settingsPath);
     EXPECT_EQ(lookeen.IndexPath(), c.indexFound ? index : QString());
     EXPECT_EQ(lookeen.Files().contains(index + "Reading\\r0001.dat"), c.indexFound);
+    EXPECT_EQ(lookeen.Files().contains(index + "Readings\\r0002.dat"), c.indexFound);
     if (!c.indexFound) {
         EXPECT_TRUE(lookeen.Files().isEmpty());
     }

@@ -157,7 +157,7 @@ TEST_F(BackupFileCreatorInterop, ACanceledRunKeepsThePreviousBackupAndNoTemporar
     EXPECT_EQ(second.steps.filter("AfterBackup").size(), 3);
 }
 
-TEST_F(BackupFileCreatorInterop, AKilledRunLeavesThePreviousBackupUnderTheTargetName)
+TEST_F(BackupFileCreatorInterop, AKilledRunLeavesThePreviousBackupAndTheNextRunNoTemporaryFile)
 {
     CreatorRun::WriteTree(48 * 1024 * 1024);
     CreatorRun first;
@@ -193,6 +193,11 @@ TEST_F(BackupFileCreatorInterop, AKilledRunLeavesThePreviousBackupUnderTheTarget
     EXPECT_EQ(ReadAll(Backup()), previous);
     const ToolResult test = RunTool("unzip", {"-t", Backup()});
     EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+
+    // The next run removes what the killed one left.
+    CreatorRun next;
+    next.MakeCreator(m_target, {})->Execute();
+    EXPECT_EQ(FolderFiles(), QStringList{"Backup.kel"});
 }
 
 TEST_F(BackupFileCreatorInterop, AFileHeldByAnotherProgramAsksBeforeItIsZipped)

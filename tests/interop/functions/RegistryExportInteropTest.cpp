@@ -2,7 +2,11 @@
 #include "fixtures/WineRunner.h"
 #include "functions/ZqRegistryFile.h"
 #include "functions/ZqRegistryFunctions.h"
+#include "platform/RegFileExport.h"
+#include "platform/RegFileImport.h"
 #include "platform/RegistryStore.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,38 @@ TEST_F(WineImport, WineImportsAnExportRewrittenByTheModel)
     ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
     const QString restored = ValuesOf(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Serravel Interop\\Profiles\\Restored"));
     EXPECT_EQ(restored.section(QLatin1Char('\n'), 1), profile.section(QLatin1Char('\n'), 1));
+}
+
+// The restore writes what it filtered as changes in a .reg file of its own
+// making; real Wine reads that file to the same changes as our import does.
+TEST_F(WineImport, WineReadsTheFilteredChangesAsOurImportDoes)
+{
+    const QString original = QStringLiteral(
+        "REGEDIT4\r\n\r\n"
+        "[HKCU\\Software\\Serravel Interop\\Options]\r\n"
+        "@=\"default\"\r\n\"Added\"=\"\u00e4 \u4e2d \\\"q\\\" C:\\\\\"\r\n\"Silent\"=-\r\n"
+        "\"Bin\"=hex:01,02,\\\r\n  03\r\n\"Expand\"=hex(2):25,54,45,4d,50,25,00\r\n\r\n"
+        "  [hkey_current_user\\Software\\Serravel Interop\\Options\\New]\r\n\"n\"=dword:00000005\r\n\r\n"
+        "[-HKEY_CURRENT_USER\\Software\\Serravel Interop\\Profiles\\]\r\n");
+    const auto changes = platform::ParseRegFile("\xef\xbb\xbf" + original.toUtf8());
+    ASSERT_TRUE(changes);
+    const QString file = prefix.HostPath(QStringLiteral("drive_c/filtered.reg"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(platform::FormatRegChanges(*changes));
+    out.close();
+
+    const WineRunner::Result result = WineRunner::Wine({QStringLiteral("reg"), QStringLiteral("import"), file});
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+    const QString byWine = ValuesOf(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Serravel Interop"));
+    EXPECT_FALSE(byWine.contains(QStringLiteral("Outlook")));
+    EXPECT_TRUE(byWine.contains(QStringLiteral("New\n  n 4 05000000\n")));
+
+    // Our import of the same file changes nothing more: both read it alike.
+    QString error;
+    ASSERT_TRUE(platform::ImportRegFile(file, &error)) << error.toStdString();
+    EXPECT_EQ(ValuesOf(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Serravel Interop")).toStdString(),
+              byWine.toStdString());
 }
 
 } // namespace

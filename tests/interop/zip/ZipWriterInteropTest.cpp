@@ -114,6 +114,8 @@ TEST_P(ZipWriterInteropTest, PeerToolsTestAndExtractOurArchive)
 INSTANTIATE_TEST_SUITE_P(Writer, ZipWriterInteropTest,
                          testing::Values(Config{"Stored", 0, false, esPKStandard},
                                          Config{"Deflated1", 1, false, esPKStandard},
+                                         Config{"Deflated2", 2, false, esPKStandard},
+                                         Config{"Deflated3", 3, false, esPKStandard},
                                          Config{"Deflated6", 6, false, esPKStandard},
                                          Config{"Deflated9", 9, false, esPKStandard},
                                          Config{"Zip20", 6, true, esPKStandard},

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/OptionsFormUnit.h"
+
+// The product's options dialog: the generic one as it is.
+class TKelOptionsForm : public TBackupAppOptionsForm
+{
+public:
+    using TBackupAppOptionsForm::TBackupAppOptionsForm;
+};

@@ -1,0 +1,445 @@
+#include "app/OptionsFormUnit.h"
+
+#include "app/controls/SkinPictures.h"
+#include "app/controls/WordWrapCheckBox.h"
+#include "app/controls/ZqLabeledFolderSelectionEdit.h"
+#include "functions/ZqGlobalStringIDs.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int ClientWidth = 480;
+constexpr int ClientHeight = 369;
+
+// The help keyword of each page, in page order; the quick-backup page has none.
+const std::array<const char *, 9> PageHelpKeywords = {"Files",   "Folders",     "Security", "AutoBackup", "Updates",
+                                                      "Compression", "Messages", "AddOn",    ""};
+
+template <typename Widget>
+Widget *Named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel *MakeLabel(QWidget *page, const char *name, const QString &text = {})
+{
+    auto *label = Named(new QLabel(text, page), name);
+    label->setWordWrap(true);
+    return label;
+}
+
+QCheckBox *MakeCheckBox(QWidget *page, const char *name, const QString &text)
+{
+    return Named(new TWordWrapCheckBox(text, page), name);
+}
+
+// A check box whose text keeps a run of blanks for a spin edit: one line.
+QCheckBox *MakeSpinCheckBox(QWidget *page, const char *name, const QString &text)
+{
+    return Named(new QCheckBox(text, page), name);
+}
+
+QSpinBox *MakeSpinEdit(QCheckBox *box, const char *name, int minimum, int maximum)
+{
+    auto *spin = Named(new QSpinBox(box), name);
+    spin->setRange(minimum, maximum);
+    spin->setAccessibleName(box->text().simplified());
+    box->setMinimumHeight(spin->sizeHint().height());
+    return spin;
+}
+
+QWidget *AddPage(QTabWidget *pages, const char *name, const QString &caption)
+{
+    auto *page = Named(new QWidget(pages), name);
+    pages->addTab(page, caption);
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(8);
+    return page;
+}
+
+QVBoxLayout *PageLayout(QWidget *page)
+{
+    return static_cast<QVBoxLayout *>(page->layout());
+}
+
+// A folder edit with its label above and its folder button on its right;
+// both stand beside the edit, so the layout keeps room for them.
+TZqLabeledFolderSelectionEdit *AddFolderEdit(QWidget *page, QVBoxLayout *layout, const char *name,
+                                             const QString &caption, TDefaultDir defaultDir)
+{
+    auto *edit = Named(new TZqLabeledFolderSelectionEdit(page), name);
+    edit->SetCaption(caption);
+    edit->SetDlgCaption(caption);
+    edit->SetDefaultDir(defaultDir);
+    const int height = edit->sizeHint().height();
+    edit->setFixedHeight(height);
+    layout->addSpacing(edit->EditLabel()->height() + edit->LabelSpacing());
+    auto *row = new QHBoxLayout;
+    row->addWidget(edit);
+    row->addSpacing(height + 2 + edit->ButtonSpacing());
+    layout->addLayout(row);
+    return edit;
+}
+
+// The spin edit sits on its check box, centred in the longest run of blanks
+// of the box's text.
+void PlaceInBlankRun(QCheckBox *box, QSpinBox *spin)
+{
+    static const QRegularExpression blankRun(QStringLiteral(" {3,}"));
+    const QString text = box->text();
+    QRegularExpressionMatch longest;
+    for (QRegularExpressionMatchIterator runs = blankRun.globalMatch(text); runs.hasNext();) {
+        const QRegularExpressionMatch run = runs.next();
+        if (run.capturedLength() > longest.capturedLength())
+            longest = run;
+    }
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = text;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    const QFontMetrics metrics(box->font());
+    const QSize size = spin->sizeHint();
+    const int runStart = contents.left() + metrics.horizontalAdvance(text.left(longest.capturedStart()));
+    const int runWidth = metrics.horizontalAdvance(longest.captured());
+    spin->setGeometry(runStart + (runWidth - size.width()) / 2, (box->height() - size.height()) / 2, size.width(),
+                      size.height());
+}
+
+} // namespace
+
+TBackupAppOptionsForm::TBackupAppOptionsForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("BackupAppOptionsForm"));
+    setWindowTitle(GlobalString(1128));
+    setFixedSize(ClientWidth, ClientHeight);
+
+    PageControl = Named(new QTabWidget(this), "PageControl");
+    PageControl->setUsesScrollButtons(true);
+    PageControl->setElideMode(Qt::ElideNone);
+    CreateFilesTab();
+    CreateFoldersTab();
+    CreateSecurityTab();
+    CreateAutoBackupTab();
+    CreateUpdatesTab();
+    CreateCompressionTab();
+    CreateMessagesTab();
+    CreateAddOnTab();
+    CreateQuickBackupTab();
+
+    HelpImg = Named(new QToolButton(this), "HelpImg");
+    HelpImg->setIcon(QPixmap::fromImage(LoadSkinPicture(QString::fromLatin1(SkinNames::HelpIcon))));
+    HelpImg->setAutoRaise(true);
+    HelpImg->setCursor(Qt::PointingHandCursor);
+    HelpImg->setAccessibleName(GlobalString(1157));
+    HelpImg->setToolTip(GlobalString(1157));
+    btOK = Named(new QPushButton(GlobalString(65316), this), "btOK");
+    btOK->setDefault(true);
+    cancelBt = Named(new QPushButton(GlobalString(1066), this), "cancelBt");
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(HelpImg);
+    buttons->addStretch();
+    buttons->addWidget(btOK);
+    buttons->addWidget(cancelBt);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl);
+    layout->addLayout(buttons);
+
+    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelBt, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpImg, &QToolButton::clicked, this, &TBackupAppOptionsForm::HelpImgClick);
+    connect(CompressionLevelTB, &QSlider::valueChanged, this, &TBackupAppOptionsForm::CompressionLevelTBChange);
+    for (QCheckBox *box : {DoDeleteAgeCB, DoDeleteCountCB, DoUpdateSearchCB, UseProxySettingsCB})
+        connect(box, &QCheckBox::toggled, this, &TBackupAppOptionsForm::SetEnableClick);
+    for (QCheckBox *box : {DoDeleteAgeCB, DoDeleteCountCB, DoUpdateSearchCB})
+        box->installEventFilter(this);
+
+    CompressionLevelTBChange(CompressionLevelTB->value());
+    SetEnableClick();
+}
+
+TBackupAppOptionsForm::~TBackupAppOptionsForm() = default;
+
+void TBackupAppOptionsForm::CreateFilesTab()
+{
+    FilesTab = AddPage(PageControl, "FilesTab", GlobalString(1130));
+    filesLabel1 = MakeLabel(FilesTab, "filesLabel1");
+    RegBackupFileExtBt = Named(new QPushButton(FilesTab), "RegBackupFileExtBt");
+    RegParamFileExtBt = Named(new QPushButton(FilesTab), "RegParamFileExtBt");
+    filesLabel2 = MakeLabel(FilesTab, "filesLabel2", GlobalString(10640));
+    OpenFileInViewerRB = Named(new QRadioButton(GlobalString(10641), FilesTab), "OpenFileInViewerRB");
+    OpenFileInRestoreRb = Named(new QRadioButton(GlobalString(10642), FilesTab), "OpenFileInRestoreRb");
+
+    QVBoxLayout *layout = PageLayout(FilesTab);
+    layout->addWidget(filesLabel1);
+    for (QPushButton *button : {RegBackupFileExtBt, RegParamFileExtBt}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(button);
+        row->addStretch();
+        layout->addLayout(row);
+    }
+    layout->addSpacing(8);
+    layout->addWidget(filesLabel2);
+    layout->addWidget(OpenFileInViewerRB);
+    layout->addWidget(OpenFileInRestoreRb);
+    layout->addStretch();
+}
+
+void TBackupAppOptionsForm::CreateFoldersTab()
+{
+    FoldersTab = AddPage(PageControl, "FoldersTab", GlobalString(1132));
+    QVBoxLayout *layout = PageLayout(FoldersTab);
+    foldersLabel1 = MakeLabel(FoldersTab, "foldersLabel1", GlobalString(10645));
+    layout->addWidget(foldersLabel1);
+    TempDirEdit = AddFolderEdit(FoldersTab, layout, "TempDirEdit", GlobalString(10646), TDefaultDir::ddTemp);
+    layout->addSpacing(8);
+    foldersLabel2 = MakeLabel(FoldersTab, "foldersLabel2", GlobalString(10647));
+    layout->addWidget(foldersLabel2);
+    DefaultBackupDirEdit =
+        AddFolderEdit(FoldersTab, layout, "DefaultBackupDirEdit", GlobalString(1104), TDefaultDir::ddPersonal);
+    DefaultRestoreDirEdit =
+        AddFolderEdit(FoldersTab, layout, "DefaultRestoreDirEdit", GlobalString(1109), TDefaultDir::ddPersonal);
+    layout->addStretch();
+}
+
+void TBackupAppOptionsForm::CreateSecurityTab()
+{
+    SecurityTab = AddPage(PageControl, "SecurityTab", GlobalString(1135));
+    securityLabel1 = MakeLabel(SecurityTab, "securityLabel1", GlobalString(10650));
+    DoCRCCheckCB = MakeCheckBox(SecurityTab, "DoCRCCheckCB", GlobalString(10651));
+    securityLabel2 = MakeLabel(SecurityTab, "securityLabel2", GlobalString(10654));
+    DoEncryptionCB = MakeCheckBox(SecurityTab, "DoEncryptionCB", GlobalString(10655));
+
+    QVBoxLayout *layout = PageLayout(SecurityTab);
+    layout->addWidget(securityLabel1);
+    layout->addWidget(DoCRCCheckCB);
+    layout->addSpacing(8);
+    layout->addWidget(securityLabel2);
+    layout->addWidget(DoEncryptionCB);
+    layout->addStretch();
+}
+
+void TBackupAppOptionsForm::CreateAutoBackupTab()
+{
+    AutoBackupTab = AddPage(PageControl, "AutoBackupTab", GlobalString(10625));
+    autoBackupLabel1 = MakeLabel(AutoBackupTab, "autoBackupLabel1", GlobalString(10668));
+    DoSilenteBackupCB = MakeCheckBox(AutoBackupTab, "DoSilenteBackupCB", GlobalString(10669));
+    autoBackupLabel2 = MakeLabel(AutoBackupTab, "autoBackupLabel2", GlobalString(10670));
+    DoDeleteAgeCB = MakeSpinCheckBox(AutoBackupTab, "DoDeleteAgeCB", GlobalString(10671));
+    DeleteAgeSE = MakeSpinEdit(DoDeleteAgeCB, "DeleteAgeSE", 1, 999);
+    DoDeleteCountCB = MakeSpinCheckBox(AutoBackupTab, "DoDeleteCountCB", GlobalString(10672));
+    DeleteCountSE = MakeSpinEdit(DoDeleteCountCB, "DeleteCountSE", 1, 999);
+
+    QVBoxLayout *layout = PageLayout(AutoBackupTab);
+    layout->addWidget(autoBackupLabel1);
+    layout->addWidget(DoSilenteBackupCB);
+    layout->addSpacing(8);
+    layout->addWidget(autoBackupLabel2);
+    layout->addWidget(DoDeleteAgeCB);
+    layout->addWidget(DoDeleteCountCB);
+    layout->addStretch();
+}
+
+void TBackupAppOptionsForm::CreateUpdatesTab()
+{
+    UpdatesTab = AddPage(PageControl, "UpdatesTab", GlobalString(1137));
+    updatesLabel1 = MakeLabel(UpdatesTab, "updatesLabel1", GlobalString(10675));
+    DoUpdateSearchCB = MakeSpinCheckBox(UpdatesTab, "DoUpdateSearchCB", GlobalString(10676));
+    SearchIntervalSE = MakeSpinEdit(DoUpdateSearchCB, "SearchIntervalSE", 1, 259);
+    updatesLabel2 = MakeLabel(UpdatesTab, "updatesLabel2", GlobalString(10677));
+    UseProxySettingsCB = MakeCheckBox(UpdatesTab, "UseProxySettingsCB", GlobalString(10678));
+
+    auto *proxy = new QGridLayout;
+    const auto addField = [this, proxy](QLabel *&label, const char *labelName, QLineEdit *&edit, const char *editName,
+                                        int textId, int row, int column) {
+        label = MakeLabel(UpdatesTab, labelName, GlobalString(textId));
+        label->setWordWrap(false);
+        edit = Named(new QLineEdit(UpdatesTab), editName);
+        edit->setAccessibleName(label->text());
+        label->setBuddy(edit);
+        proxy->addWidget(label, row, column);
+        proxy->addWidget(edit, row, column + 1);
+    };
+    addField(proxyNameLb, "proxyNameLb", ProxyNameEdit, "ProxyNameEdit", 1148, 0, 0);
+    addField(proxyPortLb, "proxyPortLb", proxyPortEdit, "proxyPortEdit", 1150, 0, 2);
+    addField(proxyUsernameLb, "proxyUsernameLb", ProxyUsernameEdit, "ProxyUsernameEdit", 1147, 1, 0);
+    addField(proxyPasswordLb, "proxyPasswordLb", ProxyPasswordEdit, "ProxyPasswordEdit", 1092, 1, 2);
+    proxyPortEdit->setValidator(new QIntValidator(0, 65535, proxyPortEdit));
+    ProxyPasswordEdit->setEchoMode(QLineEdit::Password);
+    proxy->setColumnStretch(1, 1);
+    proxy->setColumnStretch(3, 1);
+
+    QVBoxLayout *layout = PageLayout(UpdatesTab);
+    layout->addWidget(updatesLabel1);
+    layout->addWidget(DoUpdateSearchCB);
+    layout->addSpacing(8);
+    layout->addWidget(updatesLabel2);
+    layout->addWidget(UseProxySettingsCB);
+    layout->addLayout(proxy);
+    layout->addStretch();
+}
+
+void TBackupAppOptionsForm::CreateCompressionTab()
+{
+    CompressionTab = AddPage(PageControl, "CompressionTab", GlobalString(1144));
+    compressionLevelLb = MakeLabel(CompressionTab, "compressionLevelLb", GlobalString(10681));
+    CompressionLevelTB = Named(new QSlider(Qt::Horizontal, CompressionTab), "CompressionLevelTB");
+    CompressionLevelTB->setRange(0, 2);
+    CompressionLevelTB->setPageStep(1);
+    CompressionLevelTB->setTickPosition(QSlider::TicksBelow);
+    CompressionLevelTB->setTickInterval(1);
+    CompressionLevelTB->setAccessibleName(GlobalString(10681));
+    compressionLevelCapLb = MakeLabel(CompressionTab, "compressionLevelCapLb");
+    compressionHintLb = MakeLabel(CompressionTab, "compressionHintLb");
+
+    auto *level = new QHBoxLayout;
+    level->addWidget(CompressionLevelTB, 1);
+    level->addWidget(compressionLevelCapLb);
+    QVBoxLayout *layout = PageLayout(CompressionTab);
+    layout->addWidget(compressionLevelLb);
+    layout->addLayout(level);
+    layout->addWidget(compressionHintLb);
+    layout->addStretch();
+}
+
+void TBackupAppOptionsForm::CreateMessagesTab()
+{
+    MessagesTab = AddPage(PageControl, "MessagesTab", GlobalString(1143));
+    messagesInfoLb = MakeLabel(MessagesTab, "messagesInfoLb", GlobalString(10690));
+    ShowAppActiveMsgCB = MakeCheckBox(MessagesTab, "ShowAppActiveMsgCB", {});
+    ShowOverrideBackupMsgCB = MakeCheckBox(MessagesTab, "ShowOverrideBackupMsgCB", GlobalString(10692));
+    ShowOverrideExistingMsgCB = MakeCheckBox(MessagesTab, "ShowOverrideExistingMsgCB", {});
+    ShowConfirmCancelMsgCB = MakeCheckBox(MessagesTab, "ShowConfirmCancelMsgCB", GlobalString(10694));
+    showParamfileInfoPageCB = MakeCheckBox(MessagesTab, "showParamfileInfoPageCB", GlobalString(10695));
+    RestoreMessagesBt = Named(new QPushButton(GlobalString(22123), MessagesTab), "RestoreMessagesBt");
+
+    QVBoxLayout *layout = PageLayout(MessagesTab);
+    layout->addWidget(messagesInfoLb);
+    for (QCheckBox *box : {ShowAppActiveMsgCB, ShowOverrideBackupMsgCB, ShowOverrideExistingMsgCB,
+                           ShowConfirmCancelMsgCB, showParamfileInfoPageCB})
+        layout->addWidget(box);
+    layout->addStretch();
+    auto *row = new QHBoxLayout;
+    row->addWidget(RestoreMessagesBt);
+    row->addStretch();
+    layout->addLayout(row);
+}
+
+void TBackupAppOptionsForm::CreateAddOnTab()
+{
+    AddOnTab = AddPage(PageControl, "AddOnTab", GlobalString(10626));
+    addOnLabel1 = MakeLabel(AddOnTab, "addOnLabel1");
+    addOnInstalledCapLb = MakeLabel(AddOnTab, "addOnInstalledCapLb", GlobalString(10701));
+    addOnVersionCapLb = MakeLabel(AddOnTab, "addOnVersionCapLb", GlobalStringDecorated(gsdColon, 1078));
+    addOnRunningCapLb =
+        MakeLabel(AddOnTab, "addOnRunningCapLb", GlobalStringDecorated(gsdUpperFirst | gsdColon, 1054));
+    AddOnIsInstalledLb = MakeLabel(AddOnTab, "AddOnIsInstalledLb");
+    AddOnVersionLb = MakeLabel(AddOnTab, "AddOnVersionLb");
+    AddOnIsActiveLb = MakeLabel(AddOnTab, "AddOnIsActiveLb");
+    AddOnDoAutoRunCB = MakeCheckBox(AddOnTab, "AddOnDoAutoRunCB", GlobalString(10702));
+    AddOnStartBt = Named(new QPushButton(GlobalString(1052), AddOnTab), "AddOnStartBt");
+
+    auto *state = new QGridLayout;
+    state->addWidget(addOnInstalledCapLb, 0, 0);
+    state->addWidget(AddOnIsInstalledLb, 0, 1);
+    state->addWidget(addOnVersionCapLb, 1, 0);
+    state->addWidget(AddOnVersionLb, 1, 1);
+    state->addWidget(addOnRunningCapLb, 2, 0);
+    state->addWidget(AddOnIsActiveLb, 2, 1);
+    state->addWidget(AddOnStartBt, 2, 2);
+    state->setColumnStretch(1, 1);
+    QVBoxLayout *layout = PageLayout(AddOnTab);
+    layout->addWidget(addOnLabel1);
+    layout->addLayout(state);
+    layout->addSpacing(8);
+    layout->addWidget(AddOnDoAutoRunCB);
+    layout->addStretch();
+}
+
+void TBackupAppOptionsForm::CreateQuickBackupTab()
+{
+    quickBackupTab = AddPage(PageControl, "quickBackupTab", GlobalString(22120));
+    HTMLabel1 = MakeLabel(quickBackupTab, "HTMLabel1", GlobalString(22121));
+    HTMLabel1->setTextFormat(Qt::RichText);
+    AktivateQuickBackupOptionsCB = MakeCheckBox(quickBackupTab, "AktivateQuickBackupOptionsCB", GlobalString(22122));
+
+    QVBoxLayout *layout = PageLayout(quickBackupTab);
+    layout->addWidget(HTMLabel1);
+    layout->addWidget(AktivateQuickBackupOptionsCB);
+    layout->addStretch();
+}
+
+void TBackupAppOptionsForm::SetTargetApplicationName(const QString &name)
+{
+    ShowAppActiveMsgCB->setText(GlobalStringFmt(10691, FormatArgs{name}));
+    ShowOverrideExistingMsgCB->setText(GlobalStringFmt(10693, FormatArgs{name}));
+    addOnLabel1->setText(GlobalStringFmt(10700, FormatArgs{name}));
+}
+
+void TBackupAppOptionsForm::PlaceSpinEdits()
+{
+    PlaceInBlankRun(DoDeleteAgeCB, DeleteAgeSE);
+    PlaceInBlankRun(DoDeleteCountCB, DeleteCountSE);
+    PlaceInBlankRun(DoUpdateSearchCB, SearchIntervalSE);
+    for (QSpinBox *spin : {DeleteAgeSE, DeleteCountSE, SearchIntervalSE})
+        spin->setAccessibleName(qobject_cast<QCheckBox *>(spin->parentWidget())->text().simplified());
+}
+
+bool TBackupAppOptionsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        PlaceSpinEdits();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TBackupAppOptionsForm::showEvent(QShowEvent *event)
+{
+    PageControl->setCurrentWidget(FilesTab);
+    PlaceSpinEdits();
+    QDialog::showEvent(event);
+}
+
+void TBackupAppOptionsForm::CompressionLevelTBChange(int position)
+{
+    static constexpr std::array<int, 3> Hints = {10682, 10687, 10688};
+    compressionLevelCapLb->setText(QString::number(position));
+    compressionHintLb->setText(GlobalString(Hints.at(std::size_t(std::clamp(position, 0, 2)))));
+}
+
+void TBackupAppOptionsForm::SetEnableClick()
+{
+    DeleteAgeSE->setEnabled(DoDeleteAgeCB->isChecked());
+    DeleteCountSE->setEnabled(DoDeleteCountCB->isChecked());
+    SearchIntervalSE->setEnabled(DoUpdateSearchCB->isChecked());
+    for (QWidget *edit : {static_cast<QWidget *>(ProxyNameEdit), static_cast<QWidget *>(proxyPortEdit),
+                          static_cast<QWidget *>(ProxyUsernameEdit), static_cast<QWidget *>(ProxyPasswordEdit)})
+        edit->setEnabled(UseProxySettingsCB->isChecked());
+}
+
+void TBackupAppOptionsForm::HelpImgClick()
+{
+    const int page = PageControl->currentIndex();
+    if (page >= 0 && std::size_t(page) < PageHelpKeywords.size())
+        emit HelpRequested(QString::fromLatin1(PageHelpKeywords.at(std::size_t(page))));
+}

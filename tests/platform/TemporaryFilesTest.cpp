@@ -1,0 +1,93 @@
+#include "platform/RegistryStore.h"
+#include "platform/TemporaryFiles.h"
+
+#include "fixtures/KilledWriter.h"
+#include "fixtures/TemporaryPrefix.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using platform::RegistryStore;
+using platform::RegistryValue;
+using platform::RootKey;
+
+QStringList Hidden(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+std::unique_ptr<fixtures::KilledWriter> StartWriter(const QString &mode, const QString &path)
+{
+    auto writer = std::make_unique<fixtures::KilledWriter>(QStringLiteral(TEMPORARY_WRITER_PROCESS),
+                                                           QStringList{mode, path});
+    EXPECT_TRUE(writer->Paused()) << writer->Output().toStdString();
+    return writer;
+}
+
+TEST(KilledRun, RegistryWritesRemoveTheReplacementsOfKilledSavesAndLeaveLiveOnes)
+{
+    fixtures::TemporaryPrefix prefix;
+    RegistryStore store;
+    ASSERT_TRUE(store.WriteValue(RootKey::CurrentUser, "K", "first", RegistryValue::FromDword(1)));
+    const std::unique_ptr<fixtures::KilledWriter> live = StartWriter(QStringLiteral("replace"), prefix.HostPath("user.reg"));
+    StartWriter(QStringLiteral("replace"), prefix.HostPath("user.reg"))->Kill();
+    StartWriter(QStringLiteral("replace"), prefix.HostPath("system.reg"))->Kill();
+    ASSERT_EQ(Hidden(prefix.Path(), ".~user.reg.*.part").size(), 2);
+
+    ASSERT_TRUE(store.WriteValue(RootKey::CurrentUser, "K", "second", RegistryValue::FromDword(2)))
+        << store.LastError().toStdString();
+
+    EXPECT_EQ(Hidden(prefix.Path(), ".~user.reg.*.part").size(), 1) << "the live writer's file stays";
+    EXPECT_EQ(Hidden(prefix.Path(), ".~system.reg.*.part").size(), 1) << "another target's file waits for its own next save";
+    live->Kill();
+    ASSERT_TRUE(store.WriteValue(RootKey::CurrentUser, "K", "third", RegistryValue::FromDword(3)));
+    EXPECT_TRUE(Hidden(prefix.Path(), ".~user.reg.*").isEmpty());
+
+    RegistryStore fresh;
+    for (const auto &[name, value] : {std::pair{"first", 1u}, {"second", 2u}, {"third", 3u}})
+        EXPECT_EQ(fresh.ReadValue(RootKey::CurrentUser, "K", name), RegistryValue::FromDword(value)) << name;
+}
+
+TEST(KilledRun, AScratchFileRemovesTheStaleOnesOfItsFormInItsFolder)
+{
+    QTemporaryDir folder;
+    const std::unique_ptr<fixtures::KilledWriter> live = StartWriter(QStringLiteral("scratch"), folder.path());
+    StartWriter(QStringLiteral("scratch"), folder.path())->Kill();
+    QFile other(folder.filePath(QStringLiteral("ZQZ-someone-else.tmp")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    ASSERT_EQ(Hidden(folder.path(), "ZQZ*.tmp").size(), 3);
+
+    QString error;
+    {
+        const std::optional<platform::TScratchFile> scratch =
+            platform::TScratchFile::Create(folder.path(), "ZQZ", ".tmp", error);
+        ASSERT_TRUE(scratch) << error.toStdString();
+        EXPECT_EQ(Hidden(folder.path(), "ZQZ*.tmp").size(), 3) << "the live one, the foreign one and the new one";
+        EXPECT_TRUE(QFile::exists(scratch->Path()));
+    }
+    EXPECT_EQ(Hidden(folder.path(), "ZQZ*.tmp").size(), 2);
+    live->Kill();
+    ASSERT_TRUE(platform::TScratchFile::Create(folder.path(), "ZQZ", ".tmp", error));
+    EXPECT_EQ(Hidden(folder.path(), "ZQZ*.tmp"), QStringList({"ZQZ-someone-else.tmp"}));
+}
+
+TEST(TemporaryFiles, RandomNamePartsAreTwelveHexDigits)
+{
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray part = platform::RandomNamePart();
+        EXPECT_EQ(part.size(), 12);
+        EXPECT_TRUE(platform::IsRandomNamePart(part)) << part.constData();
+    }
+    for (const char *other : {"", "0123456789abc", "12G4", "ABCDEF", "zip"})
+        EXPECT_FALSE(platform::IsRandomNamePart(other)) << other;
+}
+
+} // namespace

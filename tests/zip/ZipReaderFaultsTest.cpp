@@ -1,0 +1,228 @@
+// Archives of other tools whose faults a test and a listing must report:
+// entries with data but no name, unsupported methods, empty archives,
+// end records that contradict the directory, and byte-cut pieces of a set.
+#include "zip/ZipReader.h"
+
+#include "zip/ArchiveBuilder.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using fixtures::ArchiveBuilder;
+using namespace zip;
+
+void PutU16(QByteArray &bytes, qint64 at, quint16 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+void PutU32(QByteArray &bytes, qint64 at, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+QByteArray U16(quint16 value)
+{
+    QByteArray bytes(2, '\0');
+    PutU16(bytes, 0, value);
+    return bytes;
+}
+
+QByteArray U32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    PutU32(bytes, 0, value);
+    return bytes;
+}
+
+QByteArray U64(quint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// What a test of every entry reported.
+struct TestOutcome
+{
+    bool passed = false;
+    std::vector<std::uint32_t> badCrcs; // the computed CRCs
+    std::vector<TSkipReason> skipped;
+    bool incomplete = false;
+    bool inconsistent = false;
+};
+
+class ZipReaderFaultsTest : public testing::Test
+{
+protected:
+    QString Write(const QByteArray &bytes)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("fault%1.zip").arg(++m_count));
+        EXPECT_TRUE(fixtures::WriteFile(path, bytes));
+        return path;
+    }
+
+    TestOutcome Test(const QByteArray &archive)
+    {
+        TestOutcome outcome;
+        TZipReader reader;
+        reader.DoProcessMessages = false;
+        reader.OnBadCRC = [&](TZipReader &, std::uint32_t computed, std::uint32_t, int) {
+            outcome.badCrcs.push_back(computed);
+        };
+        reader.OnSkippingFile = [&](TZipReader &, TSkipReason reason, const QString &, int, bool &) {
+            outcome.skipped.push_back(reason);
+        };
+        reader.SetZipName(Write(archive));
+        outcome.passed = reader.TestAllEntries();
+        outcome.incomplete = reader.Incomplete();
+        outcome.inconsistent = reader.Inconsistent();
+        return outcome;
+    }
+
+    // The listing: the entries found and what is wrong with the archive.
+    struct Listing
+    {
+        int entries = 0;
+        bool incomplete = false;
+        bool inconsistent = false;
+    };
+    Listing List(const QByteArray &archive)
+    {
+        TZipReader reader;
+        reader.DoProcessMessages = false;
+        reader.SetZipName(Write(archive));
+        reader.LoadArchiveDirectory();
+        return {reader.EntryCount(), reader.Incomplete(), reader.Inconsistent()};
+    }
+
+    static QByteArray ThreeEntries(ArchiveBuilder &builder)
+    {
+        return builder.Add(QStringLiteral("a.txt"), "first").Add(QStringLiteral("b.txt"), "second").Add(QStringLiteral("c.txt"), "third").Build();
+    }
+
+    QTemporaryDir m_folder;
+    int m_count = 0;
+};
+
+TEST_F(ZipReaderFaultsTest, AnEmptyArchivePassesItsTest)
+{
+    const QByteArray empty = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    ASSERT_EQ(empty.size(), 22);
+    const TestOutcome outcome = Test(empty);
+    EXPECT_TRUE(outcome.passed);
+    EXPECT_EQ(List(empty).entries, 0);
+    EXPECT_FALSE(outcome.inconsistent);
+}
+
+TEST_F(ZipReaderFaultsTest, AnEntryWithDataAndNoNameIsReadAndChecked)
+{
+    ArchiveBuilder builder;
+    QByteArray archive = builder.Add(QString(), "phantom data").Add(QStringLiteral("b.txt"), "named").Build();
+    EXPECT_TRUE(Test(archive).passed) << "intact data passes";
+
+    const qint64 data = archive.indexOf("phantom data");
+    archive[data + 3] = 'X';
+    const TestOutcome damaged = Test(archive);
+    EXPECT_FALSE(damaged.passed);
+    EXPECT_EQ(damaged.badCrcs.size(), 1u);
+
+    // Extraction cannot place it, and says so.
+    TZipReader reader;
+    reader.DoProcessMessages = false;
+    std::vector<TSkipReason> skipped;
+    reader.OnSkippingFile = [&](TZipReader &, TSkipReason reason, const QString &, int, bool &) {
+        skipped.push_back(reason);
+    };
+    reader.SetZipName(Write(builder.Build()));
+    reader.SetDestDir(m_folder.filePath(QStringLiteral("out")));
+    reader.DoAll = true;
+    reader.OverwriteMode = Always;
+    EXPECT_EQ(reader.ExtractFiles(), 1);
+    EXPECT_EQ(skipped, std::vector<TSkipReason>({srCreateError}));
+}
+
+TEST_F(ZipReaderFaultsTest, AnUnsupportedMethodIsReportedAsSuchNotAsABadCrc)
+{
+    ArchiveBuilder builder;
+    QByteArray archive = builder.Add(QStringLiteral("a.bz2"), "compressed by bzip2").Build();
+    constexpr quint16 kBzip2 = 12;
+    PutU16(archive, 8, kBzip2);
+    PutU16(archive, builder.CentralDirectoryOffset() + 10, kBzip2);
+
+    const TestOutcome outcome = Test(archive);
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_TRUE(outcome.badCrcs.empty());
+    EXPECT_EQ(outcome.skipped, std::vector<TSkipReason>({srUnknownMethod}));
+}
+
+TEST_F(ZipReaderFaultsTest, AnEndRecordCountingFewerEntriesThanTheDirectoryHoldsIsInconsistent)
+{
+    ArchiveBuilder builder;
+    QByteArray archive = ThreeEntries(builder);
+    PutU16(archive, builder.EndRecordOffset() + 8, 2);
+    PutU16(archive, builder.EndRecordOffset() + 10, 2);
+
+    const Listing listing = List(archive);
+    EXPECT_EQ(listing.entries, 2);
+    EXPECT_TRUE(listing.inconsistent);
+    EXPECT_FALSE(Test(archive).passed);
+
+    // The same with the directory size cut to the two headers counted.
+    const qint64 thirdHeader = builder.CentralHeaderOffsets()[2];
+    PutU32(archive, builder.EndRecordOffset() + 12, static_cast<quint32>(thirdHeader - builder.CentralDirectoryOffset()));
+    EXPECT_TRUE(List(archive).inconsistent);
+}
+
+TEST_F(ZipReaderFaultsTest, AZip64EndRecordThatContradictsTheEndRecordIsInconsistent)
+{
+    ArchiveBuilder builder;
+    const QByteArray plain = ThreeEntries(builder);
+    const qint64 directory = builder.CentralDirectoryOffset();
+    const qint64 end = builder.EndRecordOffset();
+    const auto withZip64 = [&](quint64 entries, quint32 signature) {
+        const QByteArray record = U32(signature) + U64(44) + U16(45) + U16(45) + U32(0) + U32(0) + U64(entries)
+                                  + U64(entries) + U64(static_cast<quint64>(end - directory))
+                                  + U64(static_cast<quint64>(directory));
+        const QByteArray locator = U32(0x07064B50) + U32(0) + U64(static_cast<quint64>(end)) + U32(1);
+        return plain.left(end) + record + locator + plain.mid(end);
+    };
+
+    const Listing agreeing = List(withZip64(3, 0x06064B50));
+    EXPECT_EQ(agreeing.entries, 3);
+    EXPECT_FALSE(agreeing.inconsistent);
+
+    for (const auto &[label, archive] : {std::pair{"zero entries", withZip64(0, 0x06064B50)},
+                                         std::pair{"damaged signature", withZip64(3, 0x06064B51)}}) {
+        const Listing listing = List(archive);
+        EXPECT_EQ(listing.entries, 3) << label;
+        EXPECT_TRUE(listing.inconsistent) << label;
+        EXPECT_FALSE(Test(archive).passed) << label;
+    }
+}
+
+TEST_F(ZipReaderFaultsTest, TheLastPieceOfAByteCutArchiveIsIncomplete)
+{
+    ArchiveBuilder builder;
+    for (int i = 0; i < 5; ++i)
+        builder.Add(QStringLiteral("file%1.bin").arg(i), QByteArray(1000, static_cast<char>('a' + i)));
+    const QByteArray whole = builder.Build();
+    // Cut inside the second entry's data, as a splitting tool cuts.
+    const QByteArray lastPiece = whole.mid(1500);
+
+    const Listing listing = List(lastPiece);
+    EXPECT_GT(listing.entries, 0);
+    EXPECT_LT(listing.entries, 5);
+    EXPECT_TRUE(listing.incomplete);
+    const TestOutcome outcome = Test(lastPiece);
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_TRUE(outcome.incomplete);
+}
+
+} // namespace

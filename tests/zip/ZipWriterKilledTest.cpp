@@ -1,0 +1,151 @@
+// Writers killed in the middle of a run: the earlier archive or set of the
+// same name stays readable, and the next run leaves no temporary file.
+#include "zip/ZipWriter.h"
+
+#include "fixtures/KilledWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace zip;
+
+constexpr qint64 kBlockSize = 60000;
+
+QByteArray RandomData(qsizetype size, quint32 seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char &byte : data)
+        byte = static_cast<char>(generator.bounded(256));
+    return data;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ZipWriterKilledTest : public testing::Test
+{
+protected:
+    QString Archive() const { return m_folder.filePath(QStringLiteral("out/backup.zip")); }
+    QString OutFolder() const { return m_folder.filePath(QStringLiteral("out")); }
+
+    // `count` sources of `size` bytes each, named by `tag`.
+    QStringList Sources(const QString &tag, int count, qsizetype size)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const QString path = m_folder.filePath(QStringLiteral("source/%1%2.bin").arg(tag).arg(i));
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(RandomData(size, static_cast<quint32>(qHash(tag) + i)));
+            paths.append(path);
+        }
+        return paths;
+    }
+
+    void Write(const QStringList &sources, qint64 blockSize)
+    {
+        TZipWriter writer;
+        writer.DoProcessMessages = false;
+        writer.PackLevel = 0;
+        writer.SetZipName(Archive());
+        writer.TempPath = OutFolder();
+        if (blockSize > 0) {
+            writer.MultiZipInfo.BlockSize = blockSize;
+            writer.SetMultiMode(mmBlocks);
+        }
+        writer.FilesList = sources;
+        EXPECT_EQ(writer.CompressFiles(), sources.size());
+    }
+
+    // Starts a run of the child writer over `sources` and kills it after
+    // `entries` entries.
+    void KillWriterAfter(const QStringList &sources, qint64 blockSize, int entries)
+    {
+        fixtures::KilledWriter child(QStringLiteral(ZIP_WRITER_PROCESS),
+                                     QStringList{Archive(), QString::number(blockSize), QString::number(entries), OutFolder()}
+                                         + sources);
+        ASSERT_TRUE(child.Paused()) << child.Output().toStdString();
+        child.Kill();
+    }
+
+    std::map<QString, QByteArray> Snapshot(const QString &pattern = QStringLiteral("*")) const
+    {
+        std::map<QString, QByteArray> files;
+        for (const QString &name : QDir(OutFolder()).entryList({pattern}, QDir::Files | QDir::Hidden))
+            files[name] = ReadAll(QDir(OutFolder()).filePath(name));
+        return files;
+    }
+
+    QStringList Files() const { return QDir(OutFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    // Every entry tests good, and there are `count` of them.
+    void ExpectReadable(int count)
+    {
+        TZipReader reader;
+        reader.DoProcessMessages = false;
+        reader.SetZipName(Archive());
+        reader.LoadArchiveDirectory();
+        EXPECT_EQ(reader.EntryCount(), count);
+        reader.DoAll = true;
+        EXPECT_TRUE(reader.TestAllEntries());
+    }
+
+    void SetUp() override
+    {
+        QDir().mkpath(OutFolder());
+        QDir().mkpath(m_folder.filePath(QStringLiteral("source")));
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(ZipWriterKilledTest, ASingleArchiveStaysAsItWasAndTheNextRunLeavesNoTemporaryFile)
+{
+    Write(Sources(QStringLiteral("earlier"), 2, 50000), 0);
+    const std::map<QString, QByteArray> earlier = Snapshot();
+
+    KillWriterAfter(Sources(QStringLiteral("killed"), 3, 50000), 0, 2);
+
+    EXPECT_EQ(Snapshot(QStringLiteral("backup.zip")), earlier);
+    EXPECT_EQ(Files().size(), 2) << "the killed run's unfinished archive is still there";
+    ExpectReadable(2);
+
+    Write(Sources(QStringLiteral("next"), 1, 50000), 0);
+    EXPECT_EQ(Files(), QStringList({"backup.zip"}));
+    ExpectReadable(3);
+}
+
+TEST_F(ZipWriterKilledTest, ABlockSetStaysAsItWasAndTheNextRunLeavesNoTemporaryFile)
+{
+    Write(Sources(QStringLiteral("earlier"), 3, 50000), kBlockSize);
+    const std::map<QString, QByteArray> earlier = Snapshot();
+    ASSERT_EQ(earlier.size(), 3);
+
+    // Killed with five parts complete, a sixth and the scratch file open.
+    KillWriterAfter(Sources(QStringLiteral("killed"), 8, 50000), kBlockSize, 6);
+
+    EXPECT_EQ(Snapshot(QStringLiteral("backup.z*")), earlier);
+    EXPECT_EQ(Snapshot(QStringLiteral(".~backup.z*.part")).size(), 6);
+    EXPECT_EQ(Snapshot(QStringLiteral("ZQZ*.tmp")).size(), 1);
+    ExpectReadable(3);
+
+    // A shorter set: its parts remove what the killed run left of theirs,
+    // and the run the rest.
+    Write(Sources(QStringLiteral("next"), 2, 50000), kBlockSize);
+    EXPECT_EQ(Files(), QStringList({"backup.z01", "backup.zip"}));
+    ExpectReadable(2);
+}
+
+} // namespace
