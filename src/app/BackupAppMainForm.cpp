@@ -1,8 +1,13 @@
 #include "app/BackupAppMainForm.h"
 
 #include "app/controls/SkinPictures.h"
+#include "app/controls/ZqKelWizard.h"
+#include "app/forms/BackupWizardPages.h"
+#include "app/forms/RestoreWizardPages.h"
 #include "app/dialogs/UpdateAssistantFrameUnit.h"
+#include "app/forms/ViewerPanel.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QList>
 #include <QMenu>
@@ -180,6 +185,16 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
                                   startCaptionOver);
     }
 
+    BackupWizard = new TZqKelWizard(framePanel);
+    BackupWizard->setObjectName(QStringLiteral("BackupWizard"));
+    SetUpMainWindowWizard(*BackupWizard);
+    BackupWizard->move(mainPanel->pos());
+    BackupPages = std::make_unique<TBackupWizardPages>(*BackupWizard);
+    BackupWizard->hide();
+    ViewerPage = std::make_unique<TViewerPanel>(*framePanel);
+    RestoreWizard = CreateRestoreWizard(framePanel);
+    RestoreWizard->move(mainPanel->pos());
+
     ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
     ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));
     ProgramMenuPopUp->addSeparator();
@@ -275,6 +290,14 @@ void TBackupAppMainForm::ApplyRoundedRegion()
     QPainterPath outline;
     outline.addRoundedRect(QRectF(0, 0, width() + 1, height() + 2), CornerRadius, CornerRadius);
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void TBackupAppMainForm::closeEvent(QCloseEvent *event)
+{
+    if (CanClose && !CanClose())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }
 
 void TBackupAppMainForm::resizeEvent(QResizeEvent *event)

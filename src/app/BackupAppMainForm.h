@@ -8,8 +8,15 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QLabel;
 class QMenu;
+class TBackupWizardPages;
+class TZqKelWizard;
+class TViewerPanel;
+class TZqKelWizard;
 class TUpdateAssistantFrame;
 
 // The program's one borderless window: its own title bar with the menu
@@ -46,6 +53,8 @@ public:
     TZqImageButton *startViewerBt;
     TZqImageButton *StartAutoBackupBt;
 
+    TZqKelWizard *RestoreWizard; // laid over the main menu while it is open
+
     QMenu *ProgramMenuPopUp;
     QAction *ProgramMenuOptionsBt;
     QAction *ProgramMenuCloseBt;
@@ -58,6 +67,15 @@ public:
     QMenu *ExtrasMenuPopUp;
     QAction *ExtrasMenuUpdateBt;
 
+    // The backup wizard, laid over the main menu while it is open, and its pages.
+    TZqKelWizard *BackupWizard;
+    std::unique_ptr<TBackupWizardPages> BackupPages;
+
+    // Asked before the window closes; false keeps it open (a run in progress).
+    std::function<bool()> CanClose;
+
+    // The viewer page (`viewerPanel`), laid over the main menu while it is open.
+    std::unique_ptr<TViewerPanel> ViewerPage;
     // The update panel, laid over the main menu when shown.
     QWidget *UpdateAssistantPanel;
     TUpdateAssistantFrame *UpdateAssistantFrame;
@@ -66,6 +84,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -294,6 +294,12 @@ std::vector<Picture> Artwork()
          [](QPainter &p, QSize s) { RoundedButton(p, s, Accent, Deep, 5); }},
         {Kel3ButtonOver, {90, 27}, "png",
          [](QPainter &p, QSize s) { RoundedButton(p, s, Accent.lighter(125), Accent, 5); }},
+        {MethodButtonNormal, {270, 34}, "png",
+         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent, Deep, 6); }},
+        {MethodButtonOver, {270, 34}, "png",
+         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent.lighter(125), Accent, 6); }},
+        {MethodButtonDisabled, {270, 34}, "png",
+         [](QPainter &p, QSize s) { RoundedButton(p, s, QColor(0xb4, 0xbe, 0xc4), QColor(0x98, 0xa3, 0xa9), 6); }},
         {FolderIcon, {32, 16}, "png",
          [](QPainter &p, QSize) {
              Folder(p, QRectF(0, 0, 16, 16), Sun, Sun.darker(115));
@@ -345,6 +351,12 @@ std::vector<Picture> Artwork()
         {StatusDisabled, {16, 16}, "png", [](QPainter &p, QSize s) { StatusGlyph(p, s, QColor(0xdd, 0xe1, 0xe3), 0); }},
         {Logo, {65, 65}, "png", [](QPainter &p, QSize s) { Mark(p, QRectF(4, 2, s.width() - 8, s.height() - 4), Deep, Sun); }},
         {FirefoxProfiles, {32, 32}, "png", [](QPainter &p, QSize s) { BrowserProfiles(p, s); }},
+        {ODRMTableHeader, {1600, 30}, "png",
+         [](QPainter &p, QSize s) {
+             VerticalGradient(p, QRect(QPoint(0, 0), s), Qt::white, Light.darker(106));
+             p.fillRect(0, s.height() - 1, s.width(), 1, Accent);
+         }},
+        {ODRMLine, {1600, 1}, "png", [](QPainter &p, QSize s) { p.fillRect(QRect(QPoint(0, 0), s), Accent); }},
     };
 }
 
