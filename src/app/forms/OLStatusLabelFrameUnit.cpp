@@ -66,8 +66,7 @@ void TOLStatusLabelFrame::BuildLabelList()
 
 void TOLStatusLabelFrame::ApplyTexts()
 {
-    // The texts are button captions, where "&&" stands for "&"; a label shows them as they are.
     for (int index = 0; index < LabelTotal; ++index)
         m_statusLabels[std::size_t(index)]->setText(
-            GlobalString(LabelRows[index].TextId).replace(QLatin1String("&&"), QLatin1String("&")));
+            GlobalString(LabelRows[index].TextId).replace(QStringLiteral("&&"), QStringLiteral("&")));
 }
