@@ -541,6 +541,7 @@ void TZqWizard::ActivatePage(TZqWizardPage *page)
 
     page->show();
     page->raise();
+    // Labels outside a layout keep their size: each takes its new text's.
     m_titleLabel->setText(GetPageCaption(page));
     m_titleLabel->adjustSize();
     m_subTitleLabel->setText(page->SubTitle());
@@ -618,7 +619,6 @@ void TZqWizard::UpdateTitle()
 {
     if (!m_activePage)
         return;
-    // The header labels stand free, so they grow with their texts.
     m_titleLabel->setText(GetPageCaption(m_activePage));
     m_titleLabel->adjustSize();
 }

@@ -104,6 +104,7 @@ TLabeledEdit *MakeEdit(QWidget *parent, const char *name, const QRect &geometry)
     return edit;
 }
 
+
 QString Captioned(int id)
 {
     return GlobalStringDecorated(gsdColon, id);

@@ -63,7 +63,7 @@ QString CaptionText(int id)
 TOLDataSelection1Frame::TOLDataSelection1Frame(QWidget *parent) : TDataSelectionFrame(parent)
 {
     setObjectName(QStringLiteral("OLDataSelection1Frame"));
-    // Thirty captions in three columns: one point below the page's font.
+    // Thirty captions share one wizard page: a point smaller than the page's text.
     QFont smaller = font();
     smaller.setPointSizeF(smaller.pointSizeF() - 1);
     setFont(smaller);

@@ -34,7 +34,7 @@ constexpr int RowsPerColumn = 10;
 TOLStatusLabelFrame::TOLStatusLabelFrame(QWidget *parent) : TStatusLabelFrame(parent)
 {
     setObjectName(QStringLiteral("OLStatusLabelFrame"));
-    // Thirty captions in three columns: one point below the page's font.
+    // Thirty captions share one wizard page: a point smaller than the page's text.
     QFont smaller = font();
     smaller.setPointSizeF(smaller.pointSizeF() - 1);
     setFont(smaller);
