@@ -4,7 +4,6 @@
 #include "app/TranslationRows.h"
 
 class QObject;
-class TZqWizard;
 
 // Replaces the design-time captions of the program's forms with the numbered
 // texts of the string table, control by control, once at start-up. A control
