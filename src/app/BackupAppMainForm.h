@@ -30,6 +30,12 @@ public:
     explicit TBackupAppMainForm(QWidget *parent = nullptr);
     ~TBackupAppMainForm() override;
 
+    // Shows the start's hint under the start buttons, sized to its text (an
+    // empty one hides it). A hint taller than the room there lifts the
+    // headline and the buttons, and when that is not enough, the window
+    // grows taller.
+    void ShowStartHint(const QString &hint);
+
     QWidget *framePanel;
     TBgImgPanel *BgImgPanel4; // the title bar
     TPNGBtnEx *appMinBt;

@@ -249,8 +249,7 @@ void TBackupAppManager::SetupMainForm()
         TBackupAppMainForm &form = *m_mainForm;
         form.CanClose = [this] { return CanCloseMainForm(); };
         form.mainVersionLb->setText(QStringLiteral("V ") + m_programVersion.GetShortText());
-        form.startHintLb->setText(m_startHint);
-        form.startHintLb->setVisible(!m_startHint.isEmpty());
+        form.ShowStartHint(m_startHint);
         for (QAbstractButton *button : {form.StartBackupBt, form.StartRestoreBt, form.StartAutoBackupBt})
             button->setEnabled(!m_targetUnusable);
         form.startViewerBt->setEnabled(true);
