@@ -10,6 +10,7 @@
 #include "app/controls/BgImgPanelUnit.h"
 #include "app/dialogs/InfoScreenFormUnit.h"
 #include "app/forms/ViewerPanel.h"
+#include "backup/BackupFileReader.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
@@ -101,6 +102,7 @@ void TBackupAppManager::Run()
     SetIdentity();
     WriteStartValues();
     CreateSubManagers();
+    ConnectViewerToRestore();
     m_startMode = StartModeOf(m_arguments.value(1));
     m_targetUnusable = false;
     CheckWindowsVersion();
@@ -208,6 +210,18 @@ void TBackupAppManager::CreateSubManagers()
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create();
     m_viewerManager = std::make_unique<TViewerManager>(*this);
+}
+
+void TBackupAppManager::ConnectViewerToRestore()
+{
+    if (!m_viewerManager || !m_restoreManager)
+        return;
+    m_viewerManager->SetRestoreHandOver([this](std::unique_ptr<TBackupFileReader> &reader) {
+        if (!m_restoreManager || !m_restoreManager->StartWizard())
+            return false;
+        m_restoreManager->SelectBackupFile(std::move(reader));
+        return true;
+    });
 }
 
 bool TBackupAppManager::CheckWindowsVersion()

@@ -131,6 +131,9 @@ private:
     // Whether the main window may close now: never while a backup runs.
     bool CanCloseMainForm() const;
     void DispatchStartMode();
+    // The viewer's restore button starts the restore wizard with the shown
+    // backup; the wizard takes its reader over.
+    void ConnectViewerToRestore();
     void OfferUpdateSearch();
 
     QStringList m_arguments;
