@@ -5,6 +5,7 @@
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
 #include "backup/BackupTargetApplication.h"
+#include "backup/ParameterFile.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -156,12 +158,62 @@ void TBackupAppManager::DispatchStartMode()
         ShowNotAvailable(m_optionsManager->Options().General.OpenInViewer ? FileViewerText : LoadBackupText);
         break;
     case smParameterFile:
-        ShowNotAvailable(AutomaticBackupText);
+        StartAutomaticBackup();
         break;
     case smInvalidArgument:
         ShowErrorMessage(InvalidParameters);
         break;
     }
+}
+
+void TBackupAppManager::StartAutomaticBackup()
+{
+    auto parameterFile = std::make_unique<TParameterFile>(
+        TParameterFileOwner::Of(*m_targetApplication, m_programVersion, m_identity.ParameterFileExtension));
+    parameterFile->LoadFromFile(m_arguments.value(1), true);
+    if (parameterFile->LoadResult() != plrLoaded) {
+        EndAutomaticRun(TAutomaticRunStatus::ParameterFileNotLoadable);
+        return;
+    }
+    if (m_targetUnusable) {
+        EndAutomaticRun(TAutomaticRunStatus::CouldNotStart);
+        return;
+    }
+    QString note;
+    const int delay = StartDelaySeconds(
+        m_arguments.size() > 2 ? std::optional<QString>(m_arguments.at(2)) : std::nullopt, &note);
+    if (!note.isEmpty())
+        qWarning().noquote() << note;
+    WaitSeconds(delay);
+    if (m_mainForm)
+        m_mainForm->showMinimized();
+    if (!RunAutomaticBackup(std::move(parameterFile)))
+        EndAutomaticRun(TAutomaticRunStatus::CouldNotStart);
+}
+
+bool TBackupAppManager::RunAutomaticBackup(std::unique_ptr<TParameterFile>)
+{
+    ShowNotAvailable(AutomaticBackupText);
+    return false;
+}
+
+void TBackupAppManager::EndAutomaticRun(TAutomaticRunStatus status)
+{
+    m_automaticRunStatus = status;
+    if (m_optionsManager && m_optionsManager->Options().AutoBackup.DoSilentBackup)
+        EndProgram();
+}
+
+void TBackupAppManager::EndProgram()
+{
+    m_programEnded = true;
+    if (m_mainForm)
+        m_mainForm->close();
+}
+
+int TBackupAppManager::ExitStatus(int messageLoopResult) const
+{
+    return m_automaticRunStatus ? int(*m_automaticRunStatus) : messageLoopResult;
 }
 
 void TBackupAppManager::SetIdentity()

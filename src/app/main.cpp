@@ -27,5 +27,8 @@ int main(int argc, char **argv)
     TBackupAppMainForm mainForm;
     TKelOptionsForm optionsForm(&mainForm);
     const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments, &optionsForm);
-    return QApplication::exec();
+    // An automatic backup may end the program before its message loop starts.
+    if (manager->IsProgramEnded())
+        return manager->ExitStatus(0);
+    return manager->ExitStatus(QApplication::exec());
 }

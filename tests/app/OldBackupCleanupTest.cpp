@@ -24,6 +24,7 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("PK");
+        ASSERT_TRUE(file.flush()); // a later flush would date the file anew
         ASSERT_TRUE(file.setFileTime(m_now.addDays(-daysAgo), QFileDevice::FileModificationTime));
     }
 
