@@ -4,6 +4,7 @@
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
+#include "app/dialogs/InfoScreenFormUnit.h"
 #include "backup/BackupTargetApplication.h"
 #include "backup/ParameterFile.h"
 #include "functions/ZqCommonFunctions.h"
@@ -38,7 +39,6 @@ constexpr int LoadBackupText = 10603;
 constexpr int FileViewerText = 10605;
 constexpr int AutomaticBackupText = 10607;
 constexpr int UpdateSearchOffer = 4025;
-constexpr int InfoText = 1152;
 
 const QString InstallDirValue = QStringLiteral("InstallDir");
 const QString ExePathValue = QStringLiteral("EXEPath");
@@ -81,6 +81,11 @@ void TBackupAppManager::SetOptionsForm(TBackupAppOptionsForm *form)
     if (form)
         connect(form, &TBackupAppOptionsForm::HelpRequested, this,
                 [this, form](const QString &keyword) { ShowOptionsHelp(form, keyword); });
+}
+
+void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
+{
+    m_infoScreen = form;
 }
 
 void TBackupAppManager::Run()
@@ -297,6 +302,11 @@ void TBackupAppManager::SetupMainForm()
             connect(item, &QAction::triggered, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
         }
     }
+    if (m_infoScreen) {
+        m_infoScreen->SetTitle(m_identity.AppName);
+        m_infoScreen->SetVersion(m_programVersion);
+        m_infoScreen->SetBuildDate(m_programDate);
+    }
     LayoutForms();
 }
 
@@ -345,8 +355,8 @@ void TBackupAppManager::ProgramMenuClick()
         ShellOpen(m_identity.KnowledgeBase);
     else if (clicked == form.HelpMenuSendMailBt)
         SendMailTo(m_identity.SupportMail);
-    else if (clicked == form.HelpMenuInfoBt)
-        ShowNotAvailable(InfoText);
+    else if (clicked == form.HelpMenuInfoBt && m_infoScreen)
+        m_infoScreen->exec();
     else if (clicked == form.ExtrasMenuUpdateBt) {
         if (m_optionsForm)
             m_updateManager->ShowUpdatePanel();

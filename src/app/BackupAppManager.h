@@ -18,6 +18,7 @@ class TBackupAppOptionsForm;
 class TBackupOptionsManager;
 class TUpdateManager;
 class TBackupTargetApplication;
+class TInfoScreenForm;
 
 // What names the product: its titles, registry key, web addresses and file types.
 struct TProductIdentity
@@ -55,6 +56,8 @@ public:
     void SetMainForm(TBackupAppMainForm *form);
     // Stores the options dialog and binds its help to ShowOptionsHelp.
     void SetOptionsForm(TBackupAppOptionsForm *form);
+    // The info screen that the help menu shows; its texts are set at Run.
+    void SetInfoScreen(TInfoScreenForm *form);
 
     // Starts the program: identity, start values, sub-managers, checks, main
     // window, then the start mode's action. The start mode is normal afterwards.
@@ -93,6 +96,7 @@ public:
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
     TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
+    TInfoScreenForm *InfoScreen() const { return m_infoScreen; }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
@@ -149,6 +153,7 @@ private:
     bool m_programEnded = false;
     TBackupAppMainForm *m_mainForm = nullptr;
     TBackupAppOptionsForm *m_optionsForm = nullptr;
+    TInfoScreenForm *m_infoScreen = nullptr;
     TVersion m_programVersion;
     TDateTime m_programDate = 0.0;
     TWindowsVersion m_windowsVersion = wvOther;

@@ -3,7 +3,9 @@
 #include "app/BackupAppMainForm.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
+#include "app/dialogs/InfoScreenFormUnit.h"
 #include "backup/outlook/OutlookApplication.h"
+#include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqRegistryFunctions.h"
 
 void TOLBackupAppManager::SetIdentity()
@@ -26,6 +28,15 @@ void TOLBackupAppManager::CreateSubManagers()
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
+}
+
+void TOLBackupAppManager::SetupMainForm()
+{
+    TBackupAppManager::SetupMainForm();
+    if (InfoScreen()) {
+        InfoScreen()->SetSubTitle(GlobalString(22050));
+        InfoScreen()->SetRightsText(GlobalString(22051));
+    }
 }
 
 void TOLBackupAppManager::LayoutForms()

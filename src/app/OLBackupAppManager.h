@@ -17,6 +17,7 @@ public:
 protected:
     void CreateSubManagers() override;
     void SetIdentity() override;
+    void SetupMainForm() override;
     void LayoutForms() override;
 
 private:

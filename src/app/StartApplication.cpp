@@ -28,11 +28,13 @@ bool PrepareWinePrefix()
 }
 
 std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments,
-                                                    TBackupAppOptionsForm *optionsForm)
+                                                    TBackupAppOptionsForm *optionsForm, TInfoScreenForm *infoScreen)
 {
     auto manager = std::make_unique<TOLBackupAppManager>(arguments);
     QCoreApplication::processEvents();
     manager->SetMainForm(&mainForm);
+    QCoreApplication::processEvents();
+    manager->SetInfoScreen(infoScreen);
     QCoreApplication::processEvents();
     manager->SetOptionsForm(optionsForm);
     QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 class TBackupAppManager;
 class TBackupAppMainForm;
 class TBackupAppOptionsForm;
+class TInfoScreenForm;
 
 // Makes the Wine prefix ready for the program: a missing prefix or an empty
 // folder becomes a minimal prefix. False, after telling the user why, when
@@ -14,9 +15,11 @@ class TBackupAppOptionsForm;
 // also refuses, or the prefix cannot be made).
 bool PrepareWinePrefix();
 
-// Creates the product's application manager for the main form and the
-// options dialog and runs it; pending window messages are processed between
-// the steps so the freshly created forms paint. The caller holds the manager
-// while the program runs; it goes before the forms.
+// Creates the product's application manager for the main form, the options
+// dialog and the info screen and runs it; pending window messages are
+// processed between the steps so the freshly created forms paint. The caller
+// holds the manager (and the forms) while the program runs; it goes before
+// the forms.
 std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments,
-                                                    TBackupAppOptionsForm *optionsForm = nullptr);
+                                                    TBackupAppOptionsForm *optionsForm = nullptr,
+                                                    TInfoScreenForm *infoScreen = nullptr);

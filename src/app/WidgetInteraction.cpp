@@ -1,6 +1,7 @@
 #include "app/WidgetInteraction.h"
 
 #include "app/ZqMessageForm.h"
+#include "app/dialogs/TargetAppSelectionDlg.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -46,4 +47,10 @@ platform::MessageDialogAnswer WidgetInteraction::ShowMessageDialog(const platfor
     TZqMessageForm form(request, QApplication::activeWindow());
     const int result = form.exec();
     return {result, form.IsDontShowAgainChecked()};
+}
+
+QString WidgetInteraction::SelectTargetApplication(const QString &applicationName, const QString &programFileName,
+                                                   const QString &additionalText)
+{
+    return TTargetAppSelectionDlg().Execute(applicationName, programFileName, additionalText);
 }

@@ -10,4 +10,6 @@ public:
     void ShowMessage(const QString &text) override;
     int ShowMessageBox(const platform::MessageBoxRequest &request) override;
     platform::MessageDialogAnswer ShowMessageDialog(const platform::MessageDialogRequest &request) override;
+    QString SelectTargetApplication(const QString &applicationName, const QString &programFileName,
+                                    const QString &additionalText) override;
 };

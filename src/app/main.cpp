@@ -4,6 +4,8 @@
 #include "app/KelOptionsFormUnit.h"
 #include "app/StartApplication.h"
 #include "app/WidgetInteraction.h"
+#include "app/dialogs/KelInfoScreenFormUnit.h"
+#include "app/dialogs/SaveFileDialog.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/UserInteraction.h"
 
@@ -16,6 +18,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
     SetBrowseForFolderFunction(BrowseForFolderWithDialog);
+    SetSaveFileDialogFunction(SaveFileNameWithDialog);
 
     if (!PrepareWinePrefix())
         return 1;
@@ -26,7 +29,8 @@ int main(int argc, char **argv)
 
     TBackupAppMainForm mainForm;
     TKelOptionsForm optionsForm(&mainForm);
-    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments, &optionsForm);
+    TKelInfoScreenForm infoScreen(&mainForm);
+    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments, &optionsForm, &infoScreen);
     // An automatic backup may end the program before its message loop starts.
     if (manager->IsProgramEnded())
         return manager->ExitStatus(0);

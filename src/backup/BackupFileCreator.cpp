@@ -4,7 +4,6 @@
 #include "backup/AppProfile.h"
 #include "backup/BackupFileFormat.h"
 #include "backup/BackupTargetApplication.h"
-#include "functions/AnsiCodePage.h"
 #include "functions/ZqDialogs.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
@@ -16,6 +15,7 @@
 #include "platform/Prefix.h"
 #include "platform/UserInteraction.h"
 #include "platform/WineServer.h"
+#include "zip/ZipCrypto.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipStream.h"
 
@@ -131,7 +131,7 @@ bool TBackupFileCreator::Prepare()
         Zip().SetZipName(m_temporaryArchive);
         Zip().SetTempPath(info.TargetFolder);
         Zip().SetPackLevel(info.CompressionLevel);
-        Zip().SetPassword(ToAnsi(info.Password));
+        Zip().SetPassword(zip::ZipPassword(info.Password));
         Zip().SetEncryptStrength(info.EncryptStrength);
         Zip().SetStorePaths(true);
         Zip().SetZipAction(zip::zaReplace);
@@ -272,7 +272,7 @@ void TBackupFileCreator::Check()
         if (info.DoCRCCheck) {
             SetStatus(ProcessingStatus::TestingArchive);
             Zip().SetZipName(TargetFile());
-            Zip().SetPassword(ToAnsi(info.Password));
+            Zip().SetPassword(zip::ZipPassword(info.Password));
             m_testing = true;
             try {
                 errors = !Zip().TestAllEntries();

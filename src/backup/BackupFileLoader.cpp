@@ -1,10 +1,11 @@
 #include "backup/BackupFileLoader.h"
 
 #include "backup/BackupFileReader.h"
-#include "functions/AnsiCodePage.h"
+#include "backup/ExistingFileAside.h"
 #include "functions/StringTable.h"
 #include "functions/ZqFormat.h"
 #include "functions/ZqMessageFunctions.h"
+#include "zip/ZipCrypto.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipLib.h"
 
@@ -93,7 +94,7 @@ void TBackupFileLoader::SetUpZip()
     zip.SetOverwriteMode(zip::Always);
     zip.SetZipName(info.BackupReader->FileName());
     zip.SetTempPath(info.TempFolder);
-    zip.SetPassword(ToAnsi(info.BackupReader->UserPassword()));
+    zip.SetPassword(zip::ZipPassword(info.BackupReader->UserPassword()));
     zip.SetDestDir(info.TargetFolder);
 }
 

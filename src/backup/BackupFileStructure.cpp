@@ -1,7 +1,7 @@
 #include "backup/BackupFileStructure.h"
 
-#include "functions/AnsiCodePage.h"
 #include "functions/ZqFileFunctions.h"
+#include "zip/ZipCrypto.h"
 #include "zip/ZipReader.h"
 
 #include <QRegularExpression>
@@ -353,7 +353,7 @@ int TBackupFileStructure::ExtractToStream(zip::TStream &stream, const QString &p
         m_zip.OnBadCRC = [&reason](zip::TZipReader &, std::uint32_t, std::uint32_t, int) {
             reason = TExtractFailure::BadCRC;
         };
-        m_zip.Password = ToAnsi(m_password);
+        m_zip.Password = zip::ZipPassword(m_password);
         try {
             extracted = m_zip.ExtractIndexToStream(file->ZipIndex, &stream);
         } catch (const std::exception &) {

@@ -217,6 +217,27 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
     }
 }
 
+bool TZipEntryExtractor::PasswordPasses(const TZipHeaderInfo &entry)
+{
+    const TLocalHeader local = ReadLocalHeader(entry);
+    TEntryData data = EntryDataOf(entry);
+    data.dosDateTime = local.dosDateTime;
+    TEntryDecoder decoder(data);
+    const auto read = [this](std::span<std::uint8_t> target) { return ReadArchive(target); };
+    for (const QByteArray &form : ZipPasswordForms(m_reader.Password)) {
+        SeekArchive(local.disk, local.dataStart);
+        switch (decoder.CheckPassword(form, read)) {
+        case TPasswordCheck::Passed:
+            return true;
+        case TPasswordCheck::Truncated:
+            PrematureEnd();
+        case TPasswordCheck::Failed:
+            break;
+        }
+    }
+    return false;
+}
+
 void TZipEntryExtractor::Fail(TSkipReason reason, int fileIndex, const TZipHeaderInfo &entry,
                               TExtractRun &run)
 {

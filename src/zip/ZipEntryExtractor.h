@@ -60,6 +60,10 @@ public:
     // raise the engine's exceptions.
     void Extract(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run);
 
+    // Whether a form of the component's password passes the encrypted
+    // entry's cipher header; its data is not read.
+    bool PasswordPasses(const TZipHeaderInfo &entry);
+
 private:
     // Where one attempt at an entry writes, and how far it got.
     struct TEntryOutput

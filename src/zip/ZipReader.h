@@ -183,6 +183,10 @@ public:
     // test of the whole archive also fails when it is Incomplete or
     // Inconsistent.
     bool TestEntry(int index);
+    // Whether a form of Password (ZipPasswordForms) passes the entry's cipher
+    // header: only the header is read, not the data. True for an entry that
+    // is not encrypted.
+    bool EntryPasswordPasses(int index);
     bool TestAllEntries();
 
     // Asks the running loop to stop with EUserCanceled at its next check.
@@ -255,6 +259,8 @@ protected:
     void FreeDirectory();
     // One extraction run over the entries it chooses, in archive order.
     int ExtractSelected(TExtractRun &run);
+    // The volume switching an extractor needs; none for a single-volume archive.
+    std::function<TStream &(int disk)> ExtractionVolumes();
 
     std::unique_ptr<TSortedZip> m_entries; // archive order, owns the records
     std::unique_ptr<TSortedZip> m_sortedView;

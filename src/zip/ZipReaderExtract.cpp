@@ -96,14 +96,7 @@ int TZipReader::ExtractSelected(TExtractRun &run)
         if (OnStartUnZipInfo)
             OnStartUnZipInfo(*this, run.chosenCount, run.totalBytes, stopNow);
         if (run.chosenCount > 0 && !stopNow) {
-            TZipEntryExtractor::TVolumes volumes;
-            if (m_multiMode != mmNone)
-                volumes = [this](int disk) -> TStream & {
-                    if (disk != m_currentVolume || !m_archive)
-                        GetNextDisk(disk + 1);
-                    return *m_archive;
-                };
-            TZipEntryExtractor extractor(*this, *m_archive, [this] { CheckCancel(); }, volumes);
+            TZipEntryExtractor extractor(*this, *m_archive, [this] { CheckCancel(); }, ExtractionVolumes());
             const bool engineBlock = run.memory && run.memoryLimit < 0;
             for (int index = 0; index < EntryCount(); ++index) {
                 if (!DoAll && !chosen[static_cast<std::size_t>(index)])
@@ -151,6 +144,29 @@ int TZipReader::ExtractToStream(const QString &name, TStream *stream)
     const int done = ExtractSelected(run);
     m_cancel = false;
     return done;
+}
+
+std::function<TStream &(int disk)> TZipReader::ExtractionVolumes()
+{
+    if (m_multiMode == mmNone)
+        return {};
+    return [this](int disk) -> TStream & {
+        if (disk != m_currentVolume || !m_archive)
+            GetNextDisk(disk + 1);
+        return *m_archive;
+    };
+}
+
+bool TZipReader::EntryPasswordPasses(int index)
+{
+    const BusyScope busy(*this);
+    const ArchiveUse use(*this);
+    OpenArchiveStream();
+    const TZipHeaderInfo &entry = ViewEntry(index);
+    if (!entry.IsEncrypted())
+        return true;
+    TZipEntryExtractor extractor(*this, *m_archive, [this] { CheckCancel(); }, ExtractionVolumes());
+    return extractor.PasswordPasses(entry);
 }
 
 int TZipReader::ExtractIndexToStream(int index, TStream *stream)

@@ -2,6 +2,8 @@
 #include "app/BackupAppManager.h"
 #include "app/OLBackupAppManager.h"
 #include "app/StartApplication.h"
+#include "app/dialogs/KelInfoScreenFormUnit.h"
+#include "fixtures/ModalScript.h"
 
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/ScopedEnvironment.h"
@@ -233,6 +235,25 @@ TEST_F(AppManager, MenusOpenUnderTheirButtonsAndMissingFunctionsSaySo)
     m_form.ExtrasMenuUpdateBt->trigger();
     EXPECT_EQ(m_user.boxes.size(), 1);
     EXPECT_FALSE(m_form.UpdateAssistantPanel->isVisible());
+}
+
+TEST_F(AppManager, TheHelpMenuShowsTheInfoScreenWithTheProgramsTexts)
+{
+    TKelInfoScreenForm infoScreen(&m_form);
+    const auto manager = StartApplication(m_form, {m_program}, nullptr, &infoScreen);
+    QString shown;
+    fixtures::ModalScript user({[&shown](QDialog &form) {
+        for (const char *name : {"TitleLb", "SubTitleLb", "versionCapLb", "VersionLb", "copyrightCapLb", "rightsLabelLb"})
+            shown += fixtures::Child<QLabel>(form, name)->text() + u'|';
+        QTest::mouseClick(fixtures::Child<QPushButton>(form, "OKBt"), Qt::LeftButton);
+    }});
+    m_form.HelpMenuInfoBt->trigger();
+    EXPECT_EQ(shown, "Serravel|Data backup for Outlook|Version:|" + manager->ProgramVersion().GetText() +
+                         "|Copyright:|Microsoft Outlook is a product and a registered trademark of Microsoft "
+                         "Corporation.|");
+    EXPECT_EQ(manager->ProgramVersion().GetText().count(u'.'), 3);
+    EXPECT_FALSE(fixtures::Child<QLabel>(infoScreen, "Image1")->pixmap().isNull());
+    EXPECT_EQ(user.stepsRun, 1);
 }
 
 TEST_F(AppManager, ProductIdentityNamesSerravelAndReadsTheAddInsParameterFile)

@@ -232,6 +232,35 @@ void HelpSymbol(QPainter &p, QSize size)
     p.drawEllipse(QPointF(8, 12.6), 1.2, 1.2);
 }
 
+// A browser's globe with a bookmark ribbon in front: the pictures of the
+// browser profiles.
+void BrowserProfiles(QPainter &p, QSize s)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF globe(2, 2, s.width() - 6, s.height() - 6);
+    QRadialGradient sea(globe.center() - QPointF(4, 4), globe.width() * 0.7);
+    sea.setColorAt(0, Accent.lighter(150));
+    sea.setColorAt(1, Deep);
+    p.setPen(QPen(Deep.darker(120), 1));
+    p.setBrush(sea);
+    p.drawEllipse(globe);
+    p.setPen(QPen(QColor(255, 255, 255, 110), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(globe.adjusted(globe.width() * 0.28, 0, -globe.width() * 0.28, 0));
+    p.drawLine(QPointF(globe.left(), globe.center().y()), QPointF(globe.right(), globe.center().y()));
+    QPainterPath ribbon;
+    const qreal left = s.width() * 0.56, top = s.height() * 0.42, width = s.width() * 0.34;
+    ribbon.moveTo(left, top);
+    ribbon.lineTo(left + width, top);
+    ribbon.lineTo(left + width, s.height() - 1);
+    ribbon.lineTo(left + width / 2, s.height() - 6);
+    ribbon.lineTo(left, s.height() - 1);
+    ribbon.closeSubpath();
+    p.setPen(QPen(Sun.darker(130), 1));
+    p.setBrush(Sun);
+    p.drawPath(ribbon);
+}
+
 std::vector<Picture> Artwork()
 {
     using namespace SkinNames;
@@ -315,6 +344,7 @@ std::vector<Picture> Artwork()
          [](QPainter &p, QSize s) { StatusGlyph(p, s, QColor(0x3a, 0x9b, 0x4a), 2); }},
         {StatusDisabled, {16, 16}, "png", [](QPainter &p, QSize s) { StatusGlyph(p, s, QColor(0xdd, 0xe1, 0xe3), 0); }},
         {Logo, {65, 65}, "png", [](QPainter &p, QSize s) { Mark(p, QRectF(4, 2, s.width() - 8, s.height() - 4), Deep, Sun); }},
+        {FirefoxProfiles, {32, 32}, "png", [](QPainter &p, QSize s) { BrowserProfiles(p, s); }},
     };
 }
 

@@ -36,6 +36,7 @@ inline constexpr const char *StatusActive = "StatusGlyphActive";
 inline constexpr const char *StatusFinished = "StatusGlyphFinished";
 inline constexpr const char *StatusDisabled = "StatusGlyphDisabled";
 inline constexpr const char *Logo = "KelLogo";
+inline constexpr const char *FirefoxProfiles = "FirefoxProfilesPicture";
 } // namespace SkinNames
 
 // A picture of the program's resources by name; a null image when it is missing.

@@ -1,0 +1,148 @@
+#include "app/dialogs/ReportDlg.h"
+
+#include "app/dialogs/DialogParts.h"
+#include "app/dialogs/SaveFileDialog.h"
+#include "functions/AnsiCodePage.h"
+#include "functions/ZqDialogs.h"
+#include "functions/ZqFileFunctions.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqMessageFunctions.h"
+#include "zip/ZipLib.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int OkText = 1151;
+constexpr int SaveText = 1118;
+constexpr int ReplaceFileQuestion = 22500;
+constexpr int ReportNotSaved = 22501;
+constexpr int SaveReportTitle = 22508;
+
+constexpr int ReportColumns = 75;
+
+QFont ReportFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(13);
+    return font;
+}
+
+// Windows-1252 as the report has always been saved, UTF-16 when a line holds
+// a character that code page lacks (a file name in Cyrillic, say), so the
+// saved report says what the window showed.
+TTextEncoding EncodingFor(const QStringList &lines)
+{
+    const QString text = lines.join(QLatin1Char('\n'));
+    return FromAnsi(ToAnsi(text)) == text ? TTextEncoding::Ansi : TTextEncoding::Utf16;
+}
+
+} // namespace
+
+QStringList WrapReportText(const QString &text)
+{
+    QStringList wrapped;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (QString line : text.split(lineBreak)) {
+        while (line.size() > ReportColumns) {
+            QString piece = line.left(ReportColumns + 1);
+            const qsizetype blank = piece.lastIndexOf(u' ');
+            // A run without a blank has no wrapping point: it is cut at the
+            // window's width.
+            piece = blank > 0 ? piece.left(blank + 1) : line.left(ReportColumns);
+            wrapped << piece;
+            line.remove(0, piece.size());
+            if (line.startsWith(u' '))
+                line.remove(0, 1);
+        }
+        wrapped << line;
+    }
+    return wrapped;
+}
+
+TReportForm::TReportForm(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("ReportForm"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(648, 472);
+
+    ReportMemo = new QPlainTextEdit(this);
+    ReportMemo->setObjectName(QStringLiteral("ReportMemo"));
+    ReportMemo->setReadOnly(true);
+    ReportMemo->setFont(ReportFont());
+    ReportMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ReportMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ReportMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The window is at least as wide as the report's 75 columns.
+    const int columnsWidth = QFontMetrics(ReportMemo->font()).horizontalAdvance(QString(ReportColumns + 1, u'M'));
+    ReportMemo->setMinimumWidth(columnsWidth + ReportMemo->verticalScrollBar()->sizeHint().width() + 8);
+
+    okButton = MakeModalButton(*this, this, "okButton", GlobalString(OkText), mrOk);
+    okButton->setDefault(true);
+    saveButton = new QPushButton(GlobalString(SaveText), this);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setAccessibleName(GlobalString(SaveText));
+    connect(saveButton, &QPushButton::clicked, this, &TReportForm::saveButtonClick);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(okButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ReportMemo);
+    layout->addLayout(buttons);
+}
+
+void TReportForm::saveButtonClick()
+{
+    const QString chosen = PromptForSaveFileName({GlobalString(SaveReportTitle), QStringLiteral("*.txt|*.txt"), {}});
+    if (chosen.isEmpty())
+        return;
+    const QString target = chosen + QStringLiteral(".txt");
+    if (zip::FileExists(target) && !ConfirmMessageFmt(ReplaceFileQuestion, FormatArgs{target}))
+        return;
+    const QStringList lines = ReportMemo->toPlainText().split(QLatin1Char('\n'));
+    if (!SaveStringListToFile(lines, target, EncodingFor(lines)))
+        ShowErrorMessageFmt(ReportNotSaved, FormatArgs{target});
+}
+
+TReportDlg::TReportDlg(QWidget *owner)
+    : m_form(DialogOwner(owner))
+{
+}
+
+TReportDlg::~TReportDlg() = default;
+
+void TReportDlg::AddLine(const QString &text)
+{
+    m_form->ReportMemo->appendPlainText(text);
+    m_hasLines = true;
+}
+
+void TReportDlg::AddWrappedText(const QString &text)
+{
+    for (const QString &line : WrapReportText(text))
+        AddLine(line);
+}
+
+void TReportDlg::Execute(const QString &caption)
+{
+    m_form->setWindowTitle(caption);
+    m_form->ReportMemo->setAccessibleName(caption);
+    m_form->ReportMemo->moveCursor(QTextCursor::Start);
+    m_form->exec();
+}
+
+QStringList TReportDlg::Lines() const
+{
+    return m_hasLines ? m_form->ReportMemo->toPlainText().split(QLatin1Char('\n')) : QStringList();
+}

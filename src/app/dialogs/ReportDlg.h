@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/dialogs/DialogParts.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The report window: a read-only, fixed-pitch text of 75 columns with OK and
+// Save buttons.
+class TReportForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TReportForm(QWidget *owner);
+
+    QPlainTextEdit *ReportMemo;
+    QPushButton *okButton;
+    QPushButton *saveButton;
+
+    // Lets the user choose a file name and writes the memo's lines there as
+    // text with ".txt" appended; the window stays open.
+    void saveButtonClick();
+};
+
+// The lines of a text as the report shows them: split at its line breaks,
+// each line longer than 75 characters cut after a blank into pieces of at
+// most 76 characters (75 and the blank it ends with).
+QStringList WrapReportText(const QString &text);
+
+// Shows a long text (an error or skipped-files report) and lets the user save
+// it. Fill it with AddLine and AddWrappedText, then Execute.
+class TReportDlg
+{
+public:
+    explicit TReportDlg(QWidget *owner = nullptr);
+    ~TReportDlg();
+    TReportDlg(const TReportDlg &) = delete;
+    TReportDlg &operator=(const TReportDlg &) = delete;
+
+    // Appends the text as one line, unchanged.
+    void AddLine(const QString &text);
+    // Appends the text line by line, wrapping long lines (WrapReportText).
+    void AddWrappedText(const QString &text);
+    // Sets the window caption and shows the window modally until OK.
+    void Execute(const QString &caption);
+
+    QStringList Lines() const;
+    TReportForm &Form() const { return *m_form; }
+
+private:
+    TOwnedForm<TReportForm> m_form;
+    bool m_hasLines = false;
+};
