@@ -1,8 +1,12 @@
 #include "app/BackupAppMainForm.h"
 
 #include "app/controls/SkinPictures.h"
+#include "app/controls/ZqKelWizard.h"
+#include "app/forms/BackupWizardPages.h"
 #include "app/dialogs/UpdateAssistantFrameUnit.h"
+#include "app/forms/ViewerPanel.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -139,6 +143,14 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
                                    {107, 303, 418, 53}, SkinNames::AutoBackupBtNormal, SkinNames::AutoBackupBtOver,
                                    startCaption);
 
+    BackupWizard = new TZqKelWizard(framePanel);
+    BackupWizard->setObjectName(QStringLiteral("BackupWizard"));
+    SetUpMainWindowWizard(*BackupWizard);
+    BackupWizard->move(mainPanel->pos());
+    BackupPages = std::make_unique<TBackupWizardPages>(*BackupWizard);
+    BackupWizard->hide();
+    ViewerPage = std::make_unique<TViewerPanel>(*framePanel);
+
     ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
     ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));
     ProgramMenuPopUp->addSeparator();
@@ -212,6 +224,14 @@ void TBackupAppMainForm::ApplyRoundedRegion()
     QPainterPath outline;
     outline.addRoundedRect(QRectF(0, 0, width() + 1, height() + 2), CornerRadius, CornerRadius);
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void TBackupAppMainForm::closeEvent(QCloseEvent *event)
+{
+    if (CanClose && !CanClose())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }
 
 void TBackupAppMainForm::resizeEvent(QResizeEvent *event)

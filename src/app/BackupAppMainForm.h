@@ -8,8 +8,14 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QLabel;
 class QMenu;
+class TBackupWizardPages;
+class TZqKelWizard;
+class TViewerPanel;
 class TUpdateAssistantFrame;
 
 // The program's one borderless window: its own title bar with the menu
@@ -52,6 +58,15 @@ public:
     QMenu *ExtrasMenuPopUp;
     QAction *ExtrasMenuUpdateBt;
 
+    // The backup wizard, laid over the main menu while it is open, and its pages.
+    TZqKelWizard *BackupWizard;
+    std::unique_ptr<TBackupWizardPages> BackupPages;
+
+    // Asked before the window closes; false keeps it open (a run in progress).
+    std::function<bool()> CanClose;
+
+    // The viewer page (`viewerPanel`), laid over the main menu while it is open.
+    std::unique_ptr<TViewerPanel> ViewerPage;
     // The update panel, laid over the main menu when shown.
     QWidget *UpdateAssistantPanel;
     TUpdateAssistantFrame *UpdateAssistantFrame;
@@ -60,6 +75,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

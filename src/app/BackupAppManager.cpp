@@ -1,10 +1,14 @@
 #include "app/BackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/BackupManager.h"
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
+#include "app/ViewerManager.h"
+#include "app/controls/BgImgPanelUnit.h"
 #include "app/dialogs/InfoScreenFormUnit.h"
+#include "app/forms/ViewerPanel.h"
 #include "backup/BackupTargetApplication.h"
 #include "backup/ParameterFile.h"
 #include "functions/ZqCommonFunctions.h"
@@ -12,6 +16,7 @@
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
+#include "platform/Exception.h"
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
 
@@ -32,11 +37,11 @@ constexpr int WindowsNotSupported = 10253;
 constexpr int TargetHasNoUserData = 10254;
 constexpr int NotAvailableYet = 22090;
 constexpr int StartValuesNotRecorded = 22102;
+constexpr int BackupRunning = 22180;
 
 // Names of the functions that are not available yet.
 constexpr int CreateBackupText = 10601;
 constexpr int LoadBackupText = 10603;
-constexpr int FileViewerText = 10605;
 constexpr int AutomaticBackupText = 10607;
 constexpr int UpdateSearchOffer = 4025;
 
@@ -65,7 +70,10 @@ TBackupAppManager::TBackupAppManager(QStringList arguments) : m_arguments(std::m
 // The options manager goes first: it saves the options as it is destroyed.
 TBackupAppManager::~TBackupAppManager()
 {
+    if (m_mainForm)
+        m_mainForm->CanClose = nullptr;
     m_optionsManager.reset();
+    m_backupManager.reset();
 }
 
 void TBackupAppManager::SetMainForm(TBackupAppMainForm *form)
@@ -160,7 +168,10 @@ void TBackupAppManager::DispatchStartMode()
         OfferUpdateSearch();
         break;
     case smBackupFile:
-        ShowNotAvailable(m_optionsManager->Options().General.OpenInViewer ? FileViewerText : LoadBackupText);
+        if (m_optionsManager->Options().General.OpenInViewer && m_viewerManager)
+            m_viewerManager->Open(m_arguments.value(1));
+        else
+            ShowNotAvailable(LoadBackupText);
         break;
     case smParameterFile:
         StartAutomaticBackup();
@@ -244,6 +255,7 @@ void TBackupAppManager::CreateSubManagers()
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create();
+    m_viewerManager = std::make_unique<TViewerManager>(*this);
 }
 
 bool TBackupAppManager::CheckWindowsVersion()
@@ -283,6 +295,7 @@ void TBackupAppManager::SetupMainForm()
 {
     if (m_mainForm) {
         TBackupAppMainForm &form = *m_mainForm;
+        form.CanClose = [this] { return CanCloseMainForm(); };
         form.mainVersionLb->setText(QStringLiteral("V ") + m_programVersion.GetShortText());
         form.startHintLb->setText(m_startHint);
         form.startHintLb->setVisible(!m_startHint.isEmpty());
@@ -317,14 +330,32 @@ void TBackupAppManager::MainMenuClick()
     const QObject *clicked = sender();
     if (!m_mainForm || !clicked)
         return;
-    if (clicked == m_mainForm->StartBackupBt)
-        ShowNotAvailable(CreateBackupText);
-    else if (clicked == m_mainForm->StartRestoreBt)
+    bool wizardShown = false;
+    if (clicked == m_mainForm->StartBackupBt) {
+        if (m_backupManager)
+            wizardShown = m_backupManager->Start(TBackupManager::bmInteractive);
+        else
+            ShowNotAvailable(CreateBackupText);
+    } else if (clicked == m_mainForm->StartRestoreBt)
         ShowNotAvailable(LoadBackupText);
     else if (clicked == m_mainForm->startViewerBt)
-        ShowNotAvailable(FileViewerText);
+        ShowViewer();
     else if (clicked == m_mainForm->StartAutoBackupBt)
         ShowNotAvailable(AutomaticBackupText);
+    if (wizardShown)
+        for (QWidget *button : {static_cast<QWidget *>(m_mainForm->ProgramMenuBt),
+                                static_cast<QWidget *>(m_mainForm->ExtrasMenuBt),
+                                static_cast<QWidget *>(m_mainForm->HelpMenuBt)})
+            button->hide();
+}
+
+bool TBackupAppManager::CanCloseMainForm() const
+{
+    if (m_backupManager && m_backupManager->Busy()) {
+        ShowInfoMessage(BackupRunning);
+        return false;
+    }
+    return true;
 }
 
 void TBackupAppManager::ProgramMenuClick()
@@ -367,7 +398,10 @@ void TBackupAppManager::ShowMainMenu()
 {
     if (!m_mainForm)
         return;
+    ZqAssert(m_backupManager != nullptr, QStringLiteral("BackupManager wurde nicht initialisiert"));
     m_mainForm->mainPanel->show();
+    m_backupManager->Deactivate();
+    m_mainForm->ViewerPage->viewerPanel->hide();
     m_mainForm->UpdateAssistantPanel->hide();
     if (auto *close = m_mainForm->findChild<QWidget *>(QStringLiteral("appCloseBt")))
         close->setEnabled(true);
@@ -398,6 +432,12 @@ void TBackupAppManager::ShowOptionsHelp(QObject *sender, const QString &keyword)
     if (!sender || sender != m_optionsForm)
         return;
     ShowHelpTopic(keyword.isEmpty() ? QStringLiteral("Options.html") : QStringLiteral("Options.html#") + keyword);
+}
+
+void TBackupAppManager::ShowViewer()
+{
+    if (m_viewerManager)
+        m_viewerManager->Show();
 }
 
 void TBackupAppManager::OpenWebPage() const

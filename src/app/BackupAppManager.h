@@ -15,10 +15,12 @@
 class TBackupAppMainForm;
 class TParameterFile;
 class TBackupAppOptionsForm;
+class TBackupManager;
 class TBackupOptionsManager;
 class TUpdateManager;
 class TBackupTargetApplication;
 class TInfoScreenForm;
+class TViewerManager;
 
 // What names the product: its titles, registry key, web addresses and file types.
 struct TProductIdentity
@@ -83,6 +85,8 @@ public:
     int ExitStatus(int messageLoopResult) const;
 
     void ShowHelpTopic(const QString &topic) const;
+    // Opens the viewer on the main window.
+    void ShowViewer();
     // Opens the options' help at the page's keyword; only for the options dialog.
     void ShowOptionsHelp(QObject *sender, const QString &keyword) const;
     void OpenWebPage() const;
@@ -95,9 +99,11 @@ public:
     // The options every manager reads (`OptionsManager()->Options()`); made
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
+    TViewerManager *ViewerManager() const { return m_viewerManager.get(); }
     TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TInfoScreenForm *InfoScreen() const { return m_infoScreen; }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
+    TBackupManager *BackupManager() const { return m_backupManager.get(); }
     StartMode CurrentStartMode() const { return m_startMode; }
     bool IsTargetUnusable() const { return m_targetUnusable; }
     const TVersion &ProgramVersion() const { return m_programVersion; }
@@ -132,11 +138,15 @@ protected:
 
     TProductIdentity m_identity;
     std::unique_ptr<TBackupOptionsManager> m_optionsManager;
+    std::unique_ptr<TBackupManager> m_backupManager;
+    std::unique_ptr<TViewerManager> m_viewerManager;
     std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
 
 private:
     void WriteStartValues();
+    // Whether the main window may close now: never while a backup runs.
+    bool CanCloseMainForm() const;
     void DispatchStartMode();
     // A parameter file on the command line: loads it, waits for the start
     // delay, minimises the program and runs the automatic backup.

@@ -1,9 +1,13 @@
 #include "app/OLBackupAppManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/OLBackupManager.h"
+#include "app/KelViewerManager.h"
 #include "app/OptionsManager.h"
 #include "app/UpdateManager.h"
+#include "app/controls/ZqKelWizard.h"
 #include "app/dialogs/InfoScreenFormUnit.h"
+#include "app/forms/BackupWizardPages.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqRegistryFunctions.h"
@@ -28,11 +32,16 @@ void TOLBackupAppManager::CreateSubManagers()
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
+    if (MainForm())
+        m_backupManager = TBackupProcessManager::Create<TOLBackupManager>(*this, MainForm()->BackupWizard);
+    m_viewerManager = std::make_unique<TKelViewerManager>(*this);
 }
 
 void TOLBackupAppManager::SetupMainForm()
 {
     TBackupAppManager::SetupMainForm();
+    if (MainForm())
+        MainForm()->BackupPages->ApplyTexts(m_targetApplication->AppName());
     if (InfoScreen()) {
         InfoScreen()->SetSubTitle(GlobalString(22050));
         InfoScreen()->SetRightsText(GlobalString(22051));
@@ -41,6 +50,10 @@ void TOLBackupAppManager::SetupMainForm()
 
 void TOLBackupAppManager::LayoutForms()
 {
-    if (MainForm())
-        MainForm()->setFixedSize(640, 480);
+    if (!MainForm())
+        return;
+    MainForm()->setFixedSize(640, 480);
+    MainForm()->BackupWizard->move(MainForm()->mainPanel->pos());
+    if (m_backupManager)
+        m_backupManager->Deactivate();
 }

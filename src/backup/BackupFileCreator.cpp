@@ -100,6 +100,10 @@ void TBackupFileCreator::Execute()
     if (!Prepare()) {
         // Categories that stopped something for the backup get it back.
         CleanUpCategories(m_preparedCategories);
+        // A cancel that arrived while the start itself was being reported
+        // found no run to mark yet; the run ends as canceled all the same.
+        if (m_canceled && GetStatus() == ProcessingStatus::Started)
+            SetStatus(ProcessingStatus::Canceled);
         return;
     }
 

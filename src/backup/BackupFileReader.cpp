@@ -123,17 +123,59 @@ void TBackupFileReader::SetPassword(const QString &password)
         m_structure->SetPassword(password);
 }
 
+namespace {
+
+// What identifies an archive's entries: a rewrite of the comment must keep
+// every one of them as it was.
+struct TEntryFingerprint
+{
+    QString Name;
+    std::uint32_t Crc = 0;
+    qint64 CompressedSize = 0;
+    qint64 Size = 0;
+    bool operator==(const TEntryFingerprint &) const = default;
+};
+
+std::vector<TEntryFingerprint> EntriesOf(const zip::TZipReader &zip)
+{
+    std::vector<TEntryFingerprint> entries;
+    entries.reserve(std::size_t(zip.EntryCount()));
+    for (int index = 0; index < zip.EntryCount(); ++index)
+        entries.push_back({zip.EntryFullPath(index), zip.EntryCrc32(index), zip.EntryCompressedSize(index),
+                           zip.EntryUncompressedSize(index)});
+    return entries;
+}
+
+// Reads the archive anew and compares it with what was meant to be written.
+bool ArchiveHolds(const QString &file, const QByteArray &comment, const std::vector<TEntryFingerprint> &entries)
+{
+    zip::TZipReader check;
+    check.IncompleteZipMode = zip::izAssumeBad;
+    check.SetZipName(file);
+    check.LoadArchiveDirectory();
+    return !check.Repaired() && check.ArchiveComment() == comment && EntriesOf(check) == entries;
+}
+
+} // namespace
+
 bool TBackupFileReader::WriteContentDescription()
 {
     if (m_errorState != Opened)
         return false;
+    // The engine writes the new archive beside the old one and renames it
+    // into place only when it is complete, so a failure leaves the old file
+    // as it was; the result is read back before it counts as written.
     try {
         zip::TZipWriter writer;
         writer.IncompleteZipMode = zip::izAssumeBad;
         writer.SetZipName(m_fileName);
         writer.LoadArchiveDirectory();
-        writer.SetArchiveComment(DescriptionTextToWrite().toUtf8());
+        const std::vector<TEntryFingerprint> entries = EntriesOf(writer);
+        const QByteArray comment = DescriptionTextToWrite().toUtf8();
+        writer.SetArchiveComment(comment);
         writer.SaveChangedComments();
+        if (!ArchiveHolds(m_fileName, comment, entries))
+            return false;
     } catch (const std::exception &) {
         return false;
     }

@@ -251,6 +251,11 @@ void GetFileInfo(const QString &path, TFileInfo &info)
     info.FileDate = platform::FromQDateTime(entry.lastModified());
 }
 
+bool DirectoryExists(const QString &folder)
+{
+    return IsFolder(folder);
+}
+
 bool IsFolderEmpty(const QString &folder)
 {
     const QDir dir(Host(folder));

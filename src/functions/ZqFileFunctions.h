@@ -39,6 +39,8 @@ QString MakeUniqueFileName(const QString &path, const QStringList *avoid = nullp
                            bool alwaysNumber = false);
 
 bool FileExistsQuiet(const QString &path);
+// True when the path names an existing folder.
+bool DirectoryExists(const QString &folder);
 qint64 GetFileSize64(const QString &path);
 // Fills the record when the file exists; leaves it unchanged otherwise.
 void GetFileInfo(const QString &path, TFileInfo &info);

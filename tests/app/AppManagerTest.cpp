@@ -95,7 +95,7 @@ TEST_F(AppManager, EachStartModeTellsTheUserWhatHappens)
     };
     const Case cases[] = {
         {"", {TargetNotFound}, {}},
-        {"backup.kel", {TargetNotFound, NotAvailableYet}, "File viewer"},
+        {"backup.kel", {TargetNotFound}, {}}, // opens in the viewer
         {"backup.KEL", {TargetNotFound, InvalidParameters}, {}},
     };
     for (const Case &c : cases) {
@@ -221,9 +221,8 @@ TEST_F(AppManager, MenusOpenUnderTheirButtonsAndMissingFunctionsSaySo)
     m_user.boxes.clear();
 
     QTest::mouseClick(m_form.startViewerBt, Qt::LeftButton);
-    ASSERT_EQ(m_user.boxes.size(), 1);
-    EXPECT_EQ(m_user.boxes[0].messageId, NotAvailableYet);
-    EXPECT_TRUE(m_user.boxes[0].text.contains("\"File viewer\""));
+    EXPECT_TRUE(m_user.boxes.isEmpty());
+    EXPECT_TRUE(m_form.findChild<QWidget *>("viewerPanel")->isVisible());
 
     QTest::mouseClick(m_form.HelpMenuBt, Qt::LeftButton);
     EXPECT_TRUE(m_form.HelpMenuPopUp->isVisible());
@@ -233,7 +232,7 @@ TEST_F(AppManager, MenusOpenUnderTheirButtonsAndMissingFunctionsSaySo)
     // The program and extras menus act only once the options dialog is there.
     m_form.ProgramMenuOptionsBt->trigger();
     m_form.ExtrasMenuUpdateBt->trigger();
-    EXPECT_EQ(m_user.boxes.size(), 1);
+    EXPECT_TRUE(m_user.boxes.isEmpty());
     EXPECT_FALSE(m_form.UpdateAssistantPanel->isVisible());
 }
 

@@ -294,6 +294,12 @@ std::vector<Picture> Artwork()
          [](QPainter &p, QSize s) { RoundedButton(p, s, Accent, Deep, 5); }},
         {Kel3ButtonOver, {90, 27}, "png",
          [](QPainter &p, QSize s) { RoundedButton(p, s, Accent.lighter(125), Accent, 5); }},
+        {MethodButtonNormal, {270, 34}, "png",
+         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent, Deep, 6); }},
+        {MethodButtonOver, {270, 34}, "png",
+         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent.lighter(125), Accent, 6); }},
+        {MethodButtonDisabled, {270, 34}, "png",
+         [](QPainter &p, QSize s) { RoundedButton(p, s, QColor(0xb4, 0xbe, 0xc4), QColor(0x98, 0xa3, 0xa9), 6); }},
         {FolderIcon, {32, 16}, "png",
          [](QPainter &p, QSize) {
              Folder(p, QRectF(0, 0, 16, 16), Sun, Sun.darker(115));

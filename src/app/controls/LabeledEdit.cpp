@@ -35,3 +35,13 @@ void TLabeledEdit::SetLabelPosition(TLabelPosition position)
 {
     m_label->SetPosition(position);
 }
+
+int TLabeledEdit::LabelSpacing() const
+{
+    return m_label->Spacing();
+}
+
+void TLabeledEdit::SetLabelSpacing(int spacing)
+{
+    m_label->SetSpacing(spacing);
+}

@@ -9,7 +9,7 @@
 class QLabel;
 class TBoundLabel;
 
-// An edit with a bound label, placed again whenever its caption changes.
+// A line edit with a bound label, placed again whenever its caption changes.
 class TLabeledEdit : public QLineEdit
 {
     Q_OBJECT
@@ -23,6 +23,8 @@ public:
     void SetCaption(const QString &caption);
     TLabelPosition LabelPosition() const;
     void SetLabelPosition(TLabelPosition position);
+    int LabelSpacing() const;
+    void SetLabelSpacing(int spacing);
 
 private:
     std::unique_ptr<TBoundLabel> m_label;

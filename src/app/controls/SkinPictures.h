@@ -13,6 +13,10 @@ inline constexpr const char *HelpIcon = "HelpIcon";
 inline constexpr const char *Kel3ButtonNormal = "Kel3ButtonNormal";
 inline constexpr const char *Kel3ButtonOver = "Kel3ButtonOver";
 inline constexpr const char *FolderIcon = "FolderIcon";
+// The large buttons of the backup wizard's method page.
+inline constexpr const char *MethodButtonNormal = "MethodButtonNormal";
+inline constexpr const char *MethodButtonOver = "MethodButtonOver";
+inline constexpr const char *MethodButtonDisabled = "MethodButtonDisabled";
 inline constexpr const char *BackupBtNormal = "Kel_EN_BackupBtNormal";
 inline constexpr const char *BackupBtOver = "Kel_EN_BackupBtOver";
 inline constexpr const char *RestoreBtNormal = "Kel_EN_RestoreBtNormal";

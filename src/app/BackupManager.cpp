@@ -1,0 +1,655 @@
+#include "app/BackupManager.h"
+
+#include "app/BackupAppMainForm.h"
+#include "app/BackupAppManager.h"
+#include "app/OptionsManager.h"
+#include "app/controls/FolderButton.h"
+#include "app/controls/LabeledEdit.h"
+#include "app/controls/ZqLabeldFolderSelectionComboBox.h"
+#include "app/controls/ZqLabeledComboBox.h"
+#include "app/controls/ZqWizard.h"
+#include "app/forms/BackupWizardPages.h"
+#include "app/forms/OLDataSelection1FrameUnit.h"
+#include "app/forms/OLStatusLabelFrameUnit.h"
+#include "backup/AppProfile.h"
+#include "backup/BackupFileCreator.h"
+#include "functions/ZqCommonFunctions.h"
+#include "functions/ZqDialogs.h"
+#include "functions/ZqFileFunctions.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqMessageFunctions.h"
+#include "platform/AtomicFile.h"
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/Paths.h"
+#include "platform/UserInteraction.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int DirectoryMissing = 2005;
+constexpr int EmptyPassword = 2765;
+constexpr int PasswordsDiffer = 2766;
+constexpr int PasswordHasBlanks = 2767;
+constexpr int NoCategory = 10261;
+constexpr int OverwriteQuestion = 10263;
+constexpr int BackupDone = 10264;
+constexpr int BackupAborted = 10265;
+constexpr int CategoryHint = 10286;
+constexpr int CancelRunQuestion = 10257;
+constexpr int CloseWizardQuestion = 10259;
+constexpr int NoValidProfile = 10302;
+constexpr int ProfileNotSetUp = 10316;
+constexpr int OldBackupStays = 22185;
+
+constexpr int ReadyText = 1083;
+constexpr int RepeatText = 1084;
+constexpr int BackupTitle = 10750;
+constexpr int ParameterFileTitle = 10751;
+constexpr int PreparingText = 10079;
+constexpr int MovingText = 10080;
+constexpr int SucceededText = 10081;
+constexpr int AbortedText = 10083;
+constexpr int TestingText = 10084;
+constexpr int CheckingText = 10085;
+
+const QString BackupExtension = QStringLiteral(".kel");
+const QString MethodPageType = QStringLiteral("BackupMethodeSelection");
+const QString ParamInfoPageType = QStringLiteral("ParamfileInfo");
+const QString ProfilePageType = QStringLiteral("ProfileSelection");
+const QString CategoryPageType = QStringLiteral("CategorySelection");
+const QString PFCEPageType = QStringLiteral("PFCEPage");
+
+// The lines of a run's report: texts wrapped to the report's width, lists as they are.
+class TRunReport
+{
+public:
+    void AddWrappedText(const QString &text) { m_lines << text; }
+    void AddLines(const QStringList &lines) { m_lines << lines; }
+    void Show() const { platform::Interaction().ShowMessage(m_lines.join(QStringLiteral("\r\n"))); }
+
+private:
+    QStringList m_lines;
+};
+
+bool FolderExists(const QString &folder)
+{
+    return QFileInfo(platform::HostPath(folder)).isDir();
+}
+
+} // namespace
+
+TBackupManager::TBackupManager(TBackupAppManager &owner, TZqWizard *wizard) : TBackupProcessManager(owner, wizard) {}
+
+TBackupManager::~TBackupManager() = default;
+
+TBackupWizardPages &TBackupManager::Pages() const
+{
+    ZqAssert(Owner().MainForm() && Owner().MainForm()->BackupPages,
+             QStringLiteral("Backup wizard pages are not set up"));
+    return *Owner().MainForm()->BackupPages;
+}
+
+void TBackupManager::CreateProcessor()
+{
+    auto creator = std::make_unique<TBackupFileCreator>();
+    creator->RegistryKey = Owner().Identity().RegistryKey;
+    creator->HelpFile = Owner().Identity().HelpFile;
+    SetProcessor(std::move(creator));
+}
+
+void TBackupManager::BindControls()
+{
+    TBackupWizardPages &pages = Pages();
+    m_statusLabelFrame = pages.saveStatusLabelFrame;
+    m_progressBar = pages.saveProgressBar;
+    m_statusLine = pages.saveZipStatusLb;
+    const TBackupTargetApplication *target = Owner().TargetApplication();
+    m_categoryCheckBoxes.assign(target ? std::size_t(std::max(target->GetCategoryCount(), 0)) : 0, nullptr);
+    pages.saveDataSelectionFrame1->GetCheckBoxArray(m_categoryCheckBoxes);
+}
+
+std::unique_ptr<TBackupProcessingInfo> TBackupManager::CreateProcessingInfo()
+{
+    return std::make_unique<TBackupCreationInfo>();
+}
+
+TBackupProcessManager::TRunningQuestion TBackupManager::RunningQuestion() const
+{
+    switch (m_mode) {
+    case bmParameterFile:
+    case bmQuickBackup:
+        return TRunningQuestion::None;
+    default:
+        if (Owner().CurrentStartMode() == TBackupAppManager::smParameterFile) {
+            if (Owner().MainForm())
+                Owner().MainForm()->show();
+            const TBackupOptionsManager &options = *Owner().OptionsManager();
+            const bool addOnTakesCare = options.AddOnState().Installed &&
+                                        (options.AddOnState().Running || options.Options().AddOn.DoAutoRun);
+            return addOnTakesCare ? TRunningQuestion::None : TRunningQuestion::ParameterFileStart;
+        }
+        return TRunningQuestion::Rememberable;
+    }
+}
+
+bool TBackupManager::Start(quint8 mode)
+{
+    m_mode = mode;
+    const bool creatingParameterFile = mode == bmParameterFile || mode == bmQuickBackup;
+    const int pfce = PFCEPageIndex();
+    for (int index = 0; index < Wizard()->PageCount(); ++index) {
+        TZqWizardPage *page = Wizard()->PageByIndex(index);
+        if (!page)
+            continue;
+        if (IsBackupMethodePage(index))
+            page->SetActive(!creatingParameterFile && !Owner().OptionsManager()->Options().Backup.AllwaysDoManualBackup);
+        else if (IsParamfileInfoPage(index))
+            page->SetActive(creatingParameterFile &&
+                            Owner().OptionsManager()->Options().Messages.ShowParamfileInfoPage);
+        else if (pfce >= 0 && index > pfce)
+            page->SetActive(!creatingParameterFile);
+        page->SetTitle(GlobalString(creatingParameterFile ? ParameterFileTitle : BackupTitle));
+    }
+    const bool shown = StartWizard();
+    if (shown && mode == bmAutomatic) {
+        Wizard()->hide();
+        RunSilentBackup();
+    }
+    SetSkipRunningQuestion(false);
+    return shown;
+}
+
+void TBackupManager::RunSilentBackup()
+{
+    m_mode = bmInteractive;
+    Wizard()->show();
+}
+
+void TBackupManager::EnableWizardButtons()
+{
+    TBackupProcessManager::EnableWizardButtons();
+    FillQuickBackupList();
+    FillProfileList();
+    if (QAbstractButton *next = Wizard()->NextButton())
+        next->setEnabled(true);
+}
+
+void TBackupManager::FillQuickBackupList()
+{
+    // Quick backups are not offered in this version: their controls stay
+    // visible but cannot be used.
+    TBackupWizardPages &pages = Pages();
+    pages.saveQuickBackupsListView->clear();
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             pages.saveStartCompleteBackupBt, pages.saveStartTargetAppOnlyBackupBt, pages.saveStartMailsOnlyBackupBt,
+             pages.saveQuickBackupManualFoderSelectionCB, pages.saveQuickBackupsListView,
+             pages.saveCreateQuickBackupBt, pages.saveRunQuickBackupBt, pages.saveDeleteQuickBackupBt})
+        control->setEnabled(false);
+}
+
+void TBackupManager::FillProfileList()
+{
+    TBackupWizardPages &pages = Pages();
+    TBackupTargetApplication &target = *Owner().TargetApplication();
+    // Reloading frees the old profiles.
+    SetProfile(nullptr);
+    target.ReloadProfiles();
+    m_profileNames = target.GetProfileNames();
+    pages.saveSourceProfileCB->clear();
+    for (const TProfileName &name : m_profileNames)
+        pages.saveSourceProfileCB->addItem(name.Name);
+    ZqAssert(pages.saveSourceProfileCB->count() > 0, QStringLiteral("No Profiles found"));
+    pages.saveSourceProfileCB->setCurrentIndex(0);
+    if (m_mode == bmAutomatic)
+        return;
+    const bool oneProfile = m_profileNames.size() == 1;
+    pages.saveOnlyOneProfileSkipLb->setVisible(oneProfile);
+    if (!oneProfile || ProfilePageIndex() < 0)
+        return;
+    TAppProfile *profile = m_profileNames.first().Profile;
+    SetProfile(profile);
+    if (profile && profile->CanHaveCategories()) {
+        profile->RecreateCategories();
+        SetPageActive(ProfilePageType, false);
+        PreparePages();
+    } else {
+        SetPageActive(ProfilePageType, true);
+        pages.saveOnlyOneProfileSkipLb->hide();
+    }
+}
+
+void TBackupManager::PreparePages()
+{
+    ShowProfileCategories();
+    SetDefaultTargetFile();
+}
+
+void TBackupManager::ShowProfileCategories()
+{
+    if (Profile())
+        Pages().saveDataSelectionFrame1->ShowProfileCategories(*Profile());
+}
+
+void TBackupManager::SetDefaultTargetFile()
+{
+    TBackupWizardPages &pages = Pages();
+    pages.savePathEdit->LoadRecentFolders();
+    if (!FolderExists(pages.savePathEdit->Directory()))
+        pages.savePathEdit->SetDirectory(Owner().OptionsManager()->Options().Backup.DefaultBackupFolder);
+    if (m_mode == bmInteractive && Profile())
+        pages.saveFilenameEdit->setText(Profile()->Name() + QStringLiteral(" - ") + DateStamp());
+    else
+        pages.saveFilenameEdit->setText(Owner().TargetApplication()->AppName());
+    pages.saveCommentEdit->clear();
+    pages.saveEncryptCB->setChecked(Owner().OptionsManager()->Options().Backup.DoEnctyption);
+    pages.savePasswordEdit->clear();
+    pages.saveVerifyPasswordEdit->clear();
+    PageControlClick(pages.saveEncryptCB);
+}
+
+QString TBackupManager::TargetFolder() const
+{
+    return FolderWithDelimiter(Pages().savePathEdit->Directory());
+}
+
+QString TBackupManager::TargetPath() const
+{
+    return TargetFolder() + Pages().saveFilenameEdit->text() + BackupExtension;
+}
+
+TAppProfile *TBackupManager::SelectedProfile() const
+{
+    const int index = Pages().saveSourceProfileCB->currentIndex();
+    return index >= 0 && index < m_profileNames.size() ? m_profileNames[index].Profile : nullptr;
+}
+
+void TBackupManager::SetProfileFromList()
+{
+    TAppProfile *profile = SelectedProfile();
+    if (!profile)
+        throw Exception(QStringLiteral("No profile is selected"));
+    SetProfile(profile);
+}
+
+bool TBackupManager::CanLeavePage()
+{
+    const TZqWizardPage *page = Wizard()->ActivePage();
+    const int index = page ? page->WizardIndex() : -1;
+    if (IsProfileSelectionPage(index)) {
+        try {
+            SetProfileFromList();
+        } catch (const std::exception &error) {
+            ShowErrorMessage(NoValidProfile);
+            platform::Interaction().ShowMessage(ExceptionClassName(error) + QLatin1Char('\r') +
+                                                ExceptionMessage(error));
+            return false;
+        }
+        if (!Profile()->CanHaveCategories()) {
+            ShowErrorMessageFmt(ProfileNotSetUp, {Owner().TargetApplication()->AppName()});
+            return false;
+        }
+        Profile()->RecreateCategories();
+        PreparePages();
+        return true;
+    }
+    if (IsCategorySelectionPage(index)) {
+        if (AnyCategorySelected())
+            return true;
+        ShowInfoMessage(NoCategory);
+        return false;
+    }
+    if (IsPFCEPage(index))
+        return CheckPFCEPage();
+    return true;
+}
+
+bool TBackupManager::CheckPFCEPage()
+{
+    TBackupWizardPages &pages = Pages();
+    // The folder itself is made only when the run starts.
+    if (pages.savePathEdit->Directory().isEmpty()) {
+        ShowErrorMessage(DirectoryMissing);
+        return false;
+    }
+    if (!IsValidFileName(pages.saveFilenameEdit->text()))
+        return false;
+    const QString target = TargetPath();
+    if (FileExistsQuiet(target) && Owner().OptionsManager()->Options().Messages.ShowOverrideBackupMsg) {
+        if (Owner().MainForm())
+            Owner().MainForm()->show();
+        Wizard()->show();
+        if (!ConfirmMessageFmt(OverwriteQuestion, {target}))
+            return false;
+    }
+    if (pages.saveEncryptCB->isChecked()) {
+        // The password is taken exactly as typed: blanks around it are part of it.
+        const QString password = pages.savePasswordEdit->text();
+        if (password != pages.saveVerifyPasswordEdit->text()) {
+            ShowErrorMessage(PasswordsDiffer);
+            return false;
+        }
+        if (password.trimmed().isEmpty()) {
+            ShowErrorMessage(EmptyPassword);
+            return false;
+        }
+        if (password != password.trimmed())
+            ShowInfoMessage(PasswordHasBlanks);
+    }
+    return true;
+}
+
+void TBackupManager::WizardNextChange(QObject *sender)
+{
+    TBackupProcessManager::WizardNextChange(sender);
+    const TZqWizardPage *page = Wizard()->ActivePage();
+    if (page && IsCategorySelectionPage(page->WizardIndex())) {
+        const QString name = Owner().TargetApplication()->AppName();
+        ShowInfoDlgFmt(CategoryHint, {name, name}, Owner().Identity().RegistryKey, Owner().Identity().HelpFile,
+                       QStringLiteral("DataTypes.html"), false);
+    }
+    const TZqWizardPage *left = Wizard()->PreviousPage();
+    if (left && left != page && IsParamfileInfoPage(left->WizardIndex()) &&
+        Pages().saveShowParamfileInfoPageCB->isChecked()) {
+        Owner().OptionsManager()->Options().Messages.ShowParamfileInfoPage = false;
+        Owner().OptionsManager()->Save();
+        SetPageActive(ParamInfoPageType, false);
+    }
+}
+
+bool TBackupManager::CanCancel()
+{
+    if (Busy()) {
+        if (ConfirmMessage(CancelRunQuestion))
+            Processor()->Cancel();
+        return false;
+    }
+    if (!Owner().OptionsManager()->Options().Messages.ShowConfirmCancelMsg)
+        return true;
+    return ConfirmDlg(CloseWizardQuestion, Owner().Identity().RegistryKey, Owner().Identity().HelpFile, QString());
+}
+
+void TBackupManager::BindEvents()
+{
+    TBackupProcessManager::BindEvents();
+    if (m_eventsBound || !Owner().MainForm() || !Owner().MainForm()->BackupPages)
+        return;
+    m_eventsBound = true;
+    TBackupWizardPages &pages = Pages();
+    for (QAbstractButton *control : std::initializer_list<QAbstractButton *>{
+             pages.saveStartManualBackupBt, pages.saveStartCompleteBackupBt, pages.saveStartTargetAppOnlyBackupBt,
+             pages.saveStartMailsOnlyBackupBt, pages.saveCreateQuickBackupBt, pages.saveDeleteQuickBackupBt,
+             pages.saveRunQuickBackupBt, pages.saveEncryptCB})
+        connect(control, &QAbstractButton::clicked, this, [this, control] { PageControlClick(control); });
+    connect(pages.saveQuickBackupsListView, &QTreeWidget::itemDoubleClicked, this,
+            [this, list = pages.saveQuickBackupsListView] { PageControlClick(list); });
+    connect(pages.savePathEdit, &TZqFolderSelectionComboBox::Change, this,
+            [this, edit = pages.savePathEdit] { PageControlClick(edit); });
+    connect(pages.saveQuickBackupsListView, &QTreeWidget::itemSelectionChanged, this, [&pages] {
+        const bool selected = !pages.saveQuickBackupsListView->selectedItems().isEmpty();
+        pages.saveRunQuickBackupBt->setEnabled(selected);
+        pages.saveDeleteQuickBackupBt->setEnabled(selected);
+    });
+}
+
+void TBackupManager::PageControlClick(QObject *sender)
+{
+    TBackupWizardPages &pages = Pages();
+    if (sender == pages.saveStartManualBackupBt) {
+        Owner().OptionsManager()->Options().Backup.AllwaysDoManualBackup = pages.saveAllwaysDoManualBackupCB->isChecked();
+        Owner().OptionsManager()->Save();
+        Wizard()->ClickNext();
+    } else if (sender == pages.savePathEdit) {
+        Owner().OptionsManager()->Options().Backup.RecentBackupFolder = pages.savePathEdit->Directory();
+    } else if (sender == pages.saveEncryptCB) {
+        const bool encrypt = pages.saveEncryptCB->isChecked();
+        for (QWidget *control : std::initializer_list<QWidget *>{pages.saveEncrypLb1, pages.savePasswordEdit,
+                                                                  pages.saveVerifyPasswordEdit})
+            control->setEnabled(encrypt);
+    }
+}
+
+void TBackupManager::ResetCompletePage()
+{
+    TBackupProcessManager::ResetCompletePage();
+    TBackupWizardPages &pages = Pages();
+    pages.saveFolderLabel->setText(TargetFolder());
+    pages.saveFilenameLabel->setText(pages.saveFilenameEdit->text() + BackupExtension);
+    pages.saveProgressBar->setValue(0);
+    SetStatusLine(GlobalString(ReadyText));
+}
+
+void TBackupManager::EndRunButtons()
+{
+    for (QAbstractButton *button : {Wizard()->FinishButton(), Wizard()->BackButton(), Wizard()->CancelButton()})
+        if (button)
+            button->setEnabled(true);
+    Wizard()->SetButtonFinishCaption(GlobalString(RepeatText));
+}
+
+void TBackupManager::RunProcess()
+{
+    if (Busy())
+        return;
+    TBackupProcessManager::RunProcess();
+    TBackupWizardPages &pages = Pages();
+    const QString folder = TargetFolder();
+    const QString target = TargetPath();
+    if (!ForcePath(folder)) {
+        ShowErrorMessage(DirectoryMissing);
+        SetBusy(false);
+        EndRunButtons();
+        return;
+    }
+    QString fileName = pages.saveFilenameEdit->text() + BackupExtension;
+    m_replacement.reset();
+    if (FileExistsQuiet(target)) {
+        const QString beside = MakeUniqueFileName(target);
+        fileName = beside.mid(folder.size());
+        m_replacement = TReplacement{beside, target};
+    }
+
+    std::unique_ptr<TBackupProcessingInfo> processingInfo = CreateProcessingInfo();
+    auto &info = static_cast<TBackupCreationInfo &>(*processingInfo);
+    const TBackupTargetApplication &application = *Owner().TargetApplication();
+    const TBackupAppOptions &options = Owner().OptionsManager()->Options();
+    info.TargetFolder = folder;
+    info.FileName = fileName;
+    info.TempFolder = Owner().GetTempFolder();
+    info.BasicInfo.SourceAppName = application.AppName();
+    info.BasicInfo.SourceAppID = application.AppID();
+    info.BasicInfo.SourceAppVersion = application.Version();
+    info.BasicInfo.BackupAppVersion = Owner().ProgramVersion();
+    info.BasicInfo.BackupAppID = Owner().Identity().ShortName;
+    info.BasicInfo.WindowsVersion = Owner().WindowsVersion();
+    info.BasicInfo.BackupDate = platform::Now();
+    info.BasicInfo.UserComment = pages.saveCommentEdit->text().trimmed();
+    info.SourceProfile.Name = Profile()->Name();
+    info.SourceProfile.ID = Profile()->ID();
+    info.SourceProfile.StoreRoot = Profile()->StoreRoot();
+    info.CompressionLevel = options.Backup.CompressionLevel;
+    info.DoCRCCheck = options.Backup.DoCRCCheck;
+    info.DoCompleteCheck = options.Backup.DoCompleteCheck;
+    info.DoAutoRun = options.AddOn.DoAutoRun;
+    info.Password = pages.saveEncryptCB->isChecked() ? pages.savePasswordEdit->text() : QString();
+
+    PrepareRun();
+    for (int index = 0; index < Profile()->CategoryCount(); ++index)
+        if (IsCategorySelected(index))
+            info.Categories.push_back(Profile()->GetCategory(index));
+
+    SetCurrentCategoryIndex(-1);
+    Processor()->SetProcessingInfo(std::move(processingInfo));
+    Processor()->Execute();
+    SetBusy(false);
+}
+
+void TBackupManager::FinishReplacement(bool newBackupIsGood)
+{
+    if (!m_replacement)
+        return;
+    const TReplacement replacement = *m_replacement;
+    m_replacement.reset();
+    if (!newBackupIsGood) {
+        // The old backup stays; the new one, which failed its test, is kept in the trash.
+        if (FileExistsQuiet(replacement.writtenPath))
+            ConfirmDeleteToRecycleBin(replacement.writtenPath, false);
+        return;
+    }
+    QString error;
+    if (!ConfirmDeleteToRecycleBin(replacement.targetPath, false) ||
+        !platform::ReplaceFileAtomically(platform::HostPath(replacement.writtenPath),
+                                         platform::HostPath(replacement.targetPath), &error))
+        ShowErrorMessageFmt(OldBackupStays, {replacement.writtenPath, replacement.targetPath});
+}
+
+void TBackupManager::ProcessorStatusChange(quint8 oldStatus, quint8 newStatus)
+{
+    switch (newStatus) {
+    case ProcessingStatus::Started:
+        SetStatusLine(GlobalString(PreparingText));
+        break;
+    case ProcessingStatus::ArchiveDone:
+        SetStatusLine(GlobalString(MovingText));
+        TBackupProcessManager::ProcessorStatusChange(oldStatus, newStatus);
+        break;
+    case ProcessingStatus::TestingArchive:
+        SetStatusLine(GlobalString(TestingText));
+        break;
+    case ProcessingStatus::CheckingCompleteness:
+        SetStatusLine(GlobalString(CheckingText));
+        break;
+    case ProcessingStatus::Finished:
+        FinishReplacement(true);
+        SetStatusLine(GlobalString(SucceededText));
+        ShowInfoMessage(BackupDone);
+        Deactivate();
+        break;
+    case ProcessingStatus::Canceled:
+        FinishReplacement(false);
+        SetStatusLine(GlobalString(AbortedText));
+        EndRunButtons();
+        ShowInfoMessage(BackupAborted);
+        break;
+    default:
+        if (newStatus >= ProcessingStatus::FinishedWithErrors)
+            FinishReplacement(newStatus == ProcessingStatus::FinishedWithSkippedFiles);
+        TBackupProcessManager::ProcessorStatusChange(oldStatus, newStatus);
+        return;
+    }
+    ProcessPendingMessages();
+}
+
+void TBackupManager::ProcessorCategoryChange(const QString &oldCategoryID, const QString &newCategoryID)
+{
+    if (Processor()->GetStatus() != ProcessingStatus::Started) {
+        TBackupProcessManager::ProcessorCategoryChange(oldCategoryID, newCategoryID);
+        return;
+    }
+    QString text = GlobalString(PreparingText);
+    if (const int index = FindCategoryIndex(newCategoryID); index >= 0)
+        text += QStringLiteral(" - ") + Profile()->GetCategory(index)->Caption();
+    SetStatusLine(text);
+    ProcessPendingMessages();
+}
+
+void TBackupManager::ShowErrorReport()
+{
+    const auto &creator = static_cast<const TBackupFileCreator &>(*Processor());
+    TRunReport report;
+    report.AddWrappedText(GlobalString(10375));
+    const std::pair<int, QStringList> lists[] = {
+        {10376, creator.BadCRCFiles()}, {10377, creator.MissingAfterZip()}, {10378, creator.SizeMismatchFiles()}};
+    for (const auto &[textId, files] : lists) {
+        if (files.isEmpty())
+            continue;
+        report.AddWrappedText(GlobalString(textId));
+        report.AddLines(files);
+        report.AddLines({QString(), QString()});
+    }
+    report.AddWrappedText(GlobalString(10379));
+    report.Show();
+}
+
+void TBackupManager::ShowWarningReport()
+{
+    TRunReport report;
+    report.AddWrappedText(GlobalString(10380));
+    if (Processor()->HasSkippedFiles()) {
+        report.AddWrappedText(GlobalString(10381));
+        report.AddLines(Processor()->GetSkippedFilesReport());
+        report.AddLines({QString(), QString()});
+    }
+    if (Processor()->HasMissingFiles()) {
+        report.AddWrappedText(GlobalString(10386));
+        report.AddLines(Processor()->GetMissingFilesReport());
+        report.AddLines({QString(), QString()});
+    }
+    report.AddWrappedText(GlobalString(10379));
+    report.Show();
+}
+
+bool TBackupManager::IsPageOfType(int index, const QString &pageType) const
+{
+    const TZqWizardPage *page = index >= 0 && index < Wizard()->PageCount() ? Wizard()->PageByIndex(index) : nullptr;
+    return page && page->PageType() == pageType;
+}
+
+bool TBackupManager::IsProfileSelectionPage(int index) const
+{
+    return IsPageOfType(index, ProfilePageType);
+}
+
+bool TBackupManager::IsPFCEPage(int index) const
+{
+    return IsPageOfType(index, PFCEPageType);
+}
+
+bool TBackupManager::IsParamfileInfoPage(int index) const
+{
+    return IsPageOfType(index, ParamInfoPageType);
+}
+
+bool TBackupManager::IsCategorySelectionPage(int index) const
+{
+    return IsPageOfType(index, CategoryPageType);
+}
+
+bool TBackupManager::IsBackupMethodePage(int index) const
+{
+    return IsPageOfType(index, MethodPageType);
+}
+
+int TBackupManager::PageIndexOf(bool (TBackupManager::*test)(int) const) const
+{
+    for (int index = 0; index < Wizard()->PageCount(); ++index)
+        if ((this->*test)(index))
+            return index;
+    return -1;
+}
+
+int TBackupManager::PFCEPageIndex() const
+{
+    return PageIndexOf(&TBackupManager::IsPFCEPage);
+}
+
+int TBackupManager::ParamfileInfoPageIndex() const
+{
+    return PageIndexOf(&TBackupManager::IsParamfileInfoPage);
+}
+
+int TBackupManager::ProfilePageIndex() const
+{
+    return PageIndexOf(&TBackupManager::IsProfileSelectionPage);
+}
+
+int TBackupManager::MethodPageIndex() const
+{
+    return PageIndexOf(&TBackupManager::IsBackupMethodePage);
+}

@@ -1,0 +1,115 @@
+#include "app/OLBackupManager.h"
+
+#include "app/BackupAppMainForm.h"
+#include "app/BackupAppManager.h"
+#include "app/controls/ZqWizard.h"
+#include "app/controls/ZqImageButton.h"
+#include "app/forms/BackupWizardPages.h"
+#include "app/forms/OLDataSelection1FrameUnit.h"
+#include "app/forms/OLDatafilesListViewFrameUnit.h"
+#include "backup/AppProfile.h"
+#include "backup/outlook/OLDataFiles.h"
+#include "backup/outlook/OutlookApplication.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "platform/Paths.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+
+namespace {
+
+constexpr int DataFileFilterText = 22431;
+constexpr int DataFileCategoryIndex = 0;
+
+// "description|masks|description|masks" as the file dialog takes it.
+QString DialogFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (qsizetype index = 0; index + 1 < parts.size(); index += 2)
+        entries << parts[index] + QStringLiteral(" (") + QString(parts[index + 1]).replace(u';', u' ') +
+                       QLatin1Char(')');
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+TOLDataFiles *TOLBackupManager::DataFileCategory() const
+{
+    if (!Profile() || Profile()->CategoryCount() <= DataFileCategoryIndex)
+        return nullptr;
+    return dynamic_cast<TOLDataFiles *>(Profile()->GetCategory(DataFileCategoryIndex));
+}
+
+void TOLBackupManager::BindEvents()
+{
+    TBackupManager::BindEvents();
+    if (m_addButtonBound || !Owner().MainForm() || !Owner().MainForm()->BackupPages)
+        return;
+    m_addButtonBound = true;
+    QAbstractButton *add = Pages().saveAddDatafileBt;
+    connect(add, &QAbstractButton::clicked, this, [this, add] { PageControlClick(add); });
+}
+
+void TOLBackupManager::PageControlClick(QObject *sender)
+{
+    if (sender == Pages().saveAddDatafileBt)
+        AddDataFiles();
+    else
+        TBackupManager::PageControlClick(sender);
+}
+
+void TOLBackupManager::AddDataFiles()
+{
+    TOLDataFiles *category = DataFileCategory();
+    if (!category)
+        return;
+    QFileDialog dialog(Wizard(), QString(), QString(), DialogFilter(GlobalString(DataFileFilterText)));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::ReadOnly);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (const QString &file : dialog.selectedFiles())
+        category->AddDataFile(platform::WindowsPath(file));
+    TOLDatafilesListViewFrame &list = *Pages().saveOLDatafilesListViewFrame;
+    list.ShowDataFiles(category->DataFiles(), false);
+    list.CheckAll();
+}
+
+bool TOLBackupManager::IsCategorySelected(int index) const
+{
+    // The data files have their own page instead of a check box on the category page.
+    if (index == DataFileCategoryIndex) {
+        const TOLDataFiles *category = DataFileCategory();
+        return category && category->HasFiles() && Pages().saveOLDatafilesListViewFrame->AnyChecked();
+    }
+    return TBackupManager::IsCategorySelected(index);
+}
+
+void TOLBackupManager::PreparePages()
+{
+    TBackupManager::PreparePages();
+    TOLDatafilesListViewFrame &list = *Pages().saveOLDatafilesListViewFrame;
+    // Switching the check boxes on draws them unticked, so it comes first.
+    list.SetCheckboxes(true);
+    list.SetShowDirectoryColumn(true);
+    if (const TOLDataFiles *category = DataFileCategory()) {
+        list.ShowDataFiles(category->DataFiles(), false);
+        list.CheckAll();
+    } else {
+        list.ClearItems();
+    }
+    const auto *outlook = dynamic_cast<const TOutlookApplication *>(Owner().TargetApplication());
+    Pages().saveDataSelectionFrame1->SetVersionCaptions(Owner().WindowsVersion(),
+                                                        outlook ? outlook->OfficeVersion() : ovUnknown);
+}
+
+void TOLBackupManager::PrepareRun()
+{
+    TOLDataFiles *category = DataFileCategory();
+    if (!category)
+        return;
+    m_dataFileSelection =
+        IsCategorySelected(DataFileCategoryIndex) ? Pages().saveOLDatafilesListViewFrame->CheckedFileLists() : QStringList();
+    category->SetSelection(&m_dataFileSelection);
+}

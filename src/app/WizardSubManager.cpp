@@ -1,0 +1,151 @@
+#include "app/WizardSubManager.h"
+
+#include "app/BackupAppMainForm.h"
+#include "app/BackupAppManager.h"
+#include "app/controls/ZqWizard.h"
+#include "platform/Exception.h"
+
+#include <QAbstractButton>
+
+TWizardSubManager::TWizardSubManager(TBackupAppManager &owner, TZqWizard *wizard) : TBackupAppSubManager(owner)
+{
+    // Subclasses bind their controls in their own constructors, once they exist.
+    TWizardSubManager::SetWizard(wizard);
+}
+
+void TWizardSubManager::SetWizard(TZqWizard *wizard)
+{
+    if (m_active)
+        throw Exception(
+            QStringLiteral("Es kann kein neuer Wizard gesetzt werden, während der Wizard aktiv ist!"));
+    ZqAssert(wizard != nullptr, QStringLiteral("Als Wizard wurde NIL übergeben!"));
+    m_wizard = wizard;
+    m_wizard->OnBackChanging = [this](QObject *sender, bool &cancel) { WizardBackChanging(sender, cancel); };
+    m_wizard->OnNextChanging = [this](QObject *sender, bool &cancel) { WizardNextChanging(sender, cancel); };
+    m_wizard->OnCancelClick = [this](QObject *sender) { WizardCancelClick(sender); };
+    m_wizard->OnFinishClick = [this](QObject *sender) { WizardFinishClick(sender); };
+    m_wizard->OnNextChange = [this](QObject *sender) { WizardNextChange(sender); };
+    BindEvents();
+}
+
+void TWizardSubManager::EnableWizardButtons()
+{
+    for (QAbstractButton *button : {m_wizard->FinishButton(), m_wizard->NextButton(), m_wizard->CancelButton(),
+                                    m_wizard->BackButton()})
+        if (button)
+            button->setEnabled(true);
+}
+
+bool TWizardSubManager::CanLeavePage()
+{
+    return true;
+}
+
+bool TWizardSubManager::CanCancel()
+{
+    return true;
+}
+
+bool TWizardSubManager::CanFinish()
+{
+    return true;
+}
+
+void TWizardSubManager::WizardNextChanging(QObject *, bool &cancel)
+{
+    ZqAssert(m_wizard != nullptr, QStringLiteral("Wizard wurde nicht initialisiert"));
+    cancel = !CanLeavePage();
+}
+
+void TWizardSubManager::WizardBackChanging(QObject *, bool &cancel)
+{
+    ZqAssert(m_wizard != nullptr, QStringLiteral("Wizard wurde nicht initialisiert"));
+    cancel = false;
+}
+
+void TWizardSubManager::WizardCancelClick(QObject *)
+{
+    if (CanCancel())
+        Deactivate();
+}
+
+void TWizardSubManager::WizardFinishClick(QObject *)
+{
+    if (CanFinish())
+        Deactivate();
+}
+
+void TWizardSubManager::WizardNextChange(QObject *) {}
+
+void TWizardSubManager::WizardHelpClick(QObject *, int, const QString &helpUrl)
+{
+    Owner().ShowHelpTopic(helpUrl);
+}
+
+void TWizardSubManager::BindEvents()
+{
+    m_wizard->OnHelpClick = [this](QObject *sender, int pageIndex, const QString &helpUrl) {
+        WizardHelpClick(sender, pageIndex, helpUrl);
+    };
+}
+
+void TWizardSubManager::PageControlClick(QObject *) {}
+
+bool TWizardSubManager::Activate()
+{
+    ZqAssert(m_wizard != nullptr, QStringLiteral("Wizard wurde nicht initialisiert"));
+    m_active = true;
+    EnableWizardButtons();
+    m_wizard->ActivateFirstPage();
+    m_wizard->show();
+    m_wizard->raise();
+    SetMainFormCloseEnabled(false);
+    return true;
+}
+
+void TWizardSubManager::Deactivate()
+{
+    ZqAssert(m_wizard != nullptr, QStringLiteral("Wizard ist nicht initialisiert!"));
+    m_wizard->hide();
+    m_wizard->lower();
+    m_active = false;
+    SetMainFormCloseEnabled(true);
+    if (TBackupAppMainForm *form = Owner().MainForm())
+        for (QWidget *button : {static_cast<QWidget *>(form->ProgramMenuBt), static_cast<QWidget *>(form->ExtrasMenuBt),
+                                static_cast<QWidget *>(form->HelpMenuBt)})
+            button->show();
+}
+
+void TWizardSubManager::SetMainFormCloseEnabled(bool enabled) const
+{
+    if (TBackupAppMainForm *form = Owner().MainForm())
+        if (auto *close = form->findChild<QWidget *>(QStringLiteral("appCloseBt")))
+            close->setEnabled(enabled);
+}
+
+void TWizardSubManager::SetPageActive(const QString &pageType, bool active)
+{
+    for (int index = 0; index < m_wizard->PageCount(); ++index) {
+        TZqWizardPage *page = m_wizard->PageByIndex(index);
+        if (page && page->PageType() == pageType) {
+            page->SetActive(active);
+            return;
+        }
+    }
+}
+
+bool TWizardSubManager::IsPageActive(const QString &pageType) const
+{
+    for (int index = 0; index < m_wizard->PageCount(); ++index) {
+        const TZqWizardPage *page = m_wizard->PageByIndex(index);
+        if (page && page->PageType() == pageType)
+            return page->Active();
+    }
+    return false;
+}
+
+bool TWizardSubManager::IsCurrentPageType(const QString &pageType) const
+{
+    const TZqWizardPage *page = m_wizard->ActivePage();
+    return page && page->PageType().trimmed().toUpper() == pageType.trimmed().toUpper();
+}

@@ -1,0 +1,200 @@
+#include "app/forms/ViewerPanel.h"
+
+#include "app/controls/BgImgPanelUnit.h"
+#include "app/controls/PngExtraEx.h"
+#include "app/controls/SkinPictures.h"
+#include "app/controls/ZqLabeldFolderSelectionComboBox.h"
+#include "app/controls/ZqLabeledComboBox.h"
+#include "app/forms/OLDatafilesListViewFrameUnit.h"
+#include "app/forms/OLStatusLabelFrameUnit.h"
+#include "functions/ZqGlobalStringIDs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PanelWidth = 632;
+constexpr int PanelHeight = 420;
+constexpr int Margin = 16;
+constexpr int CaptionLeft = 10;
+constexpr int ValueLeft = 190;
+constexpr int ValueWidth = 390;
+constexpr int RowHeight = 20;
+
+template <class Widget>
+Widget *Make(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QWidget *MakePage(QTabWidget *pages, const char *name)
+{
+    auto *page = new QWidget(pages);
+    page->setObjectName(QString::fromLatin1(name));
+    pages->addTab(page, QString());
+    return page;
+}
+
+// A caption and its value in one row of the details page.
+std::pair<QLabel *, QLabel *> MakeDetailRow(QWidget *page, const char *captionName, const char *valueName, int row)
+{
+    const int top = 10 + row * (RowHeight + 2);
+    auto *caption = Make<QLabel>(page, captionName, {CaptionLeft, top, ValueLeft - CaptionLeft - 6, RowHeight});
+    auto *value = Make<QLabel>(page, valueName, {ValueLeft, top, ValueWidth, RowHeight});
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return {caption, value};
+}
+
+QString Captioned(int id)
+{
+    return GlobalStringDecorated(gsdColon, id);
+}
+
+} // namespace
+
+TViewerPanel::TViewerPanel(QWidget &parent)
+{
+    viewerPanel = Make<TBgImgPanel>(&parent, "viewerPanel", {4, 51, PanelWidth, PanelHeight});
+    viewerPanel->setAutoFillBackground(true);
+    QPalette background = viewerPanel->palette();
+    background.setColor(QPalette::Window, Qt::white);
+    viewerPanel->setPalette(background);
+
+    viewerHeadlineLb = Make<QLabel>(viewerPanel, "viewerHeadlineLb", {Margin, 8, PanelWidth - 2 * Margin, 28});
+    QFont headline = viewerHeadlineLb->font();
+    headline.setPointSize(headline.pointSize() + 4);
+    headline.setBold(true);
+    viewerHeadlineLb->setFont(headline);
+
+    // The folder box keeps its button right of it, so the box leaves room for it.
+    ViewerPathEdit = Make<TZqLabeledFolderSelectionComboBox>(viewerPanel, "ViewerPathEdit", {Margin, 62, 272, 24});
+    ViewerPathEdit->SetLabelPosition(TLabelPosition::lpAbove);
+    ViewerPathEdit->SetButtonSpacing(4);
+    ViewerPathEdit->setEditable(true);
+    ViewerFileCB = Make<TZqLabeledComboBox>(viewerPanel, "ViewerFileCB", {330, 62, PanelWidth - Margin - 330, 24});
+    ViewerFileCB->SetLabelPosition(TLabelPosition::lpAbove);
+    ViewerFileCB->setEditable(true);
+    ViewerFileCB->setInsertPolicy(QComboBox::NoInsert);
+
+    ViewerHintLb = Make<QLabel>(viewerPanel, "ViewerHintLb", {Margin, 90, PanelWidth - 2 * Margin, 18});
+    QPalette hint = ViewerHintLb->palette();
+    hint.setColor(QPalette::WindowText, QColor(0xc0, 0, 0));
+    ViewerHintLb->setPalette(hint);
+    ViewerHintLb->hide();
+
+    ViewerPageControl = Make<QTabWidget>(viewerPanel, "ViewerPageControl", {Margin, 110, PanelWidth - 2 * Margin, 258});
+    ViewerOverviewTS = MakePage(ViewerPageControl, "ViewerOverviewTS");
+    ViewerStatusLabelFrame = new TOLStatusLabelFrame(ViewerOverviewTS);
+    ViewerStatusLabelFrame->setObjectName(QStringLiteral("ViewerStatusLabelFrame"));
+    (new QVBoxLayout(ViewerOverviewTS))->addWidget(ViewerStatusLabelFrame);
+
+    ViewerOLDatafilesTS = MakePage(ViewerPageControl, "ViewerOLDatafilesTS");
+    viewerOLDatafilesListViewFrame = new TOLDatafilesListViewFrame(ViewerOLDatafilesTS);
+    viewerOLDatafilesListViewFrame->setObjectName(QStringLiteral("viewerOLDatafilesListViewFrame"));
+    (new QVBoxLayout(ViewerOLDatafilesTS))->addWidget(viewerOLDatafilesListViewFrame);
+
+    BuildDetailsPage();
+    BuildCheckPage();
+
+    const int buttonTop = PanelHeight - Margin - 28;
+    viewerHelpBt = Make<TPNGBtnEx>(viewerPanel, "viewerHelpBt", {Margin, buttonTop, 90, 28});
+    viewerHelpBt->SetImageNormal(LoadSkinPicture(QString::fromLatin1(SkinNames::HelpIcon)));
+    viewerHelpBt->SetButtonLayout(ButtonImaging::TPNGBtnExLayout::pbsImageLeft);
+    viewerHelpBt->setCursor(Qt::PointingHandCursor);
+    ViewerRestoreBt = Make<QPushButton>(viewerPanel, "ViewerRestoreBt", {PanelWidth - Margin - 3 * 104 + 8, buttonTop, 96, 28});
+    ViewerDeleteBt = Make<QPushButton>(viewerPanel, "ViewerDeleteBt", {PanelWidth - Margin - 2 * 104 + 8, buttonTop, 96, 28});
+    ViewerCloseBt = Make<QPushButton>(viewerPanel, "ViewerCloseBt", {PanelWidth - Margin - 104 + 8, buttonTop, 96, 28});
+
+    ApplyTexts();
+    viewerPanel->hide();
+}
+
+void TViewerPanel::BuildDetailsPage()
+{
+    ViewerDetailsTS = MakePage(ViewerPageControl, "ViewerDetailsTS");
+    QWidget *page = ViewerDetailsTS;
+    std::tie(viewerSourceAppCap, viewerSourceAppLb) = MakeDetailRow(page, "viewerSourceAppCap", "viewerSourceAppLb", 0);
+    std::tie(ViewerBackupAppVersionCap, ViewerBackupAppVersionLb) =
+        MakeDetailRow(page, "ViewerBackupAppVersionCap", "ViewerBackupAppVersionLb", 1);
+    std::tie(viewerWinVerCap, ViewerWinVerLb) = MakeDetailRow(page, "viewerWinVerCap", "ViewerWinVerLb", 2);
+    std::tie(viewerSourceProfileCap, viewerSourceProfileLb) =
+        MakeDetailRow(page, "viewerSourceProfileCap", "viewerSourceProfileLb", 3);
+    std::tie(viewerDateCap, ViewerDateLb) = MakeDetailRow(page, "viewerDateCap", "ViewerDateLb", 4);
+    std::tie(viewerCryptCap, ViewerEncryptionLb) = MakeDetailRow(page, "viewerCryptCap", "ViewerEncryptionLb", 5);
+    std::tie(viewerSizeCap, ViewerOrigSizeLb) = MakeDetailRow(page, "viewerSizeCap", "ViewerOrigSizeLb", 6);
+    std::tie(viewerUZipSizeCap, ViewerZipSizeLb) = MakeDetailRow(page, "viewerUZipSizeCap", "ViewerZipSizeLb", 7);
+
+    const int commentTop = 10 + 8 * (RowHeight + 2) + 12;
+    ViewerCommentCap = Make<QLabel>(page, "ViewerCommentCap", {CaptionLeft, commentTop + 2, ValueLeft - CaptionLeft - 6, RowHeight});
+    ViewerCommentEdit = Make<QLineEdit>(page, "ViewerCommentEdit", {ValueLeft, commentTop, 300, 24});
+    ViewerCommentCap->setBuddy(ViewerCommentEdit);
+    ViewerChangeCommentBt = Make<QPushButton>(page, "ViewerChangeCommentBt", {ValueLeft + 308, commentTop, 82, 24});
+}
+
+void TViewerPanel::BuildCheckPage()
+{
+    ViewerCheckFileTS = MakePage(ViewerPageControl, "ViewerCheckFileTS");
+    QWidget *page = ViewerCheckFileTS;
+    ViewerCheckInfoLb = Make<QLabel>(page, "ViewerCheckInfoLb", {CaptionLeft, 8, 576, 76});
+    ViewerCheckInfoLb->setWordWrap(true);
+    ViewerCheckInfoLb->setTextFormat(Qt::RichText);
+    ViewerCheckInfoLb->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ViewerCheckStatusCapLb = Make<QLabel>(page, "ViewerCheckStatusCapLb", {CaptionLeft, 92, 110, RowHeight});
+    ViewerCheckStatusLb = Make<QLabel>(page, "ViewerCheckStatusLb", {126, 92, 460, RowHeight});
+    ViewerCheckResultCapLb = Make<QLabel>(page, "ViewerCheckResultCapLb", {CaptionLeft, 116, 110, RowHeight});
+    ViewerCheckResultLb = Make<QLabel>(page, "ViewerCheckResultLb", {126, 116, 460, 2 * RowHeight});
+    ViewerCheckResultLb->setWordWrap(true);
+    ViewerCheckResultLb->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ViewerCheckProgressBar = Make<QProgressBar>(page, "ViewerCheckProgressBar", {CaptionLeft, 162, 576, 18});
+    ViewerCheckProgressBar->setRange(0, 100);
+    ViewerRunCheckBt = Make<QPushButton>(page, "ViewerRunCheckBt", {586 - 130, 190, 130, 28});
+}
+
+void TViewerPanel::ApplyTexts()
+{
+    viewerHeadlineLb->setText(GlobalString(1107));
+    ViewerPageControl->setTabText(ViewerPageControl->indexOf(ViewerOverviewTS), GlobalString(10850));
+    ViewerPageControl->setTabText(ViewerPageControl->indexOf(ViewerOLDatafilesTS), GlobalString(22010));
+    ViewerPageControl->setTabText(ViewerPageControl->indexOf(ViewerDetailsTS), GlobalString(10851));
+    ViewerPageControl->setTabText(ViewerPageControl->indexOf(ViewerCheckFileTS), GlobalString(10855));
+    ViewerPathEdit->SetCaption(Captioned(1104));
+    ViewerFileCB->SetCaption(Captioned(1105));
+    viewerHelpBt->setText(GlobalString(1157));
+    ViewerRestoreBt->setText(GlobalString(1109));
+    ViewerDeleteBt->setText(GlobalString(1110));
+    ViewerCloseBt->setText(GlobalString(1067));
+
+    viewerSourceAppCap->setText(Captioned(1165));
+    ViewerBackupAppVersionCap->setText(QStringLiteral("Serravel ") + Captioned(1078));
+    viewerWinVerCap->setText(Captioned(1113));
+    viewerSourceProfileCap->setText(Captioned(1183));
+    viewerDateCap->setText(Captioned(1115));
+    viewerCryptCap->setText(Captioned(1116));
+    viewerSizeCap->setText(Captioned(1117));
+    viewerUZipSizeCap->setText(Captioned(10854));
+    ViewerCommentCap->setText(Captioned(1091));
+    ViewerChangeCommentBt->setText(GlobalString(1118));
+
+    ViewerCheckInfoLb->setText(GlobalString(10856));
+    ViewerCheckStatusCapLb->setText(Captioned(1095));
+    ViewerCheckResultCapLb->setText(Captioned(1180));
+    ViewerRunCheckBt->setText(GlobalString(1181));
+
+    ViewerPathEdit->setAccessibleName(GlobalString(1104));
+    ViewerFileCB->setAccessibleName(GlobalString(1105));
+    ViewerCommentEdit->setAccessibleName(GlobalString(1091));
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
+             ViewerChangeCommentBt, ViewerRunCheckBt, ViewerRestoreBt, ViewerDeleteBt, ViewerCloseBt, viewerHelpBt})
+        button->setAccessibleName(button->text());
+    ViewerPageControl->setAccessibleName(GlobalString(1107));
+    // The run button changes its caption while a test runs; its name stays.
+    ViewerRunCheckBt->setAccessibleName(GlobalString(1181));
+}

@@ -1,0 +1,224 @@
+#include "app/BackupWizardFlow.h"
+
+#include "app/BackupManager.h"
+#include "app/OptionsManager.h"
+#include "backup/BackupFileProcessor.h"
+#include "backup/outlook/OLBackupFileReader.h"
+#include "functions/ZqCommonFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int NoCategory = 10261;
+constexpr int OverwriteQuestion = 10263;
+constexpr int BackupDone = 10264;
+constexpr int BackupAborted = 10265;
+constexpr int CancelRunQuestion = 10257;
+constexpr int EmptyPassword = 2765;
+constexpr int PasswordsDiffer = 2766;
+constexpr int BackupRunning = 22180;
+constexpr int Cancel = 2;
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun RunTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAll())};
+}
+
+// Python's view of the archive: its comment, and whether every entry is encrypted.
+QString ArchiveFacts(const QString &archive)
+{
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "print(all(i.flag_bits & 1 for i in z.infolist()), any(i.filename.lower().endswith('.pst') for i in z.infolist()))\n"
+        "print(z.comment.decode('utf-8', 'replace'))\n");
+    return RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, archive}).output;
+}
+
+class BackupWizard : public testflow::BackupWizardFlow
+{
+};
+
+TEST_F(BackupWizard, ManualEncryptedBackupOfTheOutlookProfileIsWrittenTestedAndOpensWithItsPassword)
+{
+    OpenAtTargetPage();
+    FillTargetPage(QStringLiteral("Weekly backup before the move"), QStringLiteral("Geheim 7!"),
+                   QStringLiteral("Geheim 7!"));
+    ClickNext();
+    ASSERT_EQ(ActivePageName(), "saveCompletePage");
+    EXPECT_EQ(Label("saveFilenameLabel"), TargetName());
+    ClickFinish();
+
+    const QString archive = TargetFile();
+    ASSERT_TRUE(QFile::exists(archive)) << archive.toStdString();
+    EXPECT_TRUE(Shown().contains(BackupDone));
+    EXPECT_FALSE(Wizard().isVisible());
+    EXPECT_TRUE(Form().mainPanel->isVisible());
+    EXPECT_TRUE(Form().ProgramMenuBt->isVisible());
+    EXPECT_TRUE(Form().appCloseBt->isEnabled());
+    EXPECT_FALSE(Manager().BackupManager()->Busy());
+
+    const ToolRun right = RunTool(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pGeheim 7!"), archive});
+    EXPECT_EQ(right.exitCode, 0) << right.output.toStdString();
+    EXPECT_NE(RunTool(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pGeheim 7"), archive}).exitCode, 0);
+    const QStringList facts = ArchiveFacts(archive).split(u'\n');
+    EXPECT_EQ(facts.value(0), "True True");
+    EXPECT_TRUE(facts.join(u'\n').contains("Weekly backup before the move"));
+
+    TOLBackupFileReader reader;
+    ASSERT_TRUE(reader.Open(archive));
+    reader.SetPassword(QStringLiteral("Geheim 7!"));
+    EXPECT_TRUE(reader.Encrypted());
+    EXPECT_EQ(reader.UserComment(), "Weekly backup before the move");
+    EXPECT_EQ(reader.Name(), "Outlook");
+}
+
+struct BlockedCase
+{
+    const char *name;
+    bool tickNoCategory;
+    const char *password;
+    const char *verification;
+    int shown;
+    const char *stays;
+};
+
+class BlockedStep : public testflow::BackupWizardFlow, public testing::WithParamInterface<BlockedCase>
+{
+};
+
+TEST_P(BlockedStep, TellsWhyAndStaysOnThePage)
+{
+    const BlockedCase &c = GetParam();
+    if (c.tickNoCategory) {
+        OpenAtCategoryPage();
+        Click("SelectNoneBt");
+        // The data files, which have their own page, count as a category too.
+        Click(Wizard().BackButton());
+        UntickAllDataFiles();
+        ClickNext();
+    } else {
+        OpenAtTargetPage();
+        FillTargetPage(QString(), QString::fromUtf8(c.password), QString::fromUtf8(c.verification));
+    }
+    ClickNext();
+    EXPECT_TRUE(Shown().contains(c.shown)) << Shown().size();
+    EXPECT_EQ(ActivePageName(), c.stays);
+    EXPECT_FALSE(QDir(BackupFolder()).entryList(QDir::Files).contains(TargetName()));
+}
+
+const BlockedCase BlockedCases[] = {
+    {"NoCategoryTicked", true, "", "", NoCategory, "saveDataSelectionPage"},
+    {"PasswordsDiffer", false, "secret", "secret ", PasswordsDiffer, "savePFCEPage"},
+    {"EmptyPassword", false, "", "", EmptyPassword, "savePFCEPage"},
+    {"BlanksOnlyPassword", false, "   ", "   ", EmptyPassword, "savePFCEPage"},
+};
+INSTANTIATE_TEST_SUITE_P(Checks, BlockedStep, testing::ValuesIn(BlockedCases),
+                         [](const testing::TestParamInfo<BlockedCase> &info) { return info.param.name; });
+
+TEST_F(BackupWizard, AnExistingBackupStaysWhenTheUserDeclinesToOverwriteIt)
+{
+    WriteFile(TargetFile(), "the old backup");
+    OpenAtTargetPage();
+    FillTargetPage(QString(), QString(), QString(), false);
+    User().answers = {{Cancel, false}};
+    ClickNext();
+    EXPECT_TRUE(Shown().contains(OverwriteQuestion));
+    EXPECT_EQ(ActivePageName(), "savePFCEPage");
+    EXPECT_EQ(ReadFile(TargetFile()), "the old backup");
+}
+
+TEST_F(BackupWizard, WithoutTheQuestionTheOldBackupGoesToTheTrashOnlyAfterTheNewOneIsTested)
+{
+    WriteFile(TargetFile(), "the old backup");
+    Manager().OptionsManager()->Options().Messages.ShowOverrideBackupMsg = false;
+    OpenAtTargetPage();
+    FillTargetPage(QString(), QString(), QString(), false);
+    ClickNext();
+    EXPECT_FALSE(Shown().contains(OverwriteQuestion));
+    // While the new backup is written and tested, the old one keeps its place.
+    QString duringTheRun;
+    Manager().BackupManager()->Processor()->OnProgress = [&](TBackupFileProcessor &, int) {
+        if (duringTheRun.isEmpty())
+            duringTheRun = QString::fromLatin1(ReadFile(TargetFile()));
+    };
+    ClickFinish();
+
+    EXPECT_EQ(duringTheRun, "the old backup");
+    EXPECT_TRUE(Shown().contains(BackupDone));
+    const ToolRun unzip = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), TargetFile()});
+    EXPECT_EQ(unzip.exitCode, 0) << unzip.output.toStdString();
+    EXPECT_EQ(QDir(BackupFolder()).entryList(QDir::Files), QStringList{TargetName()});
+    EXPECT_EQ(ReadFile(Prefix().DataHome() + "/Trash/files/" + TargetName()), "the old backup");
+}
+
+TEST_F(BackupWizard, CancelDuringTheRunLeavesNoBackupAndOffersToRepeat)
+{
+    OpenAtTargetPage();
+    FillTargetPage(QString(), QString(), QString(), false);
+    ClickNext();
+    User().answers = {{1, false}}; // OK: cancel the backup
+    QTimer::singleShot(0, &Wizard(), [this] { Click(Wizard().CancelButton()); });
+    ClickFinish();
+
+    EXPECT_TRUE(Shown().contains(CancelRunQuestion));
+    EXPECT_TRUE(Shown().contains(BackupAborted));
+    EXPECT_FALSE(Shown().contains(BackupDone));
+    EXPECT_TRUE(QDir(BackupFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(Wizard().isVisible());
+    EXPECT_EQ(ActivePageName(), "saveCompletePage");
+    EXPECT_EQ(Wizard().FinishButton()->text(), "Repeat");
+    EXPECT_TRUE(Wizard().FinishButton()->isEnabled());
+    EXPECT_EQ(Label("saveZipStatusLb"), "Backup aborted");
+}
+
+TEST_F(BackupWizard, WhileARunIsUnderWayTheWindowStaysOpenAndEnterStartsNothing)
+{
+    OpenAtTargetPage();
+    FillTargetPage(QString(), QString(), QString(), false);
+    ClickNext();
+    bool closed = true;
+    int started = 0;
+    auto &processor = *Manager().BackupManager()->Processor();
+    auto statusChange = processor.OnStatusChange;
+    processor.OnStatusChange = [&](TBackupFileProcessor &sender, quint8 oldStatus, quint8 newStatus) {
+        started += newStatus == 1;
+        statusChange(sender, oldStatus, newStatus);
+    };
+    QTimer::singleShot(0, &Wizard(), [&] {
+        closed = Form().close();
+        PressEnter();
+        Click(Wizard().FinishButton());
+    });
+    ClickFinish();
+
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_TRUE(Shown().contains(BackupRunning));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(Shown().count(BackupDone), 1);
+    EXPECT_EQ(QDir(BackupFolder()).entryList(QDir::Files), QStringList{TargetName()});
+    // Idle again, the window closes.
+    EXPECT_TRUE(Form().close());
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "app/BackupWizardFlow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+
+// Flow A in a real X server: a picture of every page the user passes,
+// the complete page while the backup runs, and the main menu afterwards.
+class BackupWizardScreens : public testflow::BackupWizardFlow
+{
+protected:
+    void Shoot(const QString &name)
+    {
+        QTest::qWait(150);
+        const QImage shot = QGuiApplication::platformName() == QLatin1String("xcb")
+                                ? Form().screen()->grabWindow(Form().winId()).toImage()
+                                : Form().grab().toImage();
+        const QDir folder(QStringLiteral(SERRAVEL_TEST_ARTEFACTS));
+        folder.mkpath(QStringLiteral("."));
+        const QString path = folder.filePath(QStringLiteral("backup-wizard-%1.png").arg(name));
+        ASSERT_TRUE(shot.save(path)) << path.toStdString();
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+        m_shots << name;
+    }
+
+    QStringList m_shots;
+};
+
+TEST_F(BackupWizardScreens, EveryPageOfAManualBackup)
+{
+    Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    Shoot("0-main-menu");
+    Click("StartBackupBt");
+    Shoot("1-method");
+    Click("saveStartManualBackupBt");
+    Shoot("2-profile");
+    ClickNext();
+    Shoot("3-data-files");
+    ClickNext();
+    Shoot("4-categories");
+    Click("SelectAllBt");
+    ClickNext();
+    FillTargetPage(QStringLiteral("Before the move to the new laptop"), QStringLiteral("Geheim 7!"),
+                   QStringLiteral("Geheim 7!"));
+    Shoot("5-target");
+    ClickNext();
+    Shoot("6-complete");
+    bool shotDuringRun = false;
+    QTimer::singleShot(0, &Wizard(), [&] {
+        Shoot("7-running");
+        shotDuringRun = true;
+    });
+    ClickFinish();
+    Shoot("8-back-at-main-menu");
+
+    EXPECT_TRUE(shotDuringRun);
+    EXPECT_TRUE(QFile::exists(TargetFile()));
+    EXPECT_EQ(m_shots.size(), 9);
+}
+
+} // namespace

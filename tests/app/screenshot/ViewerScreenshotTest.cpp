@@ -1,0 +1,54 @@
+#include "ScreenshotSupport.h"
+
+#include "app/BackupAppMainForm.h"
+#include "app/BackupAppManager.h"
+#include "app/StartApplication.h"
+#include "app/ViewerManager.h"
+#include "app/viewer/ViewerFixture.h"
+#include "fixtures/RecordingInteraction.h"
+#include "fixtures/TemporaryPrefix.h"
+#include "platform/Paths.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+TEST(Screenshot, TheViewerWithASelectedBackup)
+{
+    QTemporaryDir folder;
+    viewertest::WriteBackupFolder(folder.path());
+    fixtures::TemporaryPrefix prefix;
+    prefix.WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
+    fixtures::ScopedRecording recording;
+    TBackupAppMainForm form;
+    const auto app = StartApplication(form, {prefix.HostPath("drive_c/Program Files/Serravel/serravel.exe")});
+    app->ViewerManager()->ShowWaitScreen = false;
+    app->ViewerManager()->Open(platform::WindowsPath(folder.path()) + "\\plain.kel");
+
+    auto *pages = form.findChild<QTabWidget *>("ViewerPageControl");
+    const struct
+    {
+        const char *page;
+        const char *file;
+    } shots[] = {{"ViewerDetailsTS", "viewer-details.png"}, {"ViewerCheckFileTS", "viewer-check.png"}};
+    for (const auto &shot : shots) {
+        pages->setCurrentWidget(form.findChild<QWidget *>(shot.page));
+        const QString path = SaveArtefact(Screenshot(form), QString::fromLatin1(shot.file));
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+        for (const QLabel *label : pages->currentWidget()->findChildren<QLabel *>()) {
+            const std::string what = label->objectName().toStdString();
+            if (label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << what << " cuts its text";
+            else
+                EXPECT_GE(label->width(), label->sizeHint().width()) << what << " cuts its text";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,387 @@
+#include "app/viewer/ViewerFixture.h"
+
+#include "app/BackupAppMainForm.h"
+#include "app/BackupAppManager.h"
+#include "app/StartApplication.h"
+#include "app/ViewerManager.h"
+#include "app/controls/ZqFolderSelectionComboBox.h"
+#include "app/dialogs/WaitScreenDlg.h"
+#include "backup/outlook/OLBackupFileReader.h"
+#include "fixtures/RecordingInteraction.h"
+#include "fixtures/ScopedEnvironment.h"
+#include "fixtures/TemporaryPrefix.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "platform/Paths.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the password question with the text, or cancels it (nullopt).
+class PasswordAnswer
+{
+public:
+    explicit PasswordAnswer(std::optional<QString> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            ++asked;
+            if (m_answer) {
+                question->setTextValue(*m_answer);
+                question->accept();
+            } else {
+                question->reject();
+            }
+        });
+        m_timer.start();
+    }
+    int asked = 0;
+
+private:
+    std::optional<QString> m_answer;
+    QTimer m_timer;
+};
+
+class Viewer : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new QTemporaryDir;
+        viewertest::WriteBackupFolder(s_folder->path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+    }
+
+    void SetUp() override
+    {
+        m_prefix.WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
+        m_manager = StartApplication(m_form, {m_prefix.HostPath("drive_c/Program Files/Serravel/serravel.exe")});
+        m_viewer = m_manager->ViewerManager();
+        m_viewer->ShowWaitScreen = false;
+    }
+
+    template <class T = QWidget>
+    T *Control(const char *name) const
+    {
+        T *control = m_form.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QString Text(const char *name) const
+    {
+        return Control<QLabel>(name)->text();
+    }
+    // A host folder as the program names it.
+    static QString Folder(const QString &host)
+    {
+        return platform::WindowsPath(host) + u'\\';
+    }
+    static QString Fixture(const QString &name)
+    {
+        return Folder(s_folder->path()) + name;
+    }
+    void OpenAnswering(const QString &file, std::optional<QString> password = std::nullopt)
+    {
+        PasswordAnswer answer(std::move(password));
+        m_viewer->Open(file);
+    }
+    QStringList Files() const
+    {
+        QStringList names;
+        auto *list = Control<QComboBox>("ViewerFileCB");
+        for (int index = 0; index < list->count(); ++index)
+            names << list->itemText(index);
+        return names;
+    }
+    bool HintShown() const
+    {
+        return !Control<QLabel>("ViewerHintLb")->isHidden();
+    }
+
+    static QTemporaryDir *s_folder;
+    fixtures::TemporaryPrefix m_prefix;
+    fixtures::ScopedRecording m_recording;
+    TBackupAppMainForm m_form;
+    std::unique_ptr<TBackupAppManager> m_manager;
+    TViewerManager *m_viewer = nullptr;
+};
+
+QTemporaryDir *Viewer::s_folder = nullptr;
+
+TEST_F(Viewer, ListsTheFoldersBackupsIgnoringCaseAndDescribesEach)
+{
+    OpenAnswering(Fixture("plain.kel"));
+    EXPECT_EQ(Files(), (QStringList{"aes.kel", "damaged.kel", "notzip.kel", "older.KEL", "plain.kel", "recorded.kel",
+                                    "zip20.kel"}));
+    EXPECT_EQ(Control<QComboBox>("ViewerFileCB")->currentText(), "plain.kel");
+    EXPECT_TRUE(Control("viewerPanel")->isVisible());
+
+    struct Case
+    {
+        const char *file;
+        QString hint;  // empty: the details are shown
+        QString version;
+        QString source;
+        QString profile;
+    };
+    const Case cases[] = {
+        {"plain.kel", {}, "1.2.0.0", "Outlook 14.0.7015.1000", "Outlook"},
+        {"older.KEL", {}, "1.x", "Outlook 11.0.0.0", {}},
+        {"notzip.kel", GlobalString(10096), {}, {}, {}},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.file);
+        OpenAnswering(Fixture(each.file));
+        EXPECT_EQ(HintShown(), !each.hint.isEmpty());
+        if (!each.hint.isEmpty()) {
+            EXPECT_EQ(Text("ViewerHintLb"), each.hint);
+            EXPECT_FALSE(Control("ViewerPageControl")->isEnabled());
+            EXPECT_FALSE(Control("ViewerDeleteBt")->isEnabled());
+            continue;
+        }
+        EXPECT_TRUE(Control("ViewerPageControl")->isEnabled());
+        EXPECT_EQ(Text("ViewerBackupAppVersionLb"), each.version);
+        EXPECT_EQ(Text("viewerSourceAppLb"), each.source);
+        EXPECT_EQ(Text("ViewerEncryptionLb"), GlobalString(1051));
+        EXPECT_EQ(Text("viewerSourceProfileLb"), each.profile);
+        EXPECT_FALSE(Text("ViewerDateLb").isEmpty());
+        EXPECT_EQ(Text("ViewerCheckStatusLb"), GlobalString(1083));
+        EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(1173));
+        EXPECT_TRUE(Control("ViewerDeleteBt")->isEnabled());
+    }
+    // The older format keeps no comment of its own.
+    OpenAnswering(Fixture("older.KEL"));
+    EXPECT_TRUE(Control<QLineEdit>("ViewerCommentEdit")->isReadOnly());
+}
+
+TEST_F(Viewer, AFolderWithoutBackupsAndAMissingFolderAreSaidInTheViewer)
+{
+    QTemporaryDir empty;
+    OpenAnswering(Folder(empty.path()) + "x.txt");
+    EXPECT_EQ(Control<QComboBox>("ViewerFileCB")->currentText(), "x.txt");
+    EXPECT_EQ(Text("ViewerHintLb"), GlobalString(2001));
+
+    auto *folder = Control<TZqFolderSelectionComboBox>("ViewerPathEdit");
+    folder->SetDirectory(Folder(empty.path()));
+    EXPECT_EQ(Control<QComboBox>("ViewerFileCB")->currentText(), GlobalString(10086));
+    EXPECT_FALSE(Control("ViewerFileCB")->isEnabled());
+
+    folder->SetDirectory(Folder(empty.path()) + "missing");
+    EXPECT_EQ(Text("ViewerHintLb"), GlobalString(2003));
+    EXPECT_FALSE(Control("ViewerFileCB")->isEnabled());
+}
+
+TEST_F(Viewer, AFileThatIsNoBackupByNameStaysChosen)
+{
+    OpenAnswering(Fixture("readme.txt"));
+    EXPECT_EQ(Control<QComboBox>("ViewerFileCB")->currentText(), "readme.txt");
+    EXPECT_TRUE(Files().contains("readme.txt"));
+    EXPECT_EQ(Text("ViewerHintLb"), GlobalString(10096));
+}
+
+TEST_F(Viewer, EncryptedBackupsAskForThePasswordAndHideTheirDetailsWithoutIt)
+{
+    for (const char *file : {"aes.kel", "zip20.kel", "recorded.kel"}) {
+        SCOPED_TRACE(file);
+        const QString right = QString::fromLatin1(file) == "recorded.kel" ? viewertest::RecordedPassword
+                                                                           : viewertest::Password;
+        for (const std::optional<QString> &wrong : {std::optional<QString>("falsch"), std::optional<QString>()}) {
+            OpenAnswering(Fixture(file), wrong);
+            EXPECT_EQ(Text("ViewerHintLb"), GlobalString(10087));
+            EXPECT_FALSE(Control("ViewerPageControl")->isEnabled());
+            EXPECT_TRUE(Control("ViewerDeleteBt")->isEnabled());
+            EXPECT_FALSE(Control("ViewerRestoreBt")->isEnabled());
+            EXPECT_TRUE(Text("ViewerEncryptionLb").isEmpty());
+        }
+        OpenAnswering(Fixture(file), right);
+        EXPECT_FALSE(HintShown());
+        EXPECT_TRUE(Control("ViewerPageControl")->isEnabled());
+        EXPECT_EQ(Text("ViewerEncryptionLb"), GlobalString(1050));
+        EXPECT_EQ(Control<QLineEdit>("ViewerCommentEdit")->text(), viewertest::Comment);
+        // A password recorded in clear is never shown.
+        for (const QLabel *label : m_form.findChildren<QLabel *>())
+            EXPECT_FALSE(label->text().contains(viewertest::RecordedPassword)) << label->objectName().toStdString();
+        for (const QLineEdit *edit : m_form.findChildren<QLineEdit *>())
+            EXPECT_FALSE(edit->text().contains(viewertest::RecordedPassword)) << edit->objectName().toStdString();
+    }
+    EXPECT_FALSE(m_recording.messages().join("\n").contains(viewertest::RecordedPassword));
+}
+
+TEST_F(Viewer, TheTestPassesIntactBackupsAndReportsDamagedEntries)
+{
+    OpenAnswering(Fixture("aes.kel"), QString::fromLatin1(viewertest::Password));
+    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10102));
+    EXPECT_EQ(Control<QLabel>("ViewerCheckResultLb")->palette().color(QPalette::WindowText), QColor(0, 0x80, 0));
+    EXPECT_EQ(Text("ViewerCheckStatusLb"), GlobalString(1083));
+    EXPECT_EQ(Control<QAbstractButton>("ViewerRunCheckBt")->text(), GlobalString(10101));
+    EXPECT_TRUE(m_recording.messages().isEmpty());
+
+    OpenAnswering(Fixture("damaged.kel"));
+    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10082));
+    EXPECT_EQ(Control<QLabel>("ViewerCheckResultLb")->palette().color(QPalette::WindowText), QColor(0xff, 0, 0));
+    EXPECT_EQ(m_viewer->DamagedEntries(), QStringList{"Templates\\Letter.oft"});
+    ASSERT_EQ(m_recording.messages().size(), 1);
+    const QString report = m_recording.messages().first();
+    EXPECT_TRUE(report.startsWith("CRC-Error\r\n----------\r\nWith the aid of the CRC-test procedure"));
+    EXPECT_TRUE(report.contains("\nTemplates\\Letter.oft\n"));
+    EXPECT_FALSE(report.contains("Privat.htm"));
+    EXPECT_TRUE(Control("ViewerCloseBt")->isEnabled());
+    EXPECT_TRUE(Control("ViewerDeleteBt")->isEnabled());
+}
+
+TEST_F(Viewer, ATestThatCannotRunSaysWhy)
+{
+    QTemporaryDir folder;
+    QFile::copy(s_folder->path() + "/plain.kel", folder.path() + "/cut.kel");
+    OpenAnswering(Folder(folder.path()) + "cut.kel");
+    QFile::remove(folder.path() + "/cut.kel");
+    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    const QString result = Text("ViewerCheckResultLb");
+    EXPECT_TRUE(result.startsWith(GlobalString(10082) + "\nThe test could not be completed: ")) << result.toStdString();
+}
+
+TEST_F(Viewer, ACommentChangeIsWrittenIntoTheArchiveAndReadBack)
+{
+    QTemporaryDir folder;
+    const QString host = folder.path() + "/weekly.kel";
+    ASSERT_TRUE(QFile::copy(s_folder->path() + "/plain.kel", host));
+    OpenAnswering(Folder(folder.path()) + "weekly.kel");
+
+    auto *edit = Control<QLineEdit>("ViewerCommentEdit");
+    auto *save = Control<QAbstractButton>("ViewerChangeCommentBt");
+    EXPECT_FALSE(save->isEnabled());
+    QTest::keyClicks(edit, "  ");
+    EXPECT_FALSE(save->isEnabled()) << "blanks around the stored comment change nothing";
+    edit->setText("After the move to the new PC");
+    EXPECT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(HintShown());
+
+    QProcess unzip;
+    unzip.start("unzip", {"-z", host});
+    ASSERT_TRUE(unzip.waitForFinished());
+    EXPECT_TRUE(unzip.readAllStandardOutput().contains("\"UserComment:string\"=\"After the move to the new PC\""));
+    TOLBackupFileReader reader;
+    ASSERT_TRUE(reader.Open(Folder(folder.path()) + "weekly.kel"));
+    EXPECT_EQ(reader.UserComment(), "After the move to the new PC");
+}
+
+TEST_F(Viewer, ACommentThatCannotBeWrittenLeavesTheBackupAsItWas)
+{
+    QTemporaryDir folder;
+    const QString host = folder.path() + "/weekly.kel";
+    ASSERT_TRUE(QFile::copy(s_folder->path() + "/plain.kel", host));
+    QFile original(host);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    OpenAnswering(Folder(folder.path()) + "weekly.kel");
+
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(folder.path() + "/probe");
+    if (probe.open(QIODevice::WriteOnly)) {
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "the folder stays writable (running as root)";
+    }
+    Control<QLineEdit>("ViewerCommentEdit")->setText("never written");
+    QTest::mouseClick(Control<QAbstractButton>("ViewerChangeCommentBt"), Qt::LeftButton);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_EQ(Text("ViewerHintLb"), GlobalString(22600));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
+    EXPECT_EQ(m_viewer->Reader()->UserComment(), viewertest::Comment);
+}
+
+TEST_F(Viewer, DeletingMovesTheBackupToTheTrashAfterAsking)
+{
+    QTemporaryDir data;
+    fixtures::ScopedEnvironment trash("XDG_DATA_HOME", data.path().toUtf8());
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(s_folder->path() + "/plain.kel", folder.path() + "/old.kel"));
+    ASSERT_TRUE(QFile::copy(s_folder->path() + "/plain.kel", folder.path() + "/new.kel"));
+    OpenAnswering(Folder(folder.path()) + "old.kel");
+
+    m_recording.recorder().shownIds.clear();
+    m_recording.recorder().answers = {platform::MessageDialogAnswer{2, false}};
+    QTest::mouseClick(Control<QAbstractButton>("ViewerDeleteBt"), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(folder.path() + "/old.kel"));
+
+    m_recording.recorder().answers = {platform::MessageDialogAnswer{1, false}};
+    QTest::mouseClick(Control<QAbstractButton>("ViewerDeleteBt"), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(folder.path() + "/old.kel"));
+    EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/old.kel"));
+    EXPECT_EQ(Files(), QStringList{"new.kel"});
+    EXPECT_EQ(m_recording.recorder().shownIds, (QList<int>{2008, 2008}));
+}
+
+TEST_F(Viewer, TheMainMenuOpensTheViewerAndItsBackButtonReturns)
+{
+    QTest::mouseClick(Control<QAbstractButton>("startViewerBt"), Qt::LeftButton);
+    EXPECT_TRUE(Control("viewerPanel")->isVisible());
+    QTest::mouseClick(Control<QAbstractButton>("ViewerCloseBt"), Qt::LeftButton);
+    EXPECT_FALSE(Control("viewerPanel")->isVisible());
+    EXPECT_TRUE(Control("mainPanel")->isVisible());
+}
+
+TEST_F(Viewer, ABackupFileOnTheCommandLineOpensInTheViewer)
+{
+    TBackupAppMainForm form;
+    const auto manager = StartApplication(
+        form, {m_prefix.HostPath("drive_c/Program Files/Serravel/serravel.exe"), s_folder->path() + "/plain.kel"});
+    EXPECT_TRUE(form.findChild<QWidget *>("viewerPanel")->isVisible());
+    EXPECT_EQ(form.findChild<QComboBox *>("ViewerFileCB")->currentText(), "plain.kel");
+    EXPECT_EQ(form.findChild<QLabel *>("ViewerBackupAppVersionLb")->text(), "1.2.0.0");
+}
+
+TEST(WaitScreen, DisablesTheOtherWindowsAndEnablesThemAgainWhenTheWorkThrows)
+{
+    QWidget first;
+    QWidget second;
+    first.show();
+    second.show();
+    second.setEnabled(false); // stays as it was
+    try {
+        TWaitScreenScope wait(&first, true);
+        EXPECT_FALSE(first.isEnabled());
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *screen = qobject_cast<TWaitScreenForm *>(window); screen && screen->isVisible()) {
+                EXPECT_TRUE(screen->isEnabled());
+                EXPECT_TRUE(screen->Animation->Active());
+                EXPECT_EQ(screen->HeadlineLb->text(), GlobalString(2015));
+                EXPECT_EQ(screen->InfoLb->text(), GlobalString(2016));
+                EXPECT_GE(screen->width(), 242);
+            }
+        throw std::runtime_error("reading failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_TRUE(first.isEnabled());
+    EXPECT_FALSE(second.isEnabled());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TWaitScreenForm *>(window) && window->isVisible());
+}
+
+} // namespace
