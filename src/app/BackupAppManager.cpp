@@ -207,10 +207,14 @@ void TBackupAppManager::StartAutomaticBackup()
         EndAutomaticRun(TAutomaticRunStatus::CouldNotStart);
 }
 
-bool TBackupAppManager::RunAutomaticBackup(std::unique_ptr<TParameterFile>)
+bool TBackupAppManager::RunAutomaticBackup(std::unique_ptr<TParameterFile> parameterFile)
 {
-    ShowNotAvailable(AutomaticBackupText);
-    return false;
+    if (!m_backupManager) {
+        ShowNotAvailable(AutomaticBackupText);
+        return false;
+    }
+    m_backupManager->SetParameterFile(std::move(parameterFile));
+    return m_backupManager->Start(TBackupManager::bmAutomatic);
 }
 
 void TBackupAppManager::EndAutomaticRun(TAutomaticRunStatus status)
@@ -340,8 +344,12 @@ void TBackupAppManager::MainMenuClick()
         ShowNotAvailable(LoadBackupText);
     else if (clicked == m_mainForm->startViewerBt)
         ShowViewer();
-    else if (clicked == m_mainForm->StartAutoBackupBt)
-        ShowNotAvailable(AutomaticBackupText);
+    else if (clicked == m_mainForm->StartAutoBackupBt) {
+        if (m_backupManager)
+            wizardShown = m_backupManager->Start(TBackupManager::bmParameterFile);
+        else
+            ShowNotAvailable(AutomaticBackupText);
+    }
     if (wizardShown)
         for (QWidget *button : {static_cast<QWidget *>(m_mainForm->ProgramMenuBt),
                                 static_cast<QWidget *>(m_mainForm->ExtrasMenuBt),

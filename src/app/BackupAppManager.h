@@ -76,6 +76,7 @@ public:
     // Records how the automatic backup ended. An unattended run (the option
     // "DoSilentBackup") then ends the program; an attended one leaves it open.
     void EndAutomaticRun(TAutomaticRunStatus status);
+    void SetAutomaticRunStatus(TAutomaticRunStatus status) { m_automaticRunStatus = status; }
     // Closes the main form for good; when this happens before the message
     // loop, the program must not start it (IsProgramEnded).
     void EndProgram();

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 
 namespace {
@@ -29,12 +30,19 @@ QString RunTool(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// Message boxes of the program are captioned "<kind> — Serravel"; its main window "Serravel".
-QStringList VisibleMessageBoxes()
+// Message boxes of the program are captioned "<kind> — Serravel", its main
+// window "Serravel"; the names are compared here, as xdotool's own name
+// search misses names beyond Latin-1.
+QMap<QString, QString> VisibleMessageBoxes()
 {
-    const QString found =
-        RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral(" — Serravel$")});
-    return found.isEmpty() ? QStringList() : found.split(u'\n');
+    QMap<QString, QString> boxes;
+    const QString found = RunTool(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "."});
+    for (const QString &window : found.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString name = RunTool(QStringLiteral("xdotool"), {"getwindowname", window});
+        if (name.endsWith(QStringLiteral(" — Serravel")))
+            boxes.insert(window, name);
+    }
+    return boxes;
 }
 
 // Starts the program with the arguments and waits at most `bound` for its
@@ -50,15 +58,21 @@ ProgramRun RunAsScheduler(const QStringList &arguments, std::chrono::seconds bou
     if (!program.waitForStarted(30'000))
         return run;
     const QDeadlineTimer deadline(bound);
+    QStringList closing;
     while (!program.waitForFinished(500)) {
         if (deadline.hasExpired()) {
             program.kill();
             program.waitForFinished();
             return run;
         }
-        for (const QString &window : VisibleMessageBoxes()) {
-            run.messagesClosed << RunTool(QStringLiteral("xdotool"), {"getwindowname", window});
-            RunTool(QStringLiteral("xdotool"), {"windowfocus", "--sync", window, "key", "Return"});
+        const QMap<QString, QString> boxes = VisibleMessageBoxes();
+        for (auto box = boxes.cbegin(); box != boxes.cend(); ++box) {
+            if (!closing.contains(box.key())) {
+                closing << box.key();
+                run.messagesClosed << box.value();
+            }
+            RunTool(QStringLiteral("xdotool"), {"windowfocus", box.key()});
+            RunTool(QStringLiteral("xdotool"), {"key", "Return"});
         }
     }
     run.ended = program.exitStatus() == QProcess::NormalExit;
