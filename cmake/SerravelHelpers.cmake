@@ -1,3 +1,26 @@
+# serravel_precompile_headers(<target> [QT] [WIDGETS] [TESTS])
+# Precompiles the standard headers that nearly every file of the target
+# includes; QT adds Qt's string and list headers, WIDGETS its widget headers,
+# TESTS GoogleTest's. QT suits only targets whose every file uses Qt: its
+# headers define emit, signals and slots as macros.
+function(serravel_precompile_headers target)
+  if(NOT SERRAVEL_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT;WIDGETS;TESTS" "" "" ${ARGN})
+  set(headers <algorithm> <functional> <memory> <optional> <string> <vector>)
+  if(ARG_QT)
+    list(APPEND headers <QByteArray> <QList> <QString> <QStringList>)
+  endif()
+  if(ARG_WIDGETS)
+    list(APPEND headers <QPainter> <QWidget>)
+  endif()
+  if(ARG_TESTS)
+    list(APPEND headers <gmock/gmock.h> <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # serravel_add_test_suite(<name> [MAIN <object library>] SOURCES ... LIBRARIES ... [LABELS ...])
 # One GoogleTest executable per test folder, its cases discovered by CTest.
 # MAIN defaults to the QCoreApplication test main of tests/fixtures; LABELS
@@ -10,6 +33,9 @@ function(serravel_add_test_suite name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ${ARG_MAIN} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(SERRAVEL_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM serravel_test_fixtures)
+  endif()
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")

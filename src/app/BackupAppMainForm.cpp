@@ -3,16 +3,20 @@
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/forms/BackupWizardPages.h"
+#include "app/forms/RestoreWizardPages.h"
 #include "app/dialogs/UpdateAssistantFrameUnit.h"
 #include "app/forms/ViewerPanel.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QList>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +24,23 @@ constexpr int FormWidth = 640;
 constexpr int FormHeight = 480;
 constexpr int TitleBarHeight = 52;
 constexpr double CornerRadius = 2.5; // corner ellipses of 5 by 5 pixels
+
+// The main menu: the headline, the four start buttons under it and the start
+// hint at the bottom, in the main panel's coordinates.
+constexpr int MainPanelHeight = 420;
+constexpr int MenuLeft = 107;
+constexpr int MenuWidth = 418;
+constexpr int HeadlineTop = 40;
+constexpr int HeadlineHeight = 32;
+constexpr int StartButtonTop = 96;
+constexpr int StartButtonHeight = 53;
+constexpr int StartButtonPitch = 69;
+constexpr int StartButtonCount = 4;
+constexpr int MenuBottom = StartButtonTop + (StartButtonCount - 1) * StartButtonPitch + StartButtonHeight;
+constexpr int HintLeft = 8;
+constexpr int HintWidth = 520;
+constexpr int HintGap = 4; // between the buttons and the hint, and under the hint
+constexpr int TopMargin = 8;
 
 QImage Skin(const char *name)
 {
@@ -29,7 +50,8 @@ QImage Skin(const char *name)
 // An image button of the title bar or the main menu: its pictures, a caption
 // drawn over them, tab focus.
 TZqImageButton *MakeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry,
-                           const char *normal, const char *over, const QColor &captionColour)
+                           const char *normal, const char *over, const QColor &captionColour,
+                           const QColor &captionColourOver = {})
 {
     auto *button = new TZqImageButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -42,7 +64,13 @@ TZqImageButton *MakeButton(QWidget *parent, const char *name, const QString &cap
     QPalette colours = button->palette();
     colours.setColor(QPalette::ButtonText, captionColour);
     button->setPalette(colours);
+    button->SetCaptionColourOver(captionColourOver);
     return button;
+}
+
+QRect StartButtonGeometry(int index, int lift)
+{
+    return {MenuLeft, StartButtonTop + index * StartButtonPitch - lift, MenuWidth, StartButtonHeight};
 }
 
 // The window buttons of the title bar: pictures only.
@@ -109,12 +137,12 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
 
     mainPanel = new TBgImgPanel(framePanel);
     mainPanel->setObjectName(QStringLiteral("mainPanel"));
-    mainPanel->setGeometry(4, 51, 632, 420);
+    mainPanel->setGeometry(4, 51, 632, MainPanelHeight);
     mainPanel->SetBackgroundImg(Skin(SkinNames::MainMenuBackground));
 
     mainHeadlineLb = new QLabel(QStringLiteral("Select an action!"), mainPanel);
     mainHeadlineLb->setObjectName(QStringLiteral("mainHeadlineLb"));
-    mainHeadlineLb->setGeometry(107, 40, 418, 32);
+    mainHeadlineLb->setGeometry(MenuLeft, HeadlineTop, MenuWidth, HeadlineHeight);
     QFont headlineFont = mainHeadlineLb->font();
     headlineFont.setPointSize(headlineFont.pointSize() + 6);
     headlineFont.setBold(true);
@@ -127,21 +155,35 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
 
     startHintLb = new QLabel(mainPanel);
     startHintLb->setObjectName(QStringLiteral("startHintLb"));
-    startHintLb->setGeometry(8, 360, 520, 56);
     startHintLb->setWordWrap(true);
+    startHintLb->setTextFormat(Qt::PlainText);
     startHintLb->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     startHintLb->hide();
 
+    // Dark blue on the light pictures; over the teal of the hover and focus
+    // pictures a darker blue keeps the caption's contrast above 4.5 : 1.
     const QColor startCaption(0x0d, 0x4a, 0x6b);
-    StartBackupBt = MakeButton(mainPanel, "StartBackupBt", QStringLiteral("Create data backup"), {107, 96, 418, 53},
-                               SkinNames::BackupBtNormal, SkinNames::BackupBtOver, startCaption);
-    StartRestoreBt = MakeButton(mainPanel, "StartRestoreBt", QStringLiteral("Load data backup"), {107, 165, 418, 53},
-                                SkinNames::RestoreBtNormal, SkinNames::RestoreBtOver, startCaption);
-    startViewerBt = MakeButton(mainPanel, "startViewerBt", QStringLiteral("File viewer"), {107, 234, 418, 53},
-                               SkinNames::ViewerBtNormal, SkinNames::ViewerBtOver, startCaption);
-    StartAutoBackupBt = MakeButton(mainPanel, "StartAutoBackupBt", QStringLiteral("Automatic backup"),
-                                   {107, 303, 418, 53}, SkinNames::AutoBackupBtNormal, SkinNames::AutoBackupBtOver,
-                                   startCaption);
+    const QColor startCaptionOver(0x00, 0x15, 0x22);
+    const struct
+    {
+        TZqImageButton *&button;
+        const char *name;
+        const char *caption;
+        const char *normal;
+        const char *over;
+    } startButtons[StartButtonCount] = {
+        {StartBackupBt, "StartBackupBt", "Create data backup", SkinNames::BackupBtNormal, SkinNames::BackupBtOver},
+        {StartRestoreBt, "StartRestoreBt", "Load data backup", SkinNames::RestoreBtNormal, SkinNames::RestoreBtOver},
+        {startViewerBt, "startViewerBt", "File viewer", SkinNames::ViewerBtNormal, SkinNames::ViewerBtOver},
+        {StartAutoBackupBt, "StartAutoBackupBt", "Automatic backup", SkinNames::AutoBackupBtNormal,
+         SkinNames::AutoBackupBtOver},
+    };
+    for (int index = 0; index < StartButtonCount; ++index) {
+        const auto &start = startButtons[index];
+        start.button = MakeButton(mainPanel, start.name, QString::fromLatin1(start.caption),
+                                  StartButtonGeometry(index, 0), start.normal, start.over, startCaption,
+                                  startCaptionOver);
+    }
 
     BackupWizard = new TZqKelWizard(framePanel);
     BackupWizard->setObjectName(QStringLiteral("BackupWizard"));
@@ -150,6 +192,8 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     BackupPages = std::make_unique<TBackupWizardPages>(*BackupWizard);
     BackupWizard->hide();
     ViewerPage = std::make_unique<TViewerPanel>(*framePanel);
+    RestoreWizard = CreateRestoreWizard(framePanel);
+    RestoreWizard->move(mainPanel->pos());
 
     ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
     ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));
@@ -210,6 +254,28 @@ void TBackupAppMainForm::CreateUpdatePanel()
 }
 
 TBackupAppMainForm::~TBackupAppMainForm() = default;
+
+void TBackupAppMainForm::ShowStartHint(const QString &hint)
+{
+    startHintLb->setText(hint);
+    startHintLb->setVisible(!hint.isEmpty());
+    const int hintHeight = hint.isEmpty() ? 0 : startHintLb->heightForWidth(HintWidth);
+    const int room = MainPanelHeight - MenuBottom - 2 * HintGap;
+    const int shortfall = std::max(0, hintHeight - room);
+    const int lift = std::min(shortfall, HeadlineTop - TopMargin);
+    const int growth = shortfall - lift;
+
+    mainHeadlineLb->move(MenuLeft, HeadlineTop - lift);
+    const QList<TZqImageButton *> buttons = {StartBackupBt, StartRestoreBt, startViewerBt, StartAutoBackupBt};
+    for (int index = 0; index < StartButtonCount; ++index)
+        buttons[index]->setGeometry(StartButtonGeometry(index, lift));
+    const int panelHeight = MainPanelHeight + growth;
+    startHintLb->setGeometry(HintLeft, panelHeight - HintGap - hintHeight, HintWidth, hintHeight);
+    mainVersionLb->move(mainVersionLb->x(), panelHeight - 28);
+    mainPanel->resize(mainPanel->width(), panelHeight);
+    framePanel->resize(FormWidth, FormHeight + growth);
+    setFixedSize(FormWidth, FormHeight + growth);
+}
 
 void TBackupAppMainForm::FormCreate()
 {

@@ -16,6 +16,7 @@ class QMenu;
 class TBackupWizardPages;
 class TZqKelWizard;
 class TViewerPanel;
+class TZqKelWizard;
 class TUpdateAssistantFrame;
 
 // The program's one borderless window: its own title bar with the menu
@@ -28,6 +29,12 @@ class TBackupAppMainForm : public QWidget
 public:
     explicit TBackupAppMainForm(QWidget *parent = nullptr);
     ~TBackupAppMainForm() override;
+
+    // Shows the start's hint under the start buttons, sized to its text (an
+    // empty one hides it). A hint taller than the room there lifts the
+    // headline and the buttons, and when that is not enough, the window
+    // grows taller.
+    void ShowStartHint(const QString &hint);
 
     QWidget *framePanel;
     TBgImgPanel *BgImgPanel4; // the title bar
@@ -45,6 +52,8 @@ public:
     TZqImageButton *StartRestoreBt;
     TZqImageButton *startViewerBt;
     TZqImageButton *StartAutoBackupBt;
+
+    TZqKelWizard *RestoreWizard; // laid over the main menu while it is open
 
     QMenu *ProgramMenuPopUp;
     QAction *ProgramMenuOptionsBt;

@@ -4,6 +4,7 @@
 #include "app/BackupManager.h"
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
+#include "app/RestoreManager.h"
 #include "app/UpdateManager.h"
 #include "app/ViewerManager.h"
 #include "app/controls/BgImgPanelUnit.h"
@@ -74,6 +75,7 @@ TBackupAppManager::~TBackupAppManager()
         m_mainForm->CanClose = nullptr;
     m_optionsManager.reset();
     m_backupManager.reset();
+    m_restoreManager.reset();
 }
 
 void TBackupAppManager::SetMainForm(TBackupAppMainForm *form)
@@ -170,7 +172,9 @@ void TBackupAppManager::DispatchStartMode()
     case smBackupFile:
         if (m_optionsManager->Options().General.OpenInViewer && m_viewerManager)
             m_viewerManager->Open(m_arguments.value(1));
-        else
+        else if (m_restoreManager && m_restoreManager->StartWizard())
+            m_restoreManager->OpenBackupFileByName(m_arguments.value(1));
+        else if (!m_restoreManager)
             ShowNotAvailable(LoadBackupText);
         break;
     case smParameterFile:
@@ -301,8 +305,7 @@ void TBackupAppManager::SetupMainForm()
         TBackupAppMainForm &form = *m_mainForm;
         form.CanClose = [this] { return CanCloseMainForm(); };
         form.mainVersionLb->setText(QStringLiteral("V ") + m_programVersion.GetShortText());
-        form.startHintLb->setText(m_startHint);
-        form.startHintLb->setVisible(!m_startHint.isEmpty());
+        form.ShowStartHint(m_startHint);
         for (QAbstractButton *button : {form.StartBackupBt, form.StartRestoreBt, form.StartAutoBackupBt})
             button->setEnabled(!m_targetUnusable);
         form.startViewerBt->setEnabled(true);
@@ -340,9 +343,12 @@ void TBackupAppManager::MainMenuClick()
             wizardShown = m_backupManager->Start(TBackupManager::bmInteractive);
         else
             ShowNotAvailable(CreateBackupText);
-    } else if (clicked == m_mainForm->StartRestoreBt)
-        ShowNotAvailable(LoadBackupText);
-    else if (clicked == m_mainForm->startViewerBt)
+    } else if (clicked == m_mainForm->StartRestoreBt) {
+        if (m_restoreManager)
+            wizardShown = m_restoreManager->StartWizard();
+        else
+            ShowNotAvailable(LoadBackupText);
+    } else if (clicked == m_mainForm->startViewerBt)
         ShowViewer();
     else if (clicked == m_mainForm->StartAutoBackupBt) {
         if (m_backupManager)
@@ -411,6 +417,8 @@ void TBackupAppManager::ShowMainMenu()
     m_backupManager->Deactivate();
     m_mainForm->ViewerPage->viewerPanel->hide();
     m_mainForm->UpdateAssistantPanel->hide();
+    if (m_restoreManager)
+        m_restoreManager->Deactivate();
     if (auto *close = m_mainForm->findChild<QWidget *>(QStringLiteral("appCloseBt")))
         close->setEnabled(true);
 }

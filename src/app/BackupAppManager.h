@@ -17,6 +17,7 @@ class TParameterFile;
 class TBackupAppOptionsForm;
 class TBackupManager;
 class TBackupOptionsManager;
+class TRestoreManager;
 class TUpdateManager;
 class TBackupTargetApplication;
 class TInfoScreenForm;
@@ -101,6 +102,7 @@ public:
     // first among the sub-managers, so null only before Run.
     TBackupOptionsManager *OptionsManager() const { return m_optionsManager.get(); }
     TViewerManager *ViewerManager() const { return m_viewerManager.get(); }
+    TRestoreManager *RestoreManager() const { return m_restoreManager.get(); }
     TUpdateManager *UpdateManager() const { return m_updateManager.get(); }
     TInfoScreenForm *InfoScreen() const { return m_infoScreen; }
     TBackupTargetApplication *TargetApplication() const { return m_targetApplication.get(); }
@@ -143,6 +145,7 @@ protected:
     std::unique_ptr<TViewerManager> m_viewerManager;
     std::unique_ptr<TUpdateManager> m_updateManager;
     std::unique_ptr<TBackupTargetApplication> m_targetApplication;
+    std::unique_ptr<TRestoreManager> m_restoreManager;
 
 private:
     void WriteStartValues();

@@ -3,7 +3,9 @@
 #include "app/BackupAppMainForm.h"
 #include "app/OLBackupManager.h"
 #include "app/KelViewerManager.h"
+#include "app/OLRestoreManager.h"
 #include "app/OptionsManager.h"
+#include "app/controls/ZqKelWizard.h"
 #include "app/UpdateManager.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/dialogs/InfoScreenFormUnit.h"
@@ -32,8 +34,10 @@ void TOLBackupAppManager::CreateSubManagers()
     m_optionsManager = std::make_unique<TBackupOptionsManager>(*this);
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create<TOutlookApplication>(m_identity.RegistryKey);
-    if (MainForm())
+    if (MainForm()) {
         m_backupManager = TBackupProcessManager::Create<TOLBackupManager>(*this, MainForm()->BackupWizard);
+        m_restoreManager = TBackupProcessManager::Create<TOLRestoreManager>(*this, MainForm()->RestoreWizard);
+    }
     m_viewerManager = std::make_unique<TKelViewerManager>(*this);
 }
 
@@ -56,4 +60,7 @@ void TOLBackupAppManager::LayoutForms()
     MainForm()->BackupWizard->move(MainForm()->mainPanel->pos());
     if (m_backupManager)
         m_backupManager->Deactivate();
+    MainForm()->RestoreWizard->move(MainForm()->mainPanel->pos());
+    if (m_restoreManager)
+        m_restoreManager->Deactivate();
 }

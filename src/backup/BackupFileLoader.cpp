@@ -23,7 +23,7 @@ enum Text {
     FileNotInZip = 10312,
     ExistingFileKept = 10313,
     FileNotRestored = 10314,
-    ExistingFileNotPutBack = 10315,
+    ExistingFileNotPutBack = 22372,
 };
 
 // The text of an error that is no exception of ours.

@@ -225,6 +225,11 @@ QString MakeUniqueFileName(const QString &path, const QStringList *avoid, const 
     return folder + base + QLatin1Char('(') + QString::number(fallback) + QLatin1Char(')') + extension;
 }
 
+bool DirectoryExists(const QString &folder)
+{
+    return !folder.isEmpty() && IsFolder(folder);
+}
+
 bool FileExistsQuiet(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(Host(path)).isFile();
@@ -249,11 +254,6 @@ void GetFileInfo(const QString &path, TFileInfo &info)
     info.Extension = ExtractExtension(path);
     info.Size = entry.size();
     info.FileDate = platform::FromQDateTime(entry.lastModified());
-}
-
-bool DirectoryExists(const QString &folder)
-{
-    return IsFolder(folder);
 }
 
 bool IsFolderEmpty(const QString &folder)

@@ -43,7 +43,11 @@ QString BackupWizardFlow::TargetName() const
 
 void BackupWizardFlow::Click(const char *objectName)
 {
-    auto *button = m_form.findChild<QAbstractButton *>(QString::fromLatin1(objectName));
+    // The restore wizard has controls of the same names: the backup wizard's come first.
+    const QString name = QString::fromLatin1(objectName);
+    auto *button = m_form.BackupWizard->findChild<QAbstractButton *>(name);
+    if (!button)
+        button = m_form.findChild<QAbstractButton *>(name);
     ASSERT_NE(button, nullptr) << objectName;
     Click(button);
 }
@@ -79,7 +83,10 @@ QString BackupWizardFlow::ActivePageName() const
 
 QString BackupWizardFlow::Label(const char *objectName) const
 {
-    const auto *label = m_form.findChild<QLabel *>(QString::fromLatin1(objectName));
+    const QString name = QString::fromLatin1(objectName);
+    const auto *label = m_form.BackupWizard->findChild<QLabel *>(name);
+    if (!label)
+        label = m_form.findChild<QLabel *>(name);
     return label ? label->text() : QStringLiteral("<no label>");
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 TEST(MainForm, IsABorderless640By480WindowWithRoundedCorners)
@@ -128,6 +131,125 @@ TEST(MainForm, ShowsTheProgramsArtworkWithCaptionsDrawnOverIt)
         EXPECT_EQ(button->ImageNormal().size(), QSize(23, 23));
         EXPECT_FALSE(button->ImageOver().isNull());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The relative luminance and contrast ratio of WCAG 2.
+double RelativeLuminance(QColor colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double ContrastRatio(QColor a, QColor b)
+{
+    const double first = RelativeLuminance(a);
+    const double second = RelativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// Where a button draws its caption's letters.
+QRect CaptionTextRect(const TZqImageButton &button)
+{
+    return QFontMetrics(button.font()).boundingRect(button.CurrentPlacement().caption,
+                                                    Qt::AlignCenter | Qt::TextSingleLine, button.text());
+}
+
+// The lowest contrast between the caption colour and the picture under the caption's letters.
+double LowestContrast(const QImage &picture, const QRect &area, QColor caption)
+{
+    double lowest = 21;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            lowest = std::min(lowest, ContrastRatio(caption, picture.pixelColor(x, y)));
+    return lowest;
+}
+
+// The captions of the start buttons stand out at 4.5 : 1 at least, on their
+// normal pictures and on the teal pictures of hover and keyboard focus.
+TEST(MainForm, StartButtonCaptionsHaveEnoughContrastInEveryState)
+{
+    TBackupAppMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (TZqImageButton *button : {form.StartBackupBt, form.StartRestoreBt, form.startViewerBt, form.StartAutoBackupBt}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QRect letters = CaptionTextRect(*button);
+        const QColor normal = button->palette().color(QPalette::ButtonText);
+        EXPECT_GE(LowestContrast(button->ImageNormal(), letters, normal), 4.5);
+        ASSERT_TRUE(button->CaptionColourOver().isValid());
+        EXPECT_GE(LowestContrast(button->ImageOver(), letters, button->CaptionColourOver()), 4.5);
+
+        // Focus shows the hover picture, and the caption is drawn in its colour there.
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(button->CurrentPicture(), TZqImageButton::TPicture::Over);
+        const QImage shown = button->grab().toImage();
+        QColor darkest = Qt::white;
+        for (int y = letters.top(); y <= letters.bottom(); ++y)
+            for (int x = letters.left(); x <= letters.right(); ++x)
+                if (RelativeLuminance(shown.pixelColor(x, y)) < RelativeLuminance(darkest))
+                    darkest = shown.pixelColor(x, y);
+        EXPECT_EQ(darkest, button->CaptionColourOver()) << darkest.name().toStdString();
+    }
+}
+
+QString StartValuesHint(const QString &failure)
+{
+    return "The program could not record its folder and path in the registry of the Wine prefix and goes on "
+           "without them.\r\n\r\n"
+           + failure + " (Hint 22102)";
+}
+
+// The start hint shows in full at the bottom of the main menu, however long
+// it is, and never covers the headline or a start button.
+TEST(MainForm, StartHintIsSizedToItsText)
+{
+    TBackupAppMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QList<QWidget *> menu = {form.mainHeadlineLb, form.StartBackupBt, form.StartRestoreBt, form.startViewerBt,
+                                   form.StartAutoBackupBt};
+    QList<QRect> initial;
+    for (const QWidget *control : menu)
+        initial << control->geometry();
+
+    const QString busy = "The registry of the Wine prefix /home/anna/.wine is in use by running Windows programs. "
+                         "Close them (or run \"wineserver -k\") and try again.";
+    const struct
+    {
+        const char *name;
+        QString hint;
+    } cases[] = {
+        {"one line", "Nothing was recorded. (Hint 22102)"},
+        {"a busy prefix", StartValuesHint(busy)},
+        {"a long path", StartValuesHint(busy).replace("/home/anna/.wine", "/home/anna/" + QString("prefixes/").repeated(12))},
+        {"many lines", StartValuesHint(QString("The file cannot be written.\r\n").repeated(14))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form.ShowStartHint(c.hint);
+        const QLabel &hint = *form.startHintLb;
+        EXPECT_TRUE(hint.isVisibleTo(&form));
+        EXPECT_EQ(hint.text(), c.hint);
+        EXPECT_GE(hint.height(), hint.heightForWidth(hint.width()));
+        EXPECT_TRUE(form.mainPanel->rect().contains(hint.geometry())) << "inside the main panel";
+        EXPECT_TRUE(form.rect().contains(form.mainPanel->geometry().translated(form.framePanel->pos())));
+        EXPECT_GE(form.mainHeadlineLb->y(), 0);
+        for (const QWidget *control : menu)
+            EXPECT_FALSE(control->geometry().intersects(hint.geometry())) << control->objectName().toStdString();
+        EXPECT_FALSE(form.mainVersionLb->geometry().intersects(hint.geometry()));
+    }
+
+    form.ShowStartHint({});
+    EXPECT_FALSE(form.startHintLb->isVisibleTo(&form));
+    EXPECT_EQ(form.size(), QSize(640, 480));
+    for (int index = 0; index < menu.size(); ++index)
+        EXPECT_EQ(menu[index]->geometry(), initial[index]) << menu[index]->objectName().toStdString();
 }
 
 } // namespace

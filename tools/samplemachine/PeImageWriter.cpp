@@ -176,6 +176,34 @@ QByteArray ResourceSection(const QByteArray &versionData)
     return out.Data();
 }
 
+// The versions of the optional header: operating system, image, subsystem,
+// each major and minor, then the reserved Win32 version.
+void VersionFields(ByteWriter &out, quint16 system, quint16 systemMinor, quint16 image, quint16 imageMinor)
+{
+    out.U16(system);
+    out.U16(systemMinor);
+    out.U16(image);
+    out.U16(imageMinor);
+    out.U16(system);
+    out.U16(systemMinor);
+    out.U32(0);
+}
+
+void SectionHeader(ByteWriter &out, const QByteArray &name, quint32 size, quint32 rva, quint32 rawSize,
+                   quint32 rawOffset, quint32 characteristics)
+{
+    out.Bytes(name.leftJustified(8, '\0'));
+    out.U32(size);
+    out.U32(rva);
+    out.U32(rawSize);
+    out.U32(rawOffset);
+    out.U32(0); // relocations
+    out.U32(0); // line numbers
+    out.U16(0);
+    out.U16(0);
+    out.U32(characteristics);
+}
+
 } // namespace
 
 QByteArray MakeVersionedPeImage(const QString &version, const QString &fileDescription,
@@ -211,13 +239,7 @@ QByteArray MakeVersionedPeImage(const QString &version, const QString &fileDescr
     out.U32(0x00400000);   // image base
     out.U32(kSectionAlignment);
     out.U32(kFileAlignment);
-    out.U16(5); // operating system 5.1
-    out.U16(1);
-    out.U16(14); // image version 14.0
-    out.U16(0);
-    out.U16(5); // subsystem 5.1
-    out.U16(1);
-    out.U32(0);
+    VersionFields(out, 5, 1, 14, 0); // Windows XP, image version 14.0
     out.U32(kResourceRva + AlignUp(quint32(resources.size()), kSectionAlignment)); // size of image
     out.U32(kFileAlignment); // size of headers
     out.U32(0);              // checksum
@@ -235,19 +257,64 @@ QByteArray MakeVersionedPeImage(const QString &version, const QString &fileDescr
         out.U32(isResources ? quint32(resources.size()) : 0);
     }
     // The one section.
-    out.Bytes(QByteArray(".rsrc\0\0\0", 8));
-    out.U32(quint32(resources.size()));
-    out.U32(kResourceRva);
-    out.U32(rawSize);
-    out.U32(kFileAlignment);
-    out.U32(0);
-    out.U32(0);
-    out.U16(0);
-    out.U16(0);
-    out.U32(0x40000040); // initialised data, readable
+    SectionHeader(out, ".rsrc", quint32(resources.size()), kResourceRva, rawSize, kFileAlignment,
+                  0x40000040); // initialised data, readable
     out.PadTo(kFileAlignment);
     out.Bytes(resources);
     out.PadTo(kFileAlignment + rawSize);
+    return out.Data();
+}
+
+QByteArray MakeWinePlaceholderImage(bool isDll)
+{
+    constexpr quint32 peHeader = 0x80;
+    constexpr quint32 codeRva = 0x1000;
+    ByteWriter out;
+    out.Bytes("MZ");
+    out.PadTo(0x3C);
+    out.U32(peHeader);
+    out.Bytes("Wine placeholder DLL");
+    out.PadTo(peHeader);
+    out.Bytes(QByteArray("PE\0\0", 4));
+    // File header: x86-64, one section, the 240-byte optional header of PE32+.
+    out.U16(0x8664);
+    out.U16(1);
+    out.U32(0);
+    out.U32(0);
+    out.U32(0);
+    out.U16(240);
+    out.U16(isDll ? 0x2022 : 0x0022); // executable image, large addresses, DLL
+    // Optional header.
+    out.U16(0x020B);
+    out.U16(14);            // linker version 14.0
+    out.U32(kFileAlignment); // size of code
+    out.U32(0);
+    out.U32(0);
+    out.U32(0); // entry point: none, Wine never runs a placeholder
+    out.U32(codeRva);
+    const quint64 imageBase = isDll ? 0x180000000ull : 0x140000000ull;
+    out.U32(quint32(imageBase));
+    out.U32(quint32(imageBase >> 32));
+    out.U32(kSectionAlignment);
+    out.U32(kFileAlignment);
+    VersionFields(out, 6, 0, 0, 0); // Windows Vista
+    out.U32(codeRva + kSectionAlignment); // size of image
+    out.U32(kFileAlignment);               // size of headers
+    out.U32(0);                            // checksum
+    out.U16(3);                            // console
+    out.U16(0x0160); // relocatable, NX compatible, high-entropy addresses
+    for (quint32 reserveAndCommit : {0x00100000u, 0x00001000u, 0x00100000u, 0x00001000u}) {
+        out.U32(reserveAndCommit);
+        out.U32(0);
+    }
+    out.U32(0);  // loader flags
+    out.U32(16); // data directories, all empty
+    out.PadTo(out.Size() + 16 * 8);
+    SectionHeader(out, ".text", kFileAlignment, codeRva, kFileAlignment, kFileAlignment,
+                  0x60000020); // code, executable, readable
+    out.PadTo(kFileAlignment);
+    out.Bytes("\xC3"); // ret
+    out.PadTo(2 * kFileAlignment);
     return out.Data();
 }
 

@@ -12,4 +12,9 @@ namespace samplemachine {
 QByteArray MakeVersionedPeImage(const QString &version, const QString &fileDescription,
                                 const QString &originalFileName);
 
+// A 64-bit module (a DLL, or a program when isDll is false) that only stands
+// in for Wine's built-in module of the same name: its DOS stub carries Wine's
+// placeholder signature, so Wine's loader loads its own module instead.
+QByteArray MakeWinePlaceholderImage(bool isDll);
+
 } // namespace samplemachine

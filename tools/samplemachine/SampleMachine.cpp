@@ -3,6 +3,7 @@
 #include "platform/Prefix.h"
 #include "platform/SpecialFolders.h"
 #include "samplemachine/PeImageWriter.h"
+#include "samplemachine/WineAsWritten.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -374,8 +375,9 @@ bool Build(QString *error, const std::function<bool(MachineWriter &)> &fill)
     if (!platform::EnsurePrefix(error))
         return false;
     MachineWriter machine;
+    const bool readable = LetWineReadAsWritten(machine);
     const bool filled = fill(machine);
-    return machine.Commit(error) && filled;
+    return machine.Commit(error) && readable && filled;
 }
 
 } // namespace

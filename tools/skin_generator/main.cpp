@@ -351,6 +351,12 @@ std::vector<Picture> Artwork()
         {StatusDisabled, {16, 16}, "png", [](QPainter &p, QSize s) { StatusGlyph(p, s, QColor(0xdd, 0xe1, 0xe3), 0); }},
         {Logo, {65, 65}, "png", [](QPainter &p, QSize s) { Mark(p, QRectF(4, 2, s.width() - 8, s.height() - 4), Deep, Sun); }},
         {FirefoxProfiles, {32, 32}, "png", [](QPainter &p, QSize s) { BrowserProfiles(p, s); }},
+        {ODRMTableHeader, {1600, 30}, "png",
+         [](QPainter &p, QSize s) {
+             VerticalGradient(p, QRect(QPoint(0, 0), s), Qt::white, Light.darker(106));
+             p.fillRect(0, s.height() - 1, s.width(), 1, Accent);
+         }},
+        {ODRMLine, {1600, 1}, "png", [](QPainter &p, QSize s) { p.fillRect(QRect(QPoint(0, 0), s), Accent); }},
     };
 }
 

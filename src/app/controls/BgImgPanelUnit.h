@@ -3,7 +3,8 @@
 #include <QFrame>
 #include <QImage>
 
-// A panel that paints a picture, unscaled, at its top left corner.
+// A panel that paints a picture, unscaled, at its top left corner. Below a
+// picture shorter than the panel, its last row continues to the bottom.
 class TBgImgPanel : public QFrame
 {
     Q_OBJECT

@@ -41,6 +41,8 @@ inline constexpr const char *StatusFinished = "StatusGlyphFinished";
 inline constexpr const char *StatusDisabled = "StatusGlyphDisabled";
 inline constexpr const char *Logo = "KelLogo";
 inline constexpr const char *FirefoxProfiles = "FirefoxProfilesPicture";
+inline constexpr const char *ODRMTableHeader = "ODRMTableHeader";
+inline constexpr const char *ODRMLine = "ODRMLine";
 } // namespace SkinNames
 
 // A picture of the program's resources by name; a null image when it is missing.

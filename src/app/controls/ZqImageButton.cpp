@@ -72,6 +72,12 @@ void TZqImageButton::SetFonts()
     m_layoutHeight = 0;
 }
 
+void TZqImageButton::SetCaptionColourOver(const QColor &colour)
+{
+    m_captionColourOver = colour;
+    update();
+}
+
 void TZqImageButton::AdoptImageSize()
 {
     if (!m_imageNormal.isNull())
@@ -263,9 +269,12 @@ void TZqImageButton::paintEvent(QPaintEvent *)
         QPainter painter(&canvas);
         painter.setFont(font());
         QRect captionRect = placement.caption;
+        const TPicture picture = CurrentPicture();
         if (disabled) {
             captionRect.translate(1, 1);
             painter.setPen(QColor(128, 128, 128));
+        } else if ((picture == TPicture::Over || picture == TPicture::Down) && m_captionColourOver.isValid()) {
+            painter.setPen(m_captionColourOver);
         } else {
             painter.setPen(palette().color(QPalette::ButtonText));
         }

@@ -3,6 +3,7 @@
 #include "app/controls/ButtonImaging.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QImage>
 
 // A focusable button that paints itself from a picture per state, with an
@@ -41,6 +42,10 @@ public:
     void SetDefault(bool value);
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result) { m_modalResult = result; }
+    // The caption's colour over the hover and down pictures; without one the
+    // caption keeps the palette's ButtonText there too.
+    QColor CaptionColourOver() const { return m_captionColourOver; }
+    void SetCaptionColourOver(const QColor &colour);
     bool TabStop() const { return focusPolicy() == Qt::StrongFocus; }
     void SetTabStop(bool tabStop);
 
@@ -88,6 +93,7 @@ private:
     QImage m_imageDown;
     QImage m_imageDisabled;
     QImage m_glyph;
+    QColor m_captionColourOver;
     int m_numGlyphs = 1;
     ButtonImaging::TGlyphLayout m_layout = ButtonImaging::TGlyphLayout::Left;
     int m_margin = -1;

@@ -1,5 +1,6 @@
 #include "app/forms/OLDataSelection1FrameUnit.h"
 
+#include "app/controls/WordWrapCheckBox.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QCheckBox>
@@ -51,13 +52,19 @@ const TGroup Groups[] = {
 
 constexpr int AccountIndexes[] = {1, 2, 3, 10, 14};
 
+// The texts are captions with "&&" for an ampersand; these boxes show theirs as written.
+QString CaptionText(int id)
+{
+    return GlobalString(id).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 } // namespace
 
 TOLDataSelection1Frame::TOLDataSelection1Frame(QWidget *parent) : TDataSelectionFrame(parent)
 {
     setObjectName(QStringLiteral("OLDataSelection1Frame"));
     for (const TBoxRow &row : BoxRows) {
-        auto *box = new QCheckBox(this);
+        auto *box = new TWordWrapCheckBox(QString(), this);
         box->setObjectName(QString::fromLatin1(row.Name));
         m_boxes[row.Index] = box;
     }
@@ -113,9 +120,9 @@ void TOLDataSelection1Frame::ApplyTexts()
 {
     TDataSelectionFrame::ApplyTexts();
     for (const TBoxRow &row : BoxRows)
-        m_boxes[row.Index]->setText(GlobalString(row.TextId));
+        m_boxes[row.Index]->setText(CaptionText(row.TextId));
     for (std::size_t group = 0; group < m_groupLabels.size(); ++group)
-        m_groupLabels[group]->setText(GlobalString(Groups[group].TextId));
+        m_groupLabels[group]->setText(CaptionText(Groups[group].TextId));
 }
 
 void TOLDataSelection1Frame::EnableAccountCategories(bool enable)
@@ -131,9 +138,9 @@ void TOLDataSelection1Frame::EnableAccountCategories(bool enable)
 void TOLDataSelection1Frame::SetVersionCaptions(TWindowsVersion windowsVersion, TOfficeVersion officeVersion)
 {
     const bool vistaOrLater = windowsVersion >= wvVista;
-    m_boxes[7]->setText(GlobalString(vistaOrLater ? 10048 : 10025));
-    m_boxes[6]->setText(GlobalString(vistaOrLater ? 10029 : 10049));
-    m_boxes[18]->setText(GlobalString(vistaOrLater ? 10041 : 10050));
-    m_boxes[10]->setText(GlobalString(officeVersion >= ov2003 ? 22018 : 22017));
-    m_boxes[4]->setText(GlobalString(officeVersion >= ov2007 ? 10020 : 22035));
+    m_boxes[7]->setText(CaptionText(vistaOrLater ? 10048 : 10025));
+    m_boxes[6]->setText(CaptionText(vistaOrLater ? 10029 : 10049));
+    m_boxes[18]->setText(CaptionText(vistaOrLater ? 10041 : 10050));
+    m_boxes[10]->setText(CaptionText(officeVersion >= ov2003 ? 22018 : 22017));
+    m_boxes[4]->setText(CaptionText(officeVersion >= ov2007 ? 10020 : 22035));
 }

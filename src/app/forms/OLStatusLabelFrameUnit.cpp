@@ -63,5 +63,6 @@ void TOLStatusLabelFrame::BuildLabelList()
 void TOLStatusLabelFrame::ApplyTexts()
 {
     for (int index = 0; index < LabelTotal; ++index)
-        m_statusLabels[std::size_t(index)]->setText(GlobalString(LabelRows[index].TextId));
+        m_statusLabels[std::size_t(index)]->setText(
+            GlobalString(LabelRows[index].TextId).replace(QStringLiteral("&&"), QStringLiteral("&")));
 }

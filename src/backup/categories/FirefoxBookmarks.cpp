@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int FirefoxBookmarksCaption = 10010;
-constexpr int StaleDatabaseFileKept = 22400;
-constexpr int ProfileWithoutTarget = 22401;
+constexpr int StaleDatabaseFileKept = 22370;
+constexpr int ProfileWithoutTarget = 22371;
 
 const QString PlacesFile = QStringLiteral("places.sqlite");
 const QString HtmlFile = QStringLiteral("Bookmarks.html");

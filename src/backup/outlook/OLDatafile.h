@@ -52,3 +52,33 @@ struct TOlDataFileRestoreInfo
 };
 
 using TOlDataFileRestoreInfos = std::vector<TOlDataFileRestoreInfo>;
+
+// The texts of the data-file restore-mapping table, in the order the
+// translation hands them over.
+struct TODRMTexts
+{
+    QString DataFilesCaption;
+    QString ActionCaption;
+    QString TargetCaption;
+    QString PSTHeadline;
+    QString PSTDescription;
+    QString OSTHeadline;
+    QString OSTDescription;
+    QString DatabaseHeadline;
+    QString DatabaseDescription;
+    QString NoRestore;
+    QString Unzip;
+    QString Insert;
+    QString InsertAsDefault;
+    QString ReplaceExisting;
+    QString NoTargetFile;
+    QString SelectTargetFile;
+    // The numbered text shown when a row that overwrites has no file chosen.
+    qint32 IncompleteSelectionMessage = 0;
+    QString OriginalPathCaption;
+    QString FileSizeCaption;
+    QString CommentCaption;
+};
+
+// The table's texts from the program's numbered texts.
+TODRMTexts LoadODRMTexts();

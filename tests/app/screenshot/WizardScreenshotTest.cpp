@@ -95,6 +95,26 @@ TEST(Screenshot, MainWindowShowsItsArtwork)
     ExpectNear(shot.pixelColor(400, 5), LoadSkinPicture("MainTitleBar").pixelColor(400, 5), "title bar");
 }
 
+// The main window as a start leaves it that could not record its values:
+// the hint in full under the start buttons, the one under the mouse highlighted.
+TEST(Screenshot, MainWindowShowsTheStartHintInFull)
+{
+    TBackupAppMainForm form;
+    form.ShowStartHint("The program could not record its folder and path in the registry of the Wine prefix and goes "
+                       "on without them.\r\n\r\nThe registry of the Wine prefix /home/anna/.wine is in use by running "
+                       "Windows programs. Close them (or run \"wineserver -k\") and try again. (Hint 22102)");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseMove(form.StartRestoreBt);
+    QTest::qWait(50);
+    const QImage shot = Screenshot(form);
+    SaveArtefact(shot, QStringLiteral("main-window-start-hint.png"));
+    EXPECT_EQ(form.StartRestoreBt->CurrentPicture(), TZqImageButton::TPicture::Over);
+    const QLabel &hint = *form.startHintLb;
+    EXPECT_GE(hint.height(), hint.heightForWidth(hint.width()));
+    EXPECT_TRUE(form.rect().contains(hint.geometry().translated(hint.mapTo(&form, QPoint(0, 0)) - hint.pos())));
+}
+
 } // namespace
 
 namespace {

@@ -119,7 +119,8 @@ TEST(DataDriveRestore, NotebooksRecordedWhereARestoreMayNotWriteGoToTheDocuments
     QFile::remove(platform::HostPath(onHost + QStringLiteral("Host.one")));
 
     fixtures::SampleMachine target(samplemachine::MachineKind::Empty);
-    QDir().mkpath(target.Prefix().HostPath(QStringLiteral("drive_c/windows/system32")));
+    const QDir systemFolder(target.Prefix().HostPath(QStringLiteral("drive_c/windows/system32")));
+    const QStringList systemFiles = systemFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const auto outlook = FindOutlook();
     TAppProfile &home = ProfileNamed(*outlook, QString::fromUtf16(samplemachine::EmptyProfile));
     OutlookBackupReader reader;
@@ -146,7 +147,7 @@ TEST(DataDriveRestore, NotebooksRecordedWhereARestoreMayNotWriteGoToTheDocuments
                                                    "restored to \"%2\" instead")
                                         .arg(recorded, documents + restored + u'\\')))
             << report.toStdString();
-    EXPECT_TRUE(QDir(target.Prefix().HostPath(QStringLiteral("drive_c/windows/system32"))).isEmpty());
+    EXPECT_EQ(systemFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), systemFiles);
     EXPECT_FALSE(QFile::exists(host.filePath(QStringLiteral("Host/Host.one"))));
 }
 

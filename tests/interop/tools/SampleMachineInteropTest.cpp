@@ -1,20 +1,44 @@
 #include "fixtures/SampleMachine.h"
 #include "fixtures/WineRunner.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
 using fixtures::WineRunner;
 
-// Real Wine reads the registry the builder wrote through our store.
-TEST(SampleMachineInWine, RegQueryFindsTheProfilesAndOutlook)
+const QString Profiles = "HKCU\\" + QString::fromUtf16(samplemachine::ProfilesKey);
+
+qint64 FolderSize(const QString &folder)
 {
-    fixtures::SampleMachine machine;
-    const QString profiles = "HKCU\\" + QString::fromUtf16(samplemachine::ProfilesKey);
-    const WineRunner::Result listed = WineRunner::Wine({"reg", "query", profiles});
+    qint64 size = 0;
+    for (QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         files.hasNext();)
+        size += files.nextFileInfo().size();
+    return size;
+}
+
+class SampleMachineInWine : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_machine = std::make_unique<fixtures::SampleMachine>(); }
+    static void TearDownTestSuite() { s_machine.reset(); }
+
+    static QString PrefixPath() { return s_machine->Prefix().Path(); }
+
+    static inline std::unique_ptr<fixtures::SampleMachine> s_machine;
+};
+
+// Real Wine reads the registry the builder wrote through our store.
+TEST_F(SampleMachineInWine, RegQueryFindsTheProfilesAndOutlook)
+{
+    const WineRunner::Result listed = WineRunner::Wine({"reg", "query", Profiles});
     if (!listed.started)
         GTEST_SKIP() << "Wine cannot start here";
     ASSERT_EQ(listed.exitCode, 0) << listed.output.toStdString();
@@ -30,9 +54,31 @@ TEST(SampleMachineInWine, RegQueryFindsTheProfilesAndOutlook)
     EXPECT_TRUE(appPath.output.contains(QString::fromUtf16(samplemachine::OutlookExePath))) << appPath.output.toStdString();
 
     const WineRunner::Result account = WineRunner::Wine(
-        {"reg", "query", profiles + "\\Outlook\\" + QString::fromUtf16(samplemachine::AccountsSection) + "\\00000003",
+        {"reg", "query", Profiles + "\\Outlook\\" + QString::fromUtf16(samplemachine::AccountsSection) + "\\00000003",
          "/v", "MAPI Provider"});
     EXPECT_TRUE(account.output.contains("REG_DWORD    0x5")) << account.output.toStdString();
+}
+
+// The README's check reads the machine as it is: Wine neither updates the
+// prefix (which fills it with hundreds of megabytes of system files) nor
+// complains about it; only its registry files gain Wine's own keys.
+TEST_F(SampleMachineInWine, RegQueryLeavesTheMachineAsItWas)
+{
+    const qint64 before = FolderSize(PrefixPath());
+    const WineRunner::Result listed = WineRunner::Wine({"reg", "query", Profiles});
+    if (!listed.started)
+        GTEST_SKIP() << "Wine cannot start here";
+    ASSERT_EQ(listed.exitCode, 0) << listed.output.toStdString();
+    EXPECT_TRUE(listed.output.contains("HKEY_CURRENT_USER\\" + QString::fromUtf16(samplemachine::ProfilesKey)
+                                       + "\\Outlook"))
+        << listed.output.toStdString();
+    EXPECT_FALSE(listed.output.contains("has been updated")) << listed.output.toStdString();
+
+    const qint64 after = FolderSize(PrefixPath());
+    EXPECT_LT(after - before, 256 * 1024) << "from " << before << " to " << after << " bytes";
+    QFile stamp(PrefixPath() + "/.update-timestamp");
+    ASSERT_TRUE(stamp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stamp.readAll(), "disable\n");
 }
 
 } // namespace

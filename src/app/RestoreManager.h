@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/BackupProcessManager.h"
+#include "app/controls/ZqWizard.h"
+#include "platform/Exception.h"
+
+#include <QString>
+
+#include <memory>
+
+class QComboBox;
+class TBackupFileReader;
+class TOLDataSelection1Frame;
+class TZqLabeledComboBox;
+class TZqLabeledFolderSelectionComboBox;
+
+// Drives the restore wizard: the user picks a backup file and a target
+// profile, the categories to restore, confirms, and the backup file loader
+// restores them into the profile.
+class TRestoreManager : public TBackupProcessManager
+{
+    Q_OBJECT
+
+public:
+    TRestoreManager(TBackupAppManager &owner, TZqWizard *wizard);
+    ~TRestoreManager() override;
+
+    virtual void FillProfileList();
+    virtual void FillBackupFileList();
+    // Opens the chosen backup, asks its password and shows its categories;
+    // False, after telling the user why, when it cannot be restored here.
+    virtual bool OpenBackupFile();
+    virtual bool IsSameTargetApplication(const QString &appID) const;
+    // Frees the reader when it is the manager's and makes a new, empty one.
+    virtual void CreateBackupFileReader();
+    virtual void PrepareRestoreCategories();
+    // A backup the viewer opened: its reader stays the viewer's. Only while
+    // the first page is shown.
+    virtual void SelectBackupFile(TBackupFileReader *reader);
+    // A backup named on the command line.
+    virtual void OpenBackupFileByName(const QString &path);
+
+    void EnableWizardButtons() override;
+    bool CanLeavePage() override;
+    bool CanCancel() override;
+    bool CanFinish() override;
+    void BindEvents() override;
+    void PageControlClick(QObject *sender) override;
+    void RunProcess() override;
+    void ShowProfileCategories() override;
+    void ResetCompletePage() override;
+    void ProcessorStatusChange(quint8 oldStatus, quint8 newStatus) override;
+    void ProcessorCategoryChange(const QString &oldCategoryID, const QString &newCategoryID) override;
+
+    TBackupFileReader *Reader() const { return m_reader; }
+    TAppProfile *TargetProfile() const { return m_targetProfile; }
+    const QString &TempFolder() const { return m_tempFolder; }
+    // The folder of the folder box followed by the chosen file's name.
+    QString BackupPath() const;
+
+protected:
+    void CreateProcessor() override;
+    void BindControls() override;
+    std::unique_ptr<TBackupProcessingInfo> CreateProcessingInfo() override;
+    void ShowErrorReport() override;
+    void ShowWarningReport() override;
+    void PrepareRun() override {}
+
+    // Hands the manager a reader it owns.
+    void SetOwnedReader(std::unique_ptr<TBackupFileReader> reader);
+    // The control of the restore wizard of that name; asserts that it exists.
+    template <class Control>
+    Control *Find(const char *name) const;
+    // The first page's checks; `quiet` leaves out the messages about the
+    // profile and a missing file.
+    bool CheckBackupSelection(bool quiet);
+
+    TZqLabeledFolderSelectionComboBox *m_pathEdit = nullptr;
+    TZqLabeledComboBox *m_backupFileCB = nullptr;
+    TZqLabeledComboBox *m_targetProfileCB = nullptr;
+    TOLDataSelection1Frame *m_dataSelectionFrame = nullptr;
+
+private:
+    void UseReader(TBackupFileReader *reader);
+    bool AskPassword();
+    void ShowReport(int headId, const QStringList &body);
+    bool TakeTargetProfile(bool quiet);
+    // The folder for temporary files exists or can be made; else tells the user.
+    bool CheckTempFolder() const;
+    bool IsFirstPageShown() const;
+    void SelectBackupFileEntry(const QString &fileName);
+
+    TBackupFileReader *m_reader = nullptr;
+    std::unique_ptr<TBackupFileReader> m_ownedReader;
+    TAppProfile *m_targetProfile = nullptr;
+    QString m_tempFolder;
+    bool m_eventsBound = false;
+};
+
+template <class Control>
+Control *TRestoreManager::Find(const char *name) const
+{
+    auto *control = Wizard()->findChild<Control *>(QLatin1String(name));
+    ZqAssert(control != nullptr, QStringLiteral("Control not found: ") + QLatin1String(name));
+    return control;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/BackupAppMainForm.h"
+#include "app/controls/ZqKelWizard.h"
+
+#include <QStringList>
+
+class QDialog;
+
+// Drives the main window's restore wizard as a user does: clicks, choices
+// and the modal dialogs it opens.
+class RestoreWizardDriver
+{
+public:
+    explicit RestoreWizardDriver(TBackupAppMainForm &form) : m_form(form) {}
+
+    TZqKelWizard &Wizard() const { return *m_form.RestoreWizard; }
+    template <class T>
+    T *Child(const char *name) const
+    {
+        return Wizard().findChild<T *>(QLatin1String(name));
+    }
+
+    bool Shown() const { return Wizard().isVisible(); }
+    QString PageName() const;
+
+    // The main menu's restore button.
+    void Start();
+    // The folder as the folder button chooses it.
+    void ChooseFolder(const QString &folder);
+    void Next();
+    // Next on the first page, answering the password dialog with each
+    // password in turn until it closes.
+    void NextWithPasswords(const QStringList &passwords);
+    // Picks the quick-select entry of that text on the data-file page by typing it.
+    void QuickSelect(const QString &entry);
+    void Finish();
+    void Cancel();
+
+private:
+    TBackupAppMainForm &m_form;
+};

@@ -1,0 +1,296 @@
+#include "app/BackupAppMainForm.h"
+#include "app/BackupAppManager.h"
+#include "app/OLRestoreManager.h"
+#include "app/OptionsManager.h"
+#include "app/StartApplication.h"
+#include "app/controls/ZqKelWizard.h"
+#include "app/controls/ZqLabeldFolderSelectionComboBox.h"
+#include "app/controls/ZqLabeledComboBox.h"
+#include "app/forms/ODRMUnit.h"
+#include "backup/AppProfile.h"
+#include "backup/BackupCategory.h"
+#include "backup/BackupFileCreator.h"
+#include "backup/outlook/OLDataFiles.h"
+#include "backup/outlook/OutlookApplication.h"
+#include "backup/outlook/OutlookBackup.h"
+#include "fixtures/FakeOutlook.h"
+#include "fixtures/RecordingInteraction.h"
+#include "fixtures/SampleMachine.h"
+#include "fixtures/WineRunner.h"
+#include "functions/ZqCommonFunctions.h"
+#include "functions/ZqFileFunctions.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqRegistryFunctions.h"
+#include "platform/Paths.h"
+#include "app/restore/RestoreWizardDriver.h"
+#include "app/screenshot/ScreenshotSupport.h"
+#include "samplemachine/SampleMachine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+const QString Password = QStringLiteral("Sommer 2024!");
+const QString SourceProfile = QString::fromUtf16(samplemachine::DefaultProfile);
+const QString TargetProfile = QString::fromUtf16(samplemachine::EmptyProfile);
+
+QByteArray ReadFile(const QString &windowsPath)
+{
+    QFile file(platform::HostPath(windowsPath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A backup of the sample machine's default profile, every category with
+// data, as the backup wizard writes it; with its files' bytes.
+struct SampleBackup
+{
+    QString file;
+    std::map<QString, QByteArray> bytesBySource;
+};
+
+SampleBackup WriteSampleBackup(const QString &folder, const QString &password,
+                               const QString &fileName = QStringLiteral("Outlook.kel"), const QString &appID = {})
+{
+    const auto outlook = outlooktest::FindOutlook();
+    TAppProfile &profile = outlooktest::ProfileNamed(*outlook, SourceProfile);
+    auto info = std::make_unique<TBackupCreationInfo>();
+    info->TargetFolder = AddTrailingBackslash(platform::WindowsPath(folder));
+    info->TempFolder = info->TargetFolder;
+    info->FileName = fileName;
+    info->Password = password;
+    info->BasicInfo = {outlook->AppName(), outlook->AppID(), outlook->Version(),
+                       TVersion::CreateFromText(QStringLiteral("2.1.0.25")), QStringLiteral("Kel"),
+                       GetWindowsVersion(), platform::Now(), QString()};
+    if (!appID.isEmpty())
+        info->BasicInfo.SourceAppID = appID;
+    info->SourceProfile = {profile.Name(), profile.ID(), profile.StoreRoot(), profile.IsDefault()};
+    for (int index = 0; index < profile.CategoryCount(); ++index) {
+        TBackupCategory *category = profile.GetCategory(index);
+        info->Categories.push_back(category && category->HasFiles() ? category : nullptr);
+    }
+    SampleBackup backup;
+    backup.file = info->TargetFolder + info->FileName;
+    auto creator = TBackupFileProcessor::CreateWithInfo<TBackupFileCreator>(std::move(info));
+    creator->Execute();
+    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::Finished);
+    for (const TZipInfo &record : creator->PlannedFiles())
+        backup.bytesBySource[record.SourcePath] = ReadFile(record.SourcePath);
+    return backup;
+}
+
+// The restore wizard on the empty twin of the sample machine, opened from
+// the main window; the backups of the sample machine are made once.
+class RestoreWizard : public testing::Test
+{
+public:
+    static QString Backup() { return s_backup.file; }
+    static QString OtherApplication() { return s_otherApplication; }
+
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<QTemporaryDir>();
+        fixtures::SampleMachine sample;
+        QDir(s_folder->path()).mkpath(QStringLiteral("backups"));
+        s_backup = WriteSampleBackup(s_folder->filePath(QStringLiteral("backups")), Password);
+        QDir(s_folder->path()).mkpath(QStringLiteral("other"));
+        s_otherApplication = WriteSampleBackup(s_folder->filePath(QStringLiteral("other")), QString(),
+                                               QStringLiteral("Thunderbird.kel"), QStringLiteral("Thunderbird"))
+                                 .file;
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    void SetUp() override
+    {
+        m_target.Prefix().WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
+        m_app = StartApplication(m_form, {m_target.Prefix().HostPath("drive_c/Program Files/Serravel/serravel.exe")});
+        m_user.shownIds.clear();
+    }
+
+    void TearDown() override { m_app.reset(); }
+
+    fixtures::SampleMachine m_target{samplemachine::MachineKind::Empty};
+    fixtures::ScopedRecording m_recording;
+    fixtures::RecordingInteraction &m_user = m_recording.recorder();
+    TBackupAppMainForm m_form;
+    std::unique_ptr<TBackupAppManager> m_app;
+    RestoreWizardDriver m_wizard{m_form};
+
+    static inline std::unique_ptr<QTemporaryDir> s_folder;
+    static inline SampleBackup s_backup;
+    static inline QString s_otherApplication;
+};
+
+TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
+{
+    fixtures::ScopedFakeOutlook outlook(QString::fromUtf16(samplemachine::ProfilesKey) + u'\\' + TargetProfile);
+    m_wizard.Start();
+    ASSERT_TRUE(m_wizard.Shown());
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    EXPECT_EQ(m_wizard.Child<QComboBox>("loadBackupFileCB")->currentText(), QStringLiteral("Outlook.kel"));
+    EXPECT_EQ(m_wizard.Child<QComboBox>("loadTargetProfileCB")->currentText(), TargetProfile);
+
+    // A wrong password is refused once; the right one opens the backup.
+    m_wizard.NextWithPasswords({QStringLiteral("wrong"), Password});
+    EXPECT_EQ(m_user.shownIds, QList<int>{2768});
+    ASSERT_EQ(m_wizard.PageName(), "loadDatafileSelectionPage");
+
+    m_wizard.QuickSelect(QStringLiteral("Insert into Outlook"));
+    m_wizard.Next();
+    ASSERT_EQ(m_wizard.PageName(), "loadDataSelectionPage");
+    m_wizard.Next();
+    ASSERT_EQ(m_wizard.PageName(), "loadCompletePage");
+
+    m_user.shownIds.clear();
+    m_wizard.Finish();
+    EXPECT_EQ(m_user.shownIds, (QList<int>{10305, 10091})) << m_user.messages.join(u'\n').toStdString();
+    EXPECT_FALSE(m_wizard.Shown());
+
+    // Every data file in the default restore folder, every other file at its place.
+    const auto *manager = static_cast<TOLRestoreManager *>(m_app->RestoreManager());
+    const auto *dataFiles = dynamic_cast<TOLDataFiles *>(manager->Profile()->GetCategory(0));
+    ASSERT_TRUE(dataFiles);
+    ASSERT_FALSE(dataFiles->RestoreInfos().empty());
+    const QString restoreFolder = AddTrailingBackslash(m_app->OptionsManager()->Options().Backup.DefaultRestoreFolder);
+    for (const TOlDataFileRestoreInfo &decision : dataFiles->RestoreInfos()) {
+        // A database travels as several files; its row names them together.
+        if (decision.DataFile->FileType == TOLDataFile::Database)
+            continue;
+        const auto backedUp = s_backup.bytesBySource.find(decision.DataFile->SystemPath);
+        ASSERT_NE(backedUp, s_backup.bytesBySource.end()) << decision.DataFile->SystemPath.toStdString();
+        EXPECT_EQ(ExtractFilePath(decision.TargetPath), restoreFolder);
+        EXPECT_EQ(ReadFile(decision.TargetPath).toStdString(), backedUp->second.toStdString())
+            << decision.TargetPath.toStdString();
+        if (decision.DataFile->FileType == TOLDataFile::PersonalFolders)
+            EXPECT_TRUE(outlook.state().addedStores.contains(decision.TargetPath)) << decision.TargetPath.toStdString();
+    }
+    int unchangedPlaces = 0;
+    for (const auto &[source, bytes] : s_backup.bytesBySource) {
+        if (source.contains(QStringLiteral("Outlook\\"), Qt::CaseInsensitive) &&
+            source.endsWith(QStringLiteral(".nk2"), Qt::CaseInsensitive)) {
+            EXPECT_EQ(ReadFile(source).toStdString(), bytes.toStdString()) << source.toStdString();
+            ++unchangedPlaces;
+        }
+    }
+    EXPECT_GT(unchangedPlaces, 0);
+}
+
+TEST_F(RestoreWizard, FolderWithoutBackupsLeavesNextDisabled)
+{
+    QTemporaryDir empty;
+    m_wizard.Start();
+    m_wizard.ChooseFolder(platform::WindowsPath(empty.path()));
+    const auto *files = m_wizard.Child<QComboBox>("loadBackupFileCB");
+    EXPECT_EQ(files->currentText(), QStringLiteral("No backup file found!"));
+    EXPECT_FALSE(files->isEnabled());
+    EXPECT_FALSE(m_wizard.Wizard().NextButton()->isEnabled());
+
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    EXPECT_TRUE(files->isEnabled());
+    EXPECT_TRUE(m_wizard.Wizard().NextButton()->isEnabled());
+}
+
+TEST_F(RestoreWizard, FirefoxBookmarksAreLeftOutWithoutFirefoxHere)
+{
+    QDir(platform::HostPath(GetAppDataFolder() + QStringLiteral("Mozilla"))).removeRecursively();
+    m_wizard.Start();
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    m_wizard.NextWithPasswords({Password});
+    m_wizard.Next();
+    ASSERT_EQ(m_wizard.PageName(), "loadDataSelectionPage");
+    auto *firefox = m_wizard.Child<QCheckBox>("FirefoxBMCB");
+    ASSERT_TRUE(firefox->isChecked());
+    m_user.shownIds.clear();
+    m_wizard.Next();
+    EXPECT_EQ(m_user.shownIds, QList<int>{10306});
+    EXPECT_FALSE(firefox->isChecked());
+    EXPECT_EQ(m_wizard.PageName(), "loadCompletePage");
+}
+
+void SaveScreenshot(QWidget &window, const QString &fileName)
+{
+    EXPECT_FALSE(SaveArtefact(Screenshot(window), fileName).isEmpty());
+}
+
+TEST_F(RestoreWizard, ScreenshotOfEveryPage)
+{
+    m_wizard.Start();
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    SaveScreenshot(m_form, QStringLiteral("restore-1-backup-selection.png"));
+    m_wizard.NextWithPasswords({Password});
+    SaveScreenshot(m_form, QStringLiteral("restore-2-data-files.png"));
+    m_wizard.Next();
+    SaveScreenshot(m_form, QStringLiteral("restore-3-categories.png"));
+    m_wizard.Next();
+    SaveScreenshot(m_form, QStringLiteral("restore-4-complete.png"));
+    EXPECT_EQ(m_wizard.PageName(), "loadCompletePage");
+}
+
+// A backup the first page refuses, and the error that says why.
+struct RefusedBackup
+{
+    const char *name;
+    // Makes the file in the folder; returns its name.
+    std::function<QString(const QString &folder)> make;
+    int error;
+};
+
+QString CopyOf(const QString &source, const QString &folder, const QString &name, qint64 keep)
+{
+    QFile in(platform::HostPath(source));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile out(QDir(folder).filePath(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(in.read(keep < 0 ? in.size() : keep));
+    return name;
+}
+
+class RefusedBackups : public RestoreWizard, public testing::WithParamInterface<RefusedBackup>
+{
+};
+
+TEST_P(RefusedBackups, KeepTheWizardOnTheFirstPage)
+{
+    QTemporaryDir folder;
+    const QString name = GetParam().make(folder.path());
+    m_wizard.Start();
+    m_wizard.ChooseFolder(platform::WindowsPath(folder.path()));
+    ASSERT_EQ(m_wizard.Child<QComboBox>("loadBackupFileCB")->currentText(), name);
+    m_wizard.NextWithPasswords({});
+    EXPECT_EQ(m_user.shownIds, QList<int>{GetParam().error}) << m_user.boxes.value(0).text.toStdString();
+    EXPECT_EQ(m_wizard.PageName(), "loadBackupSelectionPage");
+}
+
+const RefusedBackup RefusedBackupCases[] = {
+    {"OtherApplication",
+     [](const QString &folder) {
+         return CopyOf(RestoreWizard::OtherApplication(), folder, QStringLiteral("Thunderbird.kel"), -1);
+     },
+     10315},
+    {"NotAnArchive",
+     [](const QString &folder) {
+         QFile file(QDir(folder).filePath(QStringLiteral("Notes.kel")));
+         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write("These are notes, not a backup.");
+         return QStringLiteral("Notes.kel");
+     },
+     10304},
+};
+
+INSTANTIATE_TEST_SUITE_P(FirstPage, RefusedBackups, testing::ValuesIn(RefusedBackupCases),
+                         [](const testing::TestParamInfo<RefusedBackup> &info) { return std::string(info.param.name); });
+
+} // namespace
