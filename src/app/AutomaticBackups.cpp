@@ -344,8 +344,10 @@ void TBackupManager::CountRun()
 
 void TBackupManager::EndSilentRun()
 {
-    if (m_mode != bmAutomatic) // a check during the run ended it already
+    if (m_mode != bmAutomatic) { // a check at the start of the run failed and said why
+        Owner().EndAutomaticRun(m_silentFailure.value_or(TAutomaticRunStatus::CheckFailed));
         return;
+    }
     const TAutomaticRunStatus status = m_runEndStatus ? AutomaticRunStatusOfProcessor(*m_runEndStatus)
                                                       : TAutomaticRunStatus::Cancelled;
     if (status != TAutomaticRunStatus::Succeeded) {

@@ -23,6 +23,7 @@ namespace {
 using platform::RegistryValue;
 using platform::RootKey;
 
+constexpr int AutomaticBackupFailed = 10276;
 constexpr int AutomaticBackupDone = 10277;
 constexpr int RunningQuestion = 10278;
 constexpr int ProfileNotFound = 10281;
@@ -64,10 +65,11 @@ protected:
     fixtures::RecordingInteraction &User() { return m_recording.recorder(); }
     TBackupAppManager &Manager() { return *m_manager; }
 
-    QString Nightly(const QString &profileID = QStringLiteral("Outlook"), const QStringList &dataFiles = {})
+    QString Nightly(const QString &profileID = QStringLiteral("Outlook"), const QStringList &dataFiles = {},
+                    const QString &targetFolder = QStringLiteral("C:\\Backups\\"))
     {
-        return autobackup::WriteParameterFile(Prefix().HostPath("drive_c/Jobs/Nightly.kep"), profileID,
-                                              QStringLiteral("C:\\Backups\\"), QStringLiteral("Nightly"), dataFiles);
+        return autobackup::WriteParameterFile(Prefix().HostPath("drive_c/Jobs/Nightly.kep"), profileID, targetFolder,
+                                              QStringLiteral("Nightly"), dataFiles);
     }
 
     void SetValue(const QString &key, const QString &name, const RegistryValue &value)
@@ -145,13 +147,18 @@ TEST_F(AutomaticBackup, FailuresEndTheRunWithTheirStatus)
         const char *name;
         QString profileID;
         QStringList dataFiles;
+        QString targetFolder;
         int message;
         TAutomaticRunStatus status;
     };
     const QString missing = QStringLiteral("C:\\Moved\\Outlook.pst");
+    Prefix().WithFile("drive_c/Blocker", "a file where a folder should be");
     const Case cases[] = {
-        {"deleted profile", QStringLiteral("Deleted"), {}, ProfileNotFound, TAutomaticRunStatus::ProfileMissing},
-        {"missing data file", QStringLiteral("Outlook"), {missing}, DataFilesMissing,
+        {"deleted profile", QStringLiteral("Deleted"), {}, QStringLiteral("C:\\Backups\\"), ProfileNotFound,
+         TAutomaticRunStatus::ProfileMissing},
+        {"target folder that cannot be made", QStringLiteral("Outlook"), {}, QStringLiteral("C:\\Blocker\\Backups\\"),
+         AutomaticBackupFailed, TAutomaticRunStatus::CheckFailed},
+        {"missing data file", QStringLiteral("Outlook"), {missing}, QStringLiteral("C:\\Backups\\"), DataFilesMissing,
          TAutomaticRunStatus::DataFilesMissing},
     };
     for (const Case &c : cases) {
@@ -159,7 +166,7 @@ TEST_F(AutomaticBackup, FailuresEndTheRunWithTheirStatus)
         m_manager.reset();
         User().shownIds.clear();
         User().boxes.clear();
-        const QString parameterFile = Nightly(c.profileID, c.dataFiles);
+        const QString parameterFile = Nightly(c.profileID, c.dataFiles, c.targetFolder);
 
         Start(parameterFile);
 
