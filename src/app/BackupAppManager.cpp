@@ -10,6 +10,7 @@
 #include "app/controls/BgImgPanelUnit.h"
 #include "app/dialogs/InfoScreenFormUnit.h"
 #include "app/forms/ViewerPanel.h"
+#include "backup/BackupFileReader.h"
 #include "backup/BackupTargetApplication.h"
 #include "backup/ParameterFile.h"
 #include "functions/ZqCommonFunctions.h"
@@ -103,6 +104,7 @@ void TBackupAppManager::Run()
     SetIdentity();
     WriteStartValues();
     CreateSubManagers();
+    ConnectViewerToRestore();
     m_startMode = StartModeOf(m_arguments.value(1));
     m_targetUnusable = false;
     CheckWindowsVersion();
@@ -264,6 +266,18 @@ void TBackupAppManager::CreateSubManagers()
     m_updateManager = std::make_unique<TUpdateManager>(*this);
     m_targetApplication = TBackupTargetApplication::Create();
     m_viewerManager = std::make_unique<TViewerManager>(*this);
+}
+
+void TBackupAppManager::ConnectViewerToRestore()
+{
+    if (!m_viewerManager || !m_restoreManager)
+        return;
+    m_viewerManager->SetRestoreHandOver([this](std::unique_ptr<TBackupFileReader> &reader) {
+        if (!m_restoreManager || !m_restoreManager->StartWizard())
+            return false;
+        m_restoreManager->SelectBackupFile(std::move(reader));
+        return true;
+    });
 }
 
 bool TBackupAppManager::CheckWindowsVersion()

@@ -155,6 +155,9 @@ private:
     // A parameter file on the command line: loads it, waits for the start
     // delay, minimises the program and runs the automatic backup.
     void StartAutomaticBackup();
+    // The viewer's restore button starts the restore wizard with the shown
+    // backup; the wizard takes its reader over.
+    void ConnectViewerToRestore();
     void OfferUpdateSearch();
 
     QStringList m_arguments;

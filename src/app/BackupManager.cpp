@@ -8,6 +8,7 @@
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqWizard.h"
+#include "app/dialogs/ReportDlg.h"
 #include "app/forms/BackupWizardPages.h"
 #include "app/forms/OLDataSelection1FrameUnit.h"
 #include "app/forms/OLStatusLabelFrameUnit.h"
@@ -67,16 +68,16 @@ const QString ProfilePageType = QStringLiteral("ProfileSelection");
 const QString CategoryPageType = QStringLiteral("CategorySelection");
 const QString PFCEPageType = QStringLiteral("PFCEPage");
 
-// The lines of a run's report: texts wrapped to the report's width, lists as they are.
+// A run's report window: texts wrapped to the report's width, lists as they are.
 class TRunReport
 {
 public:
-    void AddWrappedText(const QString &text) { m_lines << text; }
-    void AddLines(const QStringList &lines) { m_lines << lines; }
-    void Show() const { platform::Interaction().ShowMessage(m_lines.join(QStringLiteral("\r\n"))); }
+    void AddWrappedText(const QString &text) { m_dialog.AddWrappedText(text); }
+    void AddLines(const QStringList &lines) { m_dialog.AddLines(lines); }
+    void Show() { m_dialog.Execute(QString()); }
 
 private:
-    QStringList m_lines;
+    TReportDlg m_dialog;
 };
 
 bool FolderExists(const QString &folder)

@@ -3,7 +3,7 @@
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
 #include "app/OptionsManager.h"
-#include "app/RestoreDialogs.h"
+#include "app/dialogs/ChooseFirefoxProfilesDlgUnit.h"
 #include "app/forms/ODRMUnit.h"
 #include "app/forms/OLDataSelection1FrameUnit.h"
 #include "backup/BackupFileReader.h"
@@ -72,7 +72,7 @@ void TOLRestoreManager::PageControlClick(QObject *sender)
 
 void TOLRestoreManager::CreateBackupFileReader()
 {
-    SetOwnedReader(std::make_unique<TOLBackupFileReader>());
+    SetReader(std::make_unique<TOLBackupFileReader>());
 }
 
 TOLDataFiles *TOLRestoreManager::BackupDataFiles() const
@@ -171,7 +171,7 @@ bool TOLRestoreManager::AssignFirefox()
     const QStringList backedUp = backup->GetProfileNames();
     const QStringList existing = here->GetProfileNames();
     if (backedUp.size() > 1 || existing.size() > 1)
-        return AssignFirefoxProfiles(backedUp, existing, m_firefoxAssignment, Owner().MainForm());
+        return TChooseFirefoxProfilesDlg(Owner().MainForm()).Execute(backedUp, existing, m_firefoxAssignment);
     m_firefoxAssignment = {0};
     return true;
 }

@@ -3,10 +3,11 @@
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
 #include "app/OptionsManager.h"
-#include "app/RestoreDialogs.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqWizard.h"
+#include "app/dialogs/ReportDlg.h"
+#include "app/dialogs/ZipPasswordDlgUnit.h"
 #include "app/forms/ODRMModel.h"
 #include "app/forms/OLDataSelection1FrameUnit.h"
 #include "app/forms/OLStatusLabelFrameUnit.h"
@@ -182,26 +183,16 @@ void TRestoreManager::OpenBackupFileByName(const QString &name)
     SelectBackupFileEntry(path.mid(ExtractFilePath(path).size()));
 }
 
-void TRestoreManager::SetOwnedReader(std::unique_ptr<TBackupFileReader> reader)
+void TRestoreManager::SetReader(std::unique_ptr<TBackupFileReader> reader)
 {
     if (Profile() && m_reader && Profile() == m_reader->Profile())
         SetProfile(nullptr);
-    m_ownedReader = std::move(reader);
-    m_reader = m_ownedReader.get();
-}
-
-void TRestoreManager::UseReader(TBackupFileReader *reader)
-{
-    if (Profile() && m_reader && Profile() == m_reader->Profile())
-        SetProfile(nullptr);
-    m_reader = reader;
-    if (m_ownedReader.get() != reader)
-        m_ownedReader.reset();
+    m_reader = std::move(reader);
 }
 
 void TRestoreManager::CreateBackupFileReader()
 {
-    SetOwnedReader(nullptr);
+    SetReader(nullptr);
 }
 
 bool TRestoreManager::IsFirstPageShown() const
@@ -210,18 +201,17 @@ bool TRestoreManager::IsFirstPageShown() const
     return page && page->WizardIndex() == 0;
 }
 
-void TRestoreManager::SelectBackupFile(TBackupFileReader *reader)
+void TRestoreManager::SelectBackupFile(std::unique_ptr<TBackupFileReader> reader)
 {
-    if (!reader || !IsFirstPageShown())
+    if (!reader || !IsFirstPageShown() || !FileExistsQuiet(reader->FileName()))
         return;
-    if (!FileExistsQuiet(reader->FileName()))
-        return;
-    UseReader(reader);
-    SetProfile(reader->Profile());
-    const QString folder = ExtractFilePath(reader->FileName());
+    SetReader(std::move(reader));
+    SetProfile(m_reader->Profile());
+    const QString file = m_reader->FileName();
+    const QString folder = ExtractFilePath(file);
     m_pathEdit->SetDirectory(folder);
     FillBackupFileList();
-    SelectBackupFileEntry(reader->FileName().mid(folder.size()));
+    SelectBackupFileEntry(file.mid(folder.size()));
     if (Owner().TargetApplication()->Profiles().GetCount() == 1 && CheckBackupSelection(true))
         Wizard()->ClickNext();
 }
@@ -307,9 +297,9 @@ bool TRestoreManager::OpenBackupFile()
 
 bool TRestoreManager::AskPassword()
 {
-    QString password;
-    const bool accepted = AskBackupPassword(*m_reader, Owner().MainForm(), password);
-    m_reader->SetPassword(password);
+    TZipPasswordDlg dialog(Owner().MainForm());
+    const bool accepted = dialog.CheckBackupPassword(*m_reader);
+    m_reader->SetPassword(dialog.Password());
     return accepted;
 }
 
@@ -392,7 +382,7 @@ void TRestoreManager::RunProcess()
     restore.FileName = m_reader->FileName().mid(restore.TargetFolder.size());
     restore.TempFolder = m_tempFolder;
     restore.TargetProfile = m_targetProfile;
-    restore.BackupReader = m_reader;
+    restore.BackupReader = m_reader.get();
     PrepareRestoreCategories();
     PrepareRun();
     TAppProfile *backup = Profile();
@@ -441,26 +431,24 @@ void TRestoreManager::ProcessorCategoryChange(const QString &oldCategoryID, cons
     ProcessPendingMessages();
 }
 
-void TRestoreManager::ShowReport(int headId, const QStringList &body)
-{
-    QStringList lines{GlobalString(headId)};
-    lines << body;
-    lines << GlobalString(ReportClosing);
-    ShowRestoreReport(lines, Owner().MainForm());
-}
-
 void TRestoreManager::ShowErrorReport()
 {
-    ShowReport(ErrorReportHead, Processor()->SizeMismatchFiles());
+    TReportDlg report(Owner().MainForm());
+    report.AddWrappedText(GlobalString(ErrorReportHead));
+    report.AddLines(Processor()->SizeMismatchFiles());
+    report.AddWrappedText(GlobalString(ReportClosing));
+    report.Execute(QString());
 }
 
 void TRestoreManager::ShowWarningReport()
 {
-    QStringList body;
+    TReportDlg report(Owner().MainForm());
+    report.AddWrappedText(GlobalString(WarningReportHead));
     if (Processor()->HasSkippedFiles()) {
-        body << GlobalString(MissingFilesReport);
-        body << Processor()->GetSkippedFilesReport();
-        body << QStringLiteral("\r\r");
+        report.AddWrappedText(GlobalString(MissingFilesReport));
+        report.AddLines(Processor()->GetSkippedFilesReport());
+        report.AddLines({QString(), QString()});
     }
-    ShowReport(WarningReportHead, body);
+    report.AddWrappedText(GlobalString(ReportClosing));
+    report.Execute(QString());
 }

@@ -31,12 +31,13 @@ public:
     // False, after telling the user why, when it cannot be restored here.
     virtual bool OpenBackupFile();
     virtual bool IsSameTargetApplication(const QString &appID) const;
-    // Frees the reader when it is the manager's and makes a new, empty one.
+    // Frees the reader and makes a new, empty one.
     virtual void CreateBackupFileReader();
     virtual void PrepareRestoreCategories();
-    // A backup the viewer opened: its reader stays the viewer's. Only while
-    // the first page is shown.
-    virtual void SelectBackupFile(TBackupFileReader *reader);
+    // A backup the viewer opened, with its reader (password given): the
+    // manager takes the reader over and keeps it while the wizard may use
+    // it. Only while the first page is shown; otherwise the reader is freed.
+    virtual void SelectBackupFile(std::unique_ptr<TBackupFileReader> reader);
     // A backup named on the command line.
     virtual void OpenBackupFileByName(const QString &path);
 
@@ -52,7 +53,7 @@ public:
     void ProcessorStatusChange(quint8 oldStatus, quint8 newStatus) override;
     void ProcessorCategoryChange(const QString &oldCategoryID, const QString &newCategoryID) override;
 
-    TBackupFileReader *Reader() const { return m_reader; }
+    TBackupFileReader *Reader() const { return m_reader.get(); }
     TAppProfile *TargetProfile() const { return m_targetProfile; }
     const QString &TempFolder() const { return m_tempFolder; }
     // The folder of the folder box followed by the chosen file's name.
@@ -66,8 +67,8 @@ protected:
     void ShowWarningReport() override;
     void PrepareRun() override {}
 
-    // Hands the manager a reader it owns.
-    void SetOwnedReader(std::unique_ptr<TBackupFileReader> reader);
+    // Replaces the manager's reader; the profile it described goes with it.
+    void SetReader(std::unique_ptr<TBackupFileReader> reader);
     // The control of the restore wizard of that name; asserts that it exists.
     template <class Control>
     Control *Find(const char *name) const;
@@ -81,17 +82,14 @@ protected:
     TOLDataSelection1Frame *m_dataSelectionFrame = nullptr;
 
 private:
-    void UseReader(TBackupFileReader *reader);
     bool AskPassword();
-    void ShowReport(int headId, const QStringList &body);
     bool TakeTargetProfile(bool quiet);
     // The folder for temporary files exists or can be made; else tells the user.
     bool CheckTempFolder() const;
     bool IsFirstPageShown() const;
     void SelectBackupFileEntry(const QString &fileName);
 
-    TBackupFileReader *m_reader = nullptr;
-    std::unique_ptr<TBackupFileReader> m_ownedReader;
+    std::unique_ptr<TBackupFileReader> m_reader;
     TAppProfile *m_targetProfile = nullptr;
     QString m_tempFolder;
     bool m_eventsBound = false;

@@ -7,7 +7,9 @@
 #include "app/controls/ZqGlyphLabel.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
+#include "app/dialogs/ReportDlg.h"
 #include "app/dialogs/WaitScreenDlg.h"
+#include "app/dialogs/ZipPasswordDlgUnit.h"
 #include "app/forms/OLDatafilesListViewFrameUnit.h"
 #include "app/forms/OLStatusLabelFrameUnit.h"
 #include "app/forms/ViewerPanel.h"
@@ -21,13 +23,11 @@
 #include "functions/ZqMessageFunctions.h"
 #include "platform/DateTime.h"
 #include "platform/Paths.h"
-#include "platform/UserInteraction.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipWriter.h"
 
 #include <QCoreApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -59,7 +59,6 @@ constexpr int NoErrorsText = 10102;
 constexpr int AbortedText = 10103;
 constexpr int CrcErrorReportText = 10376;
 constexpr int CrcErrorAdviceText = 10385;
-constexpr int PasswordText = 1092;
 constexpr int CommentNotSavedText = 22600;
 constexpr int NotDeletedText = 22601;
 constexpr int TestNotCompletedText = 22602;
@@ -95,35 +94,6 @@ QString DateTimeText(TDateTime value)
            locale.toString(moment.time(), QLocale::LongFormat);
 }
 
-// Whether the password opens the backup: by its encrypted entries (the first
-// and the last of them, as far as they tell), else by the password its
-// description recorded.
-bool PasswordOpens(TBackupFileReader &reader, const QString &password)
-{
-    TBackupFileStructure &structure = *reader.Structure();
-    if (!structure.Encrypted())
-        return reader.StoredPasswordMatches(password);
-    zip::TZipReader &zip = structure.Zip();
-    QList<int> encrypted;
-    for (int index = 0; index < zip.EntryCount(); ++index)
-        if (zip.EntryEncrypted(index))
-            encrypted << index;
-    const QList<int> probes = encrypted.size() > 1 ? QList<int>{encrypted.first(), encrypted.last()} : encrypted;
-    const QString previous = structure.Password();
-    structure.SetPassword(password);
-    bool opens = true;
-    for (const int index : probes) {
-        zip::TMemoryStream nowhere;
-        TExtractFailure failure = TExtractFailure::None;
-        structure.ExtractToStream(nowhere, zip.EntryFullPath(index), &failure);
-        if (failure == TExtractFailure::WrongPassword) {
-            opens = false;
-            break;
-        }
-    }
-    structure.SetPassword(previous);
-    return opens;
-}
 
 } // namespace
 
@@ -395,13 +365,10 @@ void TViewerManager::ShowBackupDetails(const QString &file)
 
 std::optional<QString> TViewerManager::AskForPassword()
 {
-    bool accepted = false;
-    const QString password = QInputDialog::getText(Owner().MainForm(), GlobalString(PasswordText),
-                                                   GlobalStringDecorated(gsdColon, PasswordText), QLineEdit::Password,
-                                                   QString(), &accepted);
-    if (!accepted || !PasswordOpens(*m_reader, password))
+    TZipPasswordDlg dialog(Owner().MainForm());
+    if (!dialog.CheckBackupPassword(*m_reader))
         return std::nullopt;
-    return password;
+    return dialog.Password();
 }
 
 bool TViewerManager::CanChangeComment() const
@@ -409,9 +376,14 @@ bool TViewerManager::CanChangeComment() const
     return m_reader && m_reader->ErrorState() == TBackupFileReader::Opened && m_passwordAccepted;
 }
 
-void TViewerManager::ShowCheckReport(const QStringList &lines)
+void TViewerManager::ShowCheckReport(const QStringList &entries)
 {
-    platform::Interaction().ShowMessage(lines.join(QStringLiteral("\n")));
+    TReportDlg report(Owner().MainForm());
+    report.AddWrappedText(GlobalString(CrcErrorReportText));
+    report.AddLines(entries);
+    report.AddLine(QString());
+    report.AddWrappedText(GlobalStringFmt(CrcErrorAdviceText, FormatArgs{Owner().Identity().SupportMail}));
+    report.Execute(QString());
 }
 
 void TViewerManager::EnableFileButtons()
@@ -606,8 +578,5 @@ void TViewerManager::RunCheck()
                     Red);
     if (!entriesFailed)
         return;
-    QStringList report{GlobalString(CrcErrorReportText), QString()};
-    report << m_damagedEntries << m_failedEntries;
-    report << QString() << GlobalStringFmt(CrcErrorAdviceText, FormatArgs{Owner().Identity().SupportMail});
-    ShowCheckReport(report);
+    ShowCheckReport(m_damagedEntries + m_failedEntries);
 }

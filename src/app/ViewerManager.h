@@ -64,8 +64,8 @@ protected:
 
     // Whether the shown backup keeps a comment that the user may change.
     virtual bool CanChangeComment() const;
-    // Shows the report of a test that found damaged entries.
-    virtual void ShowCheckReport(const QStringList &lines);
+    // Shows the report of a test that found damaged entries, naming them.
+    virtual void ShowCheckReport(const QStringList &entries);
 
     // The viewer page; null without a main window.
     TViewerPanel *Page() const;

@@ -2,11 +2,17 @@
 
 #include "app/BackupManager.h"
 #include "app/OptionsManager.h"
+#include "backup/BackupFileCreator.h"
 #include "backup/BackupFileProcessor.h"
+#include "fixtures/ModalScript.h"
+#include "platform/Paths.h"
 #include "backup/outlook/OLBackupFileReader.h"
 #include "functions/ZqCommonFunctions.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -189,6 +195,40 @@ TEST_F(BackupWizard, CancelDuringTheRunLeavesNoBackupAndOffersToRepeat)
     EXPECT_EQ(Wizard().FinishButton()->text(), "Repeat");
     EXPECT_TRUE(Wizard().FinishButton()->isEnabled());
     EXPECT_EQ(Label("saveZipStatusLb"), "Backup aborted");
+}
+
+TEST_F(BackupWizard, AFileThatVanishesDuringTheRunIsNamedInTheWarningReport)
+{
+    OpenAtTargetPage();
+    FillTargetPage(QString(), QString(), QString(), false);
+    ClickNext();
+    auto &creator = static_cast<TBackupFileCreator &>(*Manager().BackupManager()->Processor());
+    QString vanished;
+    creator.OnProgress = [&](TBackupFileProcessor &, int) {
+        if (!vanished.isEmpty() || creator.PlannedFiles().size() < 2)
+            return;
+        vanished = creator.PlannedFiles().back().SourcePath;
+        QFile::remove(platform::HostPath(vanished));
+    };
+    QStringList report;
+    fixtures::ModalScript user({[&report](QDialog &dialog) {
+        EXPECT_EQ(dialog.objectName(), "ReportForm");
+        report = fixtures::Child<QPlainTextEdit>(dialog, "ReportMemo")->toPlainText().split(u'\n');
+        QTest::mouseClick(fixtures::Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    }});
+    ClickFinish();
+
+    ASSERT_FALSE(vanished.isEmpty());
+    EXPECT_TRUE(user.Finished()) << "no report window";
+    EXPECT_EQ(user.unplanned, 0);
+    const QString text = report.join(u'\n');
+    EXPECT_TRUE(text.startsWith("Data backup has ended with a warning\n====")) << text.toStdString();
+    EXPECT_TRUE(text.contains(vanished)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Please repeat the backup process")) << text.toStdString();
+    // The texts are wrapped to the window's 75 columns; the lists are not.
+    for (const QString &line : report)
+        EXPECT_TRUE(line.size() <= 76 || line.contains(vanished)) << line.toStdString();
+    EXPECT_EQ(Wizard().FinishButton()->text(), "Repeat");
 }
 
 TEST_F(BackupWizard, WhileARunIsUnderWayTheWindowStaysOpenAndEnterStartsNothing)

@@ -128,10 +128,15 @@ void TReportDlg::AddLine(const QString &text)
     m_hasLines = true;
 }
 
+void TReportDlg::AddLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        AddLine(line);
+}
+
 void TReportDlg::AddWrappedText(const QString &text)
 {
-    for (const QString &line : WrapReportText(text))
-        AddLine(line);
+    AddLines(WrapReportText(text));
 }
 
 void TReportDlg::Execute(const QString &caption)

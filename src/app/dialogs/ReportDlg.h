@@ -44,6 +44,8 @@ public:
 
     // Appends the text as one line, unchanged.
     void AddLine(const QString &text);
+    // Appends each text as one line, unchanged (a list of files, say).
+    void AddLines(const QStringList &lines);
     // Appends the text line by line, wrapping long lines (WrapReportText).
     void AddWrappedText(const QString &text);
     // Sets the window caption and shows the window modally until OK.

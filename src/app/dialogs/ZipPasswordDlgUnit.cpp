@@ -1,6 +1,7 @@
 #include "app/dialogs/ZipPasswordDlgUnit.h"
 
 #include "backup/BackupFileReader.h"
+#include "backup/BackupFileStructure.h"
 #include "functions/ZqDialogs.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
@@ -189,4 +190,10 @@ bool TZipPasswordDlg::CheckPasswordByExtraction(const QString &backupFile)
         }
         return !badPassword;
     });
+}
+
+bool TZipPasswordDlg::CheckBackupPassword(const TBackupFileReader &reader)
+{
+    const TBackupFileStructure *structure = reader.Structure();
+    return structure && structure->Encrypted() ? CheckPasswordByExtraction(reader.FileName()) : CheckPassword(reader);
 }

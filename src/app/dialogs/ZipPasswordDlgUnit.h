@@ -49,6 +49,9 @@ public:
     // cipher header of each (the AES ones sampled, their key derivation being
     // slow) and open the smallest of them completely.
     bool CheckPasswordByExtraction(const QString &backupFile);
+    // Checks a protected backup's password: by extraction when its archive
+    // has encrypted entries, otherwise against the recorded password.
+    bool CheckBackupPassword(const TBackupFileReader &reader);
 
     // The accepted password as typed; empty until one is accepted.
     const QString &Password() const { return m_password; }

@@ -1,11 +1,13 @@
 #include "app/restore/RestoreWizardDriver.h"
 
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
+#include "fixtures/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -69,6 +71,35 @@ void RestoreWizardDriver::NextWithPasswords(const QStringList &passwords)
     script.start();
     Next();
     EXPECT_TRUE(left.isEmpty()) << "passwords not asked for: " << left.join(u',').toStdString();
+}
+
+QStringList RestoreWizardDriver::NextAssigningFirefox(const QList<int> &choices)
+{
+    QStringList listed;
+    fixtures::ModalScript user({[&](QDialog &dialog) {
+        EXPECT_EQ(dialog.objectName(), "ChooseFirefoxProfilesDlgForm");
+        for (int row = 0;; ++row) {
+            const QByteArray label = "ProfileLb" + QByteArray::number(row);
+            const auto *name = fixtures::Child<QLabel>(dialog, label.constData());
+            if (!name)
+                break;
+            listed << name->text();
+            if (row >= choices.size())
+                continue;
+            const QByteArray box = "ProfileCB" + QByteArray::number(row);
+            auto *profiles = fixtures::Child<QComboBox>(dialog, box.constData());
+            profiles->setFocus();
+            while (profiles->currentIndex() < choices[row])
+                QTest::keyClick(profiles, Qt::Key_Down);
+            while (profiles->currentIndex() > choices[row])
+                QTest::keyClick(profiles, Qt::Key_Up);
+        }
+        QTest::mouseClick(fixtures::Child<QPushButton>(dialog, "okBt"), Qt::LeftButton);
+    }});
+    Next();
+    EXPECT_TRUE(user.Finished()) << "no Firefox profile dialog";
+    EXPECT_EQ(user.unplanned, 0);
+    return listed;
 }
 
 void RestoreWizardDriver::QuickSelect(const QString &entry)

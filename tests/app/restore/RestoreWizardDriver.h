@@ -3,6 +3,7 @@
 #include "app/BackupAppMainForm.h"
 #include "app/controls/ZqKelWizard.h"
 
+#include <QList>
 #include <QStringList>
 
 class QDialog;
@@ -32,6 +33,11 @@ public:
     // Next on the first page, answering the password dialog with each
     // password in turn until it closes.
     void NextWithPasswords(const QStringList &passwords);
+    // Next on the category page, answering the Firefox profile dialog: row r
+    // (a backed-up profile) takes entry choices[r] of its list (0: not
+    // restored, i: this computer's profile i - 1), the rest stay as offered;
+    // then OK. Returns the backed-up profiles the dialog listed.
+    QStringList NextAssigningFirefox(const QList<int> &choices);
     // Picks the quick-select entry of that text on the data-file page by typing it.
     void QuickSelect(const QString &entry);
     void Finish();

@@ -3,6 +3,7 @@
 #include "app/OLRestoreManager.h"
 #include "app/OptionsManager.h"
 #include "app/StartApplication.h"
+#include "app/ViewerManager.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
@@ -10,10 +11,13 @@
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
 #include "backup/BackupFileCreator.h"
+#include "backup/BackupFileReader.h"
+#include "backup/categories/FirefoxBookmarks.h"
 #include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "backup/outlook/OutlookBackup.h"
 #include "fixtures/FakeOutlook.h"
+#include "fixtures/ModalScript.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
 #include "fixtures/WineRunner.h"
@@ -26,7 +30,9 @@
 #include "app/screenshot/ScreenshotSupport.h"
 #include "samplemachine/SampleMachine.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -151,7 +157,10 @@ TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
     m_wizard.QuickSelect(QStringLiteral("Insert into Outlook"));
     m_wizard.Next();
     ASSERT_EQ(m_wizard.PageName(), "loadDataSelectionPage");
-    m_wizard.Next();
+    // The backup's two Firefox profiles: the first goes into this machine's
+    // only one, the second is not restored.
+    const QStringList firefoxProfiles = m_wizard.NextAssigningFirefox({1, 0});
+    EXPECT_EQ(firefoxProfiles.size(), 2) << firefoxProfiles.join(u',').toStdString();
     ASSERT_EQ(m_wizard.PageName(), "loadCompletePage");
 
     m_user.shownIds.clear();
@@ -177,6 +186,10 @@ TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
         if (decision.DataFile->FileType == TOLDataFile::PersonalFolders)
             EXPECT_TRUE(outlook.state().addedStores.contains(decision.TargetPath)) << decision.TargetPath.toStdString();
     }
+    const auto *firefox = dynamic_cast<TBCFirefoxBM *>(manager->Profile()->GetCategory(23));
+    ASSERT_TRUE(firefox);
+    EXPECT_EQ(firefox->ProfileMapping(), (TSmallIntArray{0, -1}));
+
     int unchangedPlaces = 0;
     for (const auto &[source, bytes] : s_backup.bytesBySource) {
         if (source.contains(QStringLiteral("Outlook\\"), Qt::CaseInsensitive) &&
@@ -234,9 +247,42 @@ TEST_F(RestoreWizard, ScreenshotOfEveryPage)
     SaveScreenshot(m_form, QStringLiteral("restore-2-data-files.png"));
     m_wizard.Next();
     SaveScreenshot(m_form, QStringLiteral("restore-3-categories.png"));
-    m_wizard.Next();
+    m_wizard.NextAssigningFirefox({1});
     SaveScreenshot(m_form, QStringLiteral("restore-4-complete.png"));
     EXPECT_EQ(m_wizard.PageName(), "loadCompletePage");
+}
+
+TEST_F(RestoreWizard, TheViewerHandsItsShownBackupToTheWizard)
+{
+    m_form.show();
+    TViewerManager &viewer = *m_app->ViewerManager();
+    viewer.ShowWaitScreen = false;
+    {
+        fixtures::ModalScript user({[](QDialog &dialog) {
+            ASSERT_EQ(dialog.objectName(), "ZipPasswordDlgForm");
+            fixtures::Child<QLineEdit>(dialog, "passEdit")->setText(Password);
+            QTest::mouseClick(fixtures::Child<QPushButton>(dialog, "okBt"), Qt::LeftButton);
+        }});
+        viewer.Open(s_backup.file);
+        EXPECT_TRUE(user.Finished());
+    }
+    auto *restore = m_form.findChild<QAbstractButton *>(QStringLiteral("ViewerRestoreBt"));
+    ASSERT_TRUE(restore && restore->isEnabled());
+    const TBackupFileReader *shown = viewer.Reader();
+
+    // The wizard takes the opened backup over: no second password question.
+    fixtures::ModalScript noDialog({});
+    QTest::mouseClick(restore, Qt::LeftButton);
+    EXPECT_EQ(noDialog.unplanned, 0);
+    ASSERT_TRUE(m_wizard.Shown());
+    EXPECT_FALSE(m_form.findChild<QWidget *>(QStringLiteral("viewerPanel"))->isVisible());
+    EXPECT_EQ(viewer.Reader(), nullptr);
+    EXPECT_EQ(m_app->RestoreManager()->Reader(), shown);
+    EXPECT_TRUE(SameWindowsPath(m_app->RestoreManager()->BackupPath(), s_backup.file))
+        << m_app->RestoreManager()->BackupPath().toStdString();
+    // The empty machine has one profile: the wizard went on by itself.
+    EXPECT_EQ(m_wizard.PageName(), "loadDatafileSelectionPage");
+    EXPECT_TRUE(m_user.shownIds.isEmpty()) << m_user.messages.join(u'\n').toStdString();
 }
 
 // A backup the first page refuses, and the error that says why.

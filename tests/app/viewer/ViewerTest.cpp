@@ -7,6 +7,7 @@
 #include "app/controls/ZqFolderSelectionComboBox.h"
 #include "app/dialogs/WaitScreenDlg.h"
 #include "backup/outlook/OLBackupFileReader.h"
+#include "fixtures/ModalScript.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/ScopedEnvironment.h"
 #include "fixtures/TemporaryPrefix.h"
@@ -18,7 +19,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QInputDialog>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -31,7 +34,9 @@
 
 namespace {
 
-// Answers the password question with the text, or cancels it (nullopt).
+// Answers the password dialog once with the text, as a user types it and
+// clicks OK; cancels it when it asks again (a wrong password) or when there
+// is no text (nullopt).
 class PasswordAnswer
 {
 public:
@@ -39,16 +44,17 @@ public:
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            if (!question)
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog->objectName() != "ZipPasswordDlgForm")
                 return;
             ++asked;
-            if (m_answer) {
-                question->setTextValue(*m_answer);
-                question->accept();
-            } else {
-                question->reject();
+            if (!m_answer) {
+                QTest::mouseClick(fixtures::Child<QPushButton>(*dialog, "cancelBt"), Qt::LeftButton);
+                return;
             }
+            fixtures::Child<QLineEdit>(*dialog, "passEdit")->setText(*m_answer);
+            m_answer.reset();
+            QTest::mouseClick(fixtures::Child<QPushButton>(*dialog, "okBt"), Qt::LeftButton);
         });
         m_timer.start();
     }
@@ -238,15 +244,22 @@ TEST_F(Viewer, TheTestPassesIntactBackupsAndReportsDamagedEntries)
     EXPECT_TRUE(m_recording.messages().isEmpty());
 
     OpenAnswering(Fixture("damaged.kel"));
+    QString report;
+    fixtures::ModalScript reportWindow({[&report](QDialog &dialog) {
+        EXPECT_EQ(dialog.objectName(), "ReportForm");
+        report = fixtures::Child<QPlainTextEdit>(dialog, "ReportMemo")->toPlainText();
+        QTest::mouseClick(fixtures::Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    }});
     QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
     EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10082));
     EXPECT_EQ(Control<QLabel>("ViewerCheckResultLb")->palette().color(QPalette::WindowText), QColor(0xff, 0, 0));
     EXPECT_EQ(m_viewer->DamagedEntries(), QStringList{"Templates\\Letter.oft"});
-    ASSERT_EQ(m_recording.messages().size(), 1);
-    const QString report = m_recording.messages().first();
-    EXPECT_TRUE(report.startsWith("CRC-Error\r\n----------\r\nWith the aid of the CRC-test procedure"));
+    EXPECT_TRUE(reportWindow.Finished());
+    EXPECT_EQ(reportWindow.unplanned, 0);
+    EXPECT_TRUE(report.startsWith("CRC-Error\n----------\nWith the aid of the CRC-test procedure")) << report.toStdString();
     EXPECT_TRUE(report.contains("\nTemplates\\Letter.oft\n"));
     EXPECT_FALSE(report.contains("Privat.htm"));
+    EXPECT_TRUE(m_recording.messages().isEmpty());
     EXPECT_TRUE(Control("ViewerCloseBt")->isEnabled());
     EXPECT_TRUE(Control("ViewerDeleteBt")->isEnabled());
 }
