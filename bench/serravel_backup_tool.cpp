@@ -1,9 +1,12 @@
 // Backs up an Outlook profile of the current Wine prefix (WINEPREFIX) with
 // the backup engine, as an automatic backup does: every category that holds
-// data, ZIP level 1 unless given, followed by the CRC test of the backup.
-// For the whole-backup line of the benchmark.
+// data, ZIP level 1 unless given, followed by the CRC test of the backup
+// (and the completeness test, as the wizard's defaults have it, when asked).
+// Prints the seconds the run took, on the clock and of processor time
+// (every thread's). For the whole-backup and wizard lines of
+// the benchmark.
 //
-//   serravel_backup_tool [--zlib-only] [-N] [-P password] PROFILE TARGETFOLDER
+//   serravel_backup_tool [--zlib-only] [--complete-check] [-N] [-P password] PROFILE TARGETFOLDER
 
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
@@ -17,15 +20,18 @@
 #include "zip/ZipCodec.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: serravel_backup_tool [--zlib-only] [-0..-9] [-P password] PROFILE TARGETFOLDER\n");
+    std::fprintf(stderr, "usage: serravel_backup_tool [--zlib-only] [--complete-check] [-0..-9] [-P password] PROFILE "
+                         "TARGETFOLDER\n");
     return 2;
 }
 
@@ -45,11 +51,14 @@ int Backup(const QStringList &arguments)
 {
     int level = 1;
     QString password;
+    bool completeCheck = false;
     QStringList rest;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (argument == QLatin1String("--zlib-only"))
             zip::UseIsal(false);
+        else if (argument == QLatin1String("--complete-check"))
+            completeCheck = true;
         else if (argument == QLatin1String("-P") && i + 1 < arguments.size())
             password = arguments[++i];
         else if (argument.size() == 2 && argument[0] == QLatin1Char('-') && argument[1].isDigit())
@@ -77,14 +86,21 @@ int Backup(const QStringList &arguments)
                        GetWindowsVersion(), platform::Now(), QStringLiteral("Benchmark")};
     info->SourceProfile = {profile->Name(), profile->ID(), profile->StoreRoot(), profile->IsDefault()};
     info->DoCRCCheck = true;
+    info->DoCompleteCheck = completeCheck;
     for (int index = 0; index < profile->CategoryCount(); ++index) {
         TBackupCategory *category = profile->GetCategory(index);
         info->Categories.push_back(category && category->HasFiles() ? category : nullptr);
     }
     auto creator = TBackupFileProcessor::CreateWithInfo<TBackupFileCreator>(std::move(info));
+    QElapsedTimer run;
+    run.start();
+    const std::clock_t cpuStart = std::clock();
     creator->Execute();
+    const double seconds = double(run.nsecsElapsed()) / 1e9;
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const quint8 status = creator->GetStatus();
-    std::printf("status %d, %lld files with a bad CRC\n", status, static_cast<long long>(creator->BadCRCFiles().size()));
+    std::printf("status %d, %lld files with a bad CRC\nrun seconds %.3f\nrun cpu seconds %.3f\n", status,
+                static_cast<long long>(creator->BadCRCFiles().size()), seconds, cpuSeconds);
     return status == ProcessingStatus::Finished && creator->BadCRCFiles().isEmpty() ? 0 : 1;
 }
 

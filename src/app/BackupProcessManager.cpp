@@ -133,6 +133,7 @@ void TBackupProcessManager::RunProcess()
 
 void TBackupProcessManager::ResetCompletePage()
 {
+    m_pendingPercent.reset();
     Wizard()->SetButtonFinishCaption(GlobalString(FinishText));
     if (!m_statusLabelFrame || !Owner().TargetApplication())
         return;
@@ -188,6 +189,9 @@ void TBackupProcessManager::ProcessPendingMessages(bool force)
 {
     if (!force && m_sinceLastPump.elapsed() < PumpIntervalMs)
         return;
+    if (m_progressBar && m_pendingPercent)
+        m_progressBar->setValue(*m_pendingPercent);
+    m_pendingPercent.reset();
     QCoreApplication::processEvents();
     m_sinceLastPump.restart();
 }
@@ -258,8 +262,7 @@ void TBackupProcessManager::ProcessorCategoryChange(const QString &oldCategoryID
 
 void TBackupProcessManager::ProcessorProgress(int percent)
 {
-    if (m_progressBar)
-        m_progressBar->setValue(percent);
+    m_pendingPercent = percent;
     ProcessPendingMessages(false);
 }
 

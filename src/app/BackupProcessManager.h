@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -105,4 +106,7 @@ private:
     int m_currentCategoryIndex = -1;
     bool m_skipRunningQuestion = false;
     QElapsedTimer m_sinceLastPump;
+    // The processor's latest percentage, shown at the next pump: a progress
+    // bar repaints at once on every new value, and the run waits for it.
+    std::optional<int> m_pendingPercent;
 };

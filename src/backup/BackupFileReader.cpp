@@ -5,6 +5,8 @@
 #include "functions/ZqFileFunctions.h"
 #include "zip/ZipWriter.h"
 
+#include <stdexcept>
+
 TBackupFileReader::TBackupFileReader() = default;
 
 TBackupFileReader::~TBackupFileReader() = default;
@@ -33,6 +35,12 @@ bool TBackupFileReader::Open(const QString &file)
         m_zip->IncompleteZipMode = zip::izAssumeBad;
         m_zip->SetZipName(file);
         m_zip->LoadArchiveDirectory();
+        // A cut backup has lost its end: its directory had to be rebuilt from
+        // the local headers, or its description is cut short. Without its
+        // comment it would pass for an older-format backup. A backup of
+        // either format is complete on disk.
+        if (m_zip->Repaired() || m_zip->Incomplete() || m_zip->CommentCut())
+            throw std::runtime_error("damaged archive directory");
     } catch (const std::exception &) {
         m_zip.reset();
         m_errorState = ArchiveFailed;

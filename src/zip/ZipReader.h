@@ -148,6 +148,10 @@ public:
     // central directory: a Zip64 end record that differs from the end
     // record, or a directory that holds more or other bytes than counted.
     bool Inconsistent() const { return m_inconsistent; }
+    // True when the archive comment the end record declares runs past the
+    // end of the file: the file was cut short inside its comment. Such an
+    // archive is inconsistent too.
+    bool CommentCut() const { return m_commentCut; }
 
     // Index-based access to the directory view; an index outside
     // 0..EntryCount()-1 raises EListError ("Index %d is out of range").
@@ -279,6 +283,7 @@ protected:
     bool m_repaired = false;
     bool m_incomplete = false;
     bool m_inconsistent = false;
+    bool m_commentCut = false;
     bool m_rebuildMark = false;
     bool m_busy = false;
     bool m_testing = false;

@@ -61,6 +61,7 @@ void TZipReader::ReadDirectory()
     m_endCentral.Reset();
     m_incomplete = false;
     m_inconsistent = false;
+    m_commentCut = false;
 
     const auto locate = [this](TStream &stream) {
         return m_endCentral.LocateAndRead(stream) && m_endCentral.GetCentralDirDisk() <= m_endCentral.GetThisDisk();
@@ -96,6 +97,8 @@ void TZipReader::ReadDirectory()
     // What the end record says, before a rebuild replaces it.
     const qint64 declaredEntries = found ? m_endCentral.GetTotalEntries() : -1;
     m_inconsistent = found && m_endCentral.Zip64Disagrees();
+    m_commentCut = found && !directoryFile && m_endCentral.CommentPos + m_endCentral.CommentLength > m_archive->Size();
+    m_inconsistent = m_inconsistent || m_commentCut;
     const bool fromDirectoryFile = directoryFile != nullptr;
     const std::uint32_t thisDisk = m_endCentral.GetThisDisk();
     m_currentVolume = fromDirectoryFile ? 0 : static_cast<int>(thisDisk);

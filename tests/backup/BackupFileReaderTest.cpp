@@ -112,11 +112,15 @@ TEST_F(BackupFileReader, OpensEachKindOfFileWithItsErrorState)
     description.WriteString(BackupFormat::BasicInfos, BackupFormat::SourceAppID, "Broken", true);
     WriteBackup(broken, {{"a.txt", "a"}}, description.SaveToText().toUtf8());
 
+    // A cut backup has lost its directory and its description: damaged, not older.
+    const QString cut = WriteSample("cut.kel");
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() - 40));
+
     const struct
     {
         QString file;
         quint8 errorState;
-    } cases[] = {{PathOf("missing.kel"), 1}, {notAZip, 4}, {broken, 3}, {WriteSample("good.kel"), 0}};
+    } cases[] = {{PathOf("missing.kel"), 1}, {notAZip, 4}, {cut, 4}, {broken, 3}, {WriteSample("good.kel"), 0}};
     for (const auto &entry : cases) {
         BackupReader reader(m_log);
         EXPECT_EQ(reader.ErrorState(), 5);

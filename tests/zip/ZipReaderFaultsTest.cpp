@@ -180,6 +180,22 @@ TEST_F(ZipReaderFaultsTest, AnEndRecordCountingFewerEntriesThanTheDirectoryHolds
     EXPECT_TRUE(List(archive).inconsistent);
 }
 
+TEST_F(ZipReaderFaultsTest, AnArchiveCutInsideItsCommentIsInconsistent)
+{
+    ArchiveBuilder builder;
+    const QByteArray whole = builder.Add(QStringLiteral("a.txt"), "first").Comment("a comment of some length").Build();
+    EXPECT_FALSE(List(whole).inconsistent);
+
+    TZipReader reader;
+    reader.DoProcessMessages = false;
+    reader.SetZipName(Write(whole.left(whole.size() - 5)));
+    reader.LoadArchiveDirectory();
+    EXPECT_EQ(reader.EntryCount(), 1);
+    EXPECT_TRUE(reader.CommentCut());
+    EXPECT_TRUE(reader.Inconsistent());
+    EXPECT_EQ(reader.ArchiveComment(), QByteArray("a comment of some l"));
+}
+
 TEST_F(ZipReaderFaultsTest, AZip64EndRecordThatContradictsTheEndRecordIsInconsistent)
 {
     ArchiveBuilder builder;

@@ -541,8 +541,11 @@ void TZqWizard::ActivatePage(TZqWizardPage *page)
 
     page->show();
     page->raise();
+    // Labels outside a layout keep their size: each takes its new text's.
     m_titleLabel->setText(GetPageCaption(page));
+    m_titleLabel->adjustSize();
     m_subTitleLabel->setText(page->SubTitle());
+    m_subTitleLabel->adjustSize();
 
     // Positions [from, to) of the list.
     const auto anyActive = [this](int from, int to) {
@@ -614,8 +617,10 @@ QString TZqWizard::GetPageCaption(const TZqWizardPage *page) const
 
 void TZqWizard::UpdateTitle()
 {
-    if (m_activePage)
-        m_titleLabel->setText(GetPageCaption(m_activePage));
+    if (!m_activePage)
+        return;
+    m_titleLabel->setText(GetPageCaption(m_activePage));
+    m_titleLabel->adjustSize();
 }
 
 // ---------------------------------------------------------------------------

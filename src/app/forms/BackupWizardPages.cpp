@@ -104,13 +104,6 @@ TLabeledEdit *MakeEdit(QWidget *parent, const char *name, const QRect &geometry)
     return edit;
 }
 
-// The category grids hold thirty captions in three columns.
-void UseSmallerFont(QWidget *frame)
-{
-    QFont font = frame->font();
-    font.setPointSizeF(font.pointSizeF() - 1);
-    frame->setFont(font);
-}
 
 QString Captioned(int id)
 {
@@ -219,7 +212,6 @@ void TBackupWizardPages::BuildCategoryPage(TZqKelWizard &wizard)
                                      "Backup.html#DataSelection", true);
     saveDataSelectionFrame1 =
         Make<TOLDataSelection1Frame>(saveDataSelectionPage, "saveDataSelectionFrame1", {8, 4, WizardWidth - 16, 336});
-    UseSmallerFont(saveDataSelectionFrame1);
 }
 
 void TBackupWizardPages::BuildPFCEPage(TZqKelWizard &wizard)
@@ -263,7 +255,6 @@ void TBackupWizardPages::BuildCompletePage(TZqKelWizard &wizard)
         value->setFont(bold);
     }
     saveStatusLabelFrame = Make<TOLStatusLabelFrame>(page, "saveStatusLabelFrame", {Margin, 62, ContentWidth, 204});
-    UseSmallerFont(saveStatusLabelFrame);
     saveCompletePageStatusCap =
         Make<QLabel>(page, "saveCompletePageStatusCap", {Margin, 274, LabelColumn - Margin, 20});
     saveZipStatusLb = Make<QLabel>(page, "saveZipStatusLb", {LabelColumn, 274, ValueWidth, 20});

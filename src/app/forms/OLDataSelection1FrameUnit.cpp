@@ -63,6 +63,10 @@ QString CaptionText(int id)
 TOLDataSelection1Frame::TOLDataSelection1Frame(QWidget *parent) : TDataSelectionFrame(parent)
 {
     setObjectName(QStringLiteral("OLDataSelection1Frame"));
+    // Thirty captions share one wizard page: a point smaller than the page's text.
+    QFont smaller = font();
+    smaller.setPointSizeF(smaller.pointSizeF() - 1);
+    setFont(smaller);
     for (const TBoxRow &row : BoxRows) {
         auto *box = new TWordWrapCheckBox(QString(), this);
         box->setObjectName(QString::fromLatin1(row.Name));

@@ -34,6 +34,10 @@ constexpr int RowsPerColumn = 10;
 TOLStatusLabelFrame::TOLStatusLabelFrame(QWidget *parent) : TStatusLabelFrame(parent)
 {
     setObjectName(QStringLiteral("OLStatusLabelFrame"));
+    // Thirty captions share one wizard page: a point smaller than the page's text.
+    QFont smaller = font();
+    smaller.setPointSizeF(smaller.pointSizeF() - 1);
+    setFont(smaller);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(12);

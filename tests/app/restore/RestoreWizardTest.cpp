@@ -19,6 +19,7 @@
 #include "fixtures/FakeOutlook.h"
 #include "fixtures/ModalScript.h"
 #include "fixtures/RecordingInteraction.h"
+#include "fixtures/RegistryReadBack.h"
 #include "fixtures/SampleMachine.h"
 #include "fixtures/WineRunner.h"
 #include "functions/ZqCommonFunctions.h"
@@ -44,8 +45,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -97,6 +101,28 @@ SampleBackup WriteSampleBackup(const QString &folder, const QString &password,
     return backup;
 }
 
+QString ProfileKey(const QString &profile)
+{
+    return QString::fromUtf16(samplemachine::ProfilesKey) + u'\\' + profile;
+}
+
+QString HomeKey()
+{
+    return ProfileKey(TargetProfile);
+}
+
+// The values of a profile's mail accounts, in the order of their numbers.
+std::vector<std::map<QString, QString>> AccountsOf(const fixtures::KeyValues &values, const QString &profileKey)
+{
+    const QString accounts = QStringLiteral("HKEY_CURRENT_USER\\") + profileKey + u'\\'
+                             + QString::fromUtf16(samplemachine::AccountsSection) + u'\\';
+    std::vector<std::map<QString, QString>> found;
+    for (const auto &[key, accountValues] : values)
+        if (key.startsWith(accounts) && !key.mid(accounts.size()).contains(u'\\'))
+            found.push_back(accountValues);
+    return found;
+}
+
 // The restore wizard on the empty twin of the sample machine, opened from
 // the main window; the backups of the sample machine are made once.
 class RestoreWizard : public testing::Test
@@ -112,6 +138,7 @@ protected:
         fixtures::SampleMachine sample;
         QDir(s_folder->path()).mkpath(QStringLiteral("backups"));
         s_backup = WriteSampleBackup(s_folder->filePath(QStringLiteral("backups")), Password);
+        s_sourceAccounts = AccountsOf(fixtures::StoreValues(ProfileKey(SourceProfile)), ProfileKey(SourceProfile));
         QDir(s_folder->path()).mkpath(QStringLiteral("other"));
         s_otherApplication = WriteSampleBackup(s_folder->filePath(QStringLiteral("other")), QString(),
                                                QStringLiteral("Thunderbird.kel"), QStringLiteral("Thunderbird"))
@@ -138,6 +165,7 @@ protected:
     static inline std::unique_ptr<QTemporaryDir> s_folder;
     static inline SampleBackup s_backup;
     static inline QString s_otherApplication;
+    static inline std::vector<std::map<QString, QString>> s_sourceAccounts;
 };
 
 TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
@@ -199,6 +227,19 @@ TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
         }
     }
     EXPECT_GT(unchangedPlaces, 0);
+
+    // The accounts and settings in "Home" as real Wine reads them: what the
+    // restore wrote, with the sample profile's accounts in their order.
+    const fixtures::WineRunner::Result query =
+        fixtures::WineRunner::Wine({QStringLiteral("reg"), QStringLiteral("query"), QStringLiteral("HKCU\\") + HomeKey(),
+                                    QStringLiteral("/s")});
+    if (!query.started)
+        GTEST_SKIP() << "Wine cannot start here";
+    ASSERT_EQ(query.exitCode, 0) << query.output.toStdString();
+    const fixtures::KeyValues wine = fixtures::ParseRegQuery(query.output);
+    EXPECT_EQ(fixtures::Described(wine), fixtures::Described(fixtures::StoreValues(HomeKey())));
+    ASSERT_FALSE(s_sourceAccounts.empty());
+    EXPECT_EQ(AccountsOf(wine, HomeKey()), s_sourceAccounts);
 }
 
 TEST_F(RestoreWizard, FolderWithoutBackupsLeavesNextDisabled)
@@ -294,14 +335,26 @@ struct RefusedBackup
     int error;
 };
 
-QString CopyOf(const QString &source, const QString &folder, const QString &name, qint64 keep)
+// Copies the source's first `keep` bytes; a negative `keep` leaves that many off its end.
+QString CopyOf(const QString &source, const QString &folder, const QString &name,
+               qint64 keep = std::numeric_limits<qint64>::max())
 {
     QFile in(platform::HostPath(source));
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     QFile out(QDir(folder).filePath(name));
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(in.read(keep < 0 ? in.size() : keep));
+    out.write(in.read(std::min(keep < 0 ? in.size() + keep : keep, in.size())));
     return name;
+}
+
+// The sample backup cut short: damaged, never taken for an older-format backup.
+RefusedBackup Truncated(const char *name, qint64 keep)
+{
+    return {name,
+            [keep](const QString &folder) {
+                return CopyOf(RestoreWizard::Backup(), folder, QStringLiteral("Outlook.kel"), keep);
+            },
+            10304};
 }
 
 class RefusedBackups : public RestoreWizard, public testing::WithParamInterface<RefusedBackup>
@@ -323,7 +376,7 @@ TEST_P(RefusedBackups, KeepTheWizardOnTheFirstPage)
 const RefusedBackup RefusedBackupCases[] = {
     {"OtherApplication",
      [](const QString &folder) {
-         return CopyOf(RestoreWizard::OtherApplication(), folder, QStringLiteral("Thunderbird.kel"), -1);
+         return CopyOf(RestoreWizard::OtherApplication(), folder, QStringLiteral("Thunderbird.kel"));
      },
      10315},
     {"NotAnArchive",
@@ -334,6 +387,9 @@ const RefusedBackup RefusedBackupCases[] = {
          return QStringLiteral("Notes.kel");
      },
      10304},
+    Truncated("CutAfter100Bytes", 100),
+    Truncated("CutAfter4KB", 4096),
+    Truncated("Cut40BytesBeforeItsEnd", -40),
 };
 
 INSTANTIATE_TEST_SUITE_P(FirstPage, RefusedBackups, testing::ValuesIn(RefusedBackupCases),

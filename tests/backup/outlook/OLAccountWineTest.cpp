@@ -3,9 +3,9 @@
 #include "backup/AppProfile.h"
 #include "backup/categories/ZqCommonBackupCategories.h"
 #include "fixtures/RecordingInteraction.h"
+#include "fixtures/RegistryReadBack.h"
 #include "fixtures/SampleMachine.h"
 #include "fixtures/WineRunner.h"
-#include "platform/RegistryStore.h"
 #include "samplemachine/SampleMachine.h"
 
 #include <QRegularExpression>
@@ -18,77 +18,16 @@
 
 namespace {
 
+using fixtures::Described;
+using fixtures::KeyValues;
+using fixtures::ParseRegQuery;
+using fixtures::StoreValues;
 using fixtures::WineRunner;
-// Values by name, each as "TYPE data" the way `reg query` prints it, per key.
-using KeyValues = std::map<QString, std::map<QString, QString>>;
 
 const QString Profiles = QString::fromUtf16(samplemachine::ProfilesKey);
 const QString AccountsSection = QString::fromUtf16(samplemachine::AccountsSection);
 const QString AccountList = QStringLiteral("{ED475418-B0D6-11D2-8C3B-00104B2A6676}");
 const QList<int> AccountCategories{1, 2, 3};
-
-QString AsRegQueryPrints(const platform::RegistryValue &value)
-{
-    switch (value.type) {
-    case platform::RegSz:
-        return QStringLiteral("REG_SZ    ") + value.ToString();
-    case platform::RegDword:
-        return QStringLiteral("REG_DWORD    0x%1").arg(*value.ToDword(), 0, 16);
-    case platform::RegBinary:
-        return QStringLiteral("REG_BINARY    ") + QString::fromLatin1(value.data.toHex().toUpper());
-    default:
-        return QStringLiteral("type %1").arg(value.type);
-    }
-}
-
-// Keys with values only, as `reg query /s` lists them.
-void CollectValues(const platform::RegistryKey &key, const QString &path, KeyValues &into)
-{
-    for (const auto &value : key.Values())
-        into[path][value.name] = AsRegQueryPrints(value.value);
-    for (const auto &subkey : key.Subkeys())
-        CollectValues(*subkey, path + u'\\' + subkey->Name(), into);
-}
-
-// The key below HKEY_CURRENT_USER with its subtree, as our store reads it
-// from the prefix's files.
-KeyValues StoreValues(const QString &key)
-{
-    platform::RegistryStore store;
-    const auto snapshot = store.Snapshot(platform::RootKey::CurrentUser, key);
-    KeyValues values;
-    if (snapshot)
-        CollectValues(*snapshot, QStringLiteral("HKEY_CURRENT_USER\\") + key, values);
-    return values;
-}
-
-// The output of `reg query <key> /s`: a line per key, its values indented.
-KeyValues ParseRegQuery(const QString &output)
-{
-    KeyValues keys;
-    QString key;
-    for (const QString &line : output.split(QRegularExpression(QStringLiteral("\r?\n")))) {
-        if (line.startsWith(QLatin1String("HKEY_"))) {
-            key = line;
-        } else if (line.startsWith(QLatin1String("    ")) && !key.isEmpty()) {
-            const QStringList parts = line.mid(4).split(QStringLiteral("    "));
-            keys[key][parts.value(0)] = parts.mid(1).join(QStringLiteral("    "));
-        }
-    }
-    return keys;
-}
-
-// One line per key and per value, for readable comparisons.
-std::string Described(const KeyValues &keys)
-{
-    QString text;
-    for (const auto &[key, values] : keys) {
-        text += key + u'\n';
-        for (const auto &[name, value] : values)
-            text += QStringLiteral("    ") + name + QStringLiteral(" = ") + value + u'\n';
-    }
-    return text.toStdString();
-}
 
 QString AccountName(quint32 number)
 {
