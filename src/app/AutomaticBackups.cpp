@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QTreeWidget>
 
+#include <memory>
+
 namespace {
 
 constexpr int ParameterFileSaved = 10271;
@@ -128,7 +130,7 @@ void TBackupManager::DeleteSelectedQuickBackup()
     if (selected.isEmpty() || !ConfirmMessageFmt(DeleteQuickBackupQuestion, {selected.front()->text(0)}))
         return;
     QFile::remove(platform::HostPath(selected.front()->data(0, Qt::UserRole).toString()));
-    delete selected.front();
+    const std::unique_ptr<QTreeWidgetItem> removed(list.takeTopLevelItem(list.indexOfTopLevelItem(selected.front())));
 }
 
 void TBackupManager::RunSelectedQuickBackup()
