@@ -13,6 +13,7 @@
 #include "app/forms/ViewerPanel.h"
 #include "backup/BackupFileReader.h"
 #include "backup/BackupTargetApplication.h"
+#include "backup/ParameterFile.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
@@ -24,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -180,12 +182,66 @@ void TBackupAppManager::DispatchStartMode()
             ShowNotAvailable(LoadBackupText);
         break;
     case smParameterFile:
-        ShowNotAvailable(AutomaticBackupText);
+        StartAutomaticBackup();
         break;
     case smInvalidArgument:
         ShowErrorMessage(InvalidParameters);
         break;
     }
+}
+
+void TBackupAppManager::StartAutomaticBackup()
+{
+    auto parameterFile = std::make_unique<TParameterFile>(
+        TParameterFileOwner::Of(*m_targetApplication, m_programVersion, m_identity.ParameterFileExtension));
+    parameterFile->LoadFromFile(m_arguments.value(1), true);
+    if (parameterFile->LoadResult() != plrLoaded) {
+        EndAutomaticRun(TAutomaticRunStatus::ParameterFileNotLoadable);
+        return;
+    }
+    if (m_targetUnusable) {
+        EndAutomaticRun(TAutomaticRunStatus::CouldNotStart);
+        return;
+    }
+    QString note;
+    const int delay = StartDelaySeconds(
+        m_arguments.size() > 2 ? std::optional<QString>(m_arguments.at(2)) : std::nullopt, &note);
+    if (!note.isEmpty())
+        qWarning().noquote() << note;
+    WaitSeconds(delay);
+    if (m_mainForm)
+        m_mainForm->showMinimized();
+    if (!RunAutomaticBackup(std::move(parameterFile)))
+        EndAutomaticRun(TAutomaticRunStatus::CouldNotStart);
+}
+
+bool TBackupAppManager::RunAutomaticBackup(std::unique_ptr<TParameterFile> parameterFile)
+{
+    if (!m_backupManager) {
+        ShowNotAvailable(AutomaticBackupText);
+        return false;
+    }
+    m_backupManager->SetParameterFile(std::move(parameterFile));
+    return m_backupManager->Start(TBackupManager::bmAutomatic);
+}
+
+void TBackupAppManager::EndAutomaticRun(TAutomaticRunStatus status)
+{
+    m_automaticRunStatus = status;
+    if (m_optionsManager && m_optionsManager->Options().AutoBackup.DoSilentBackup)
+        EndProgram();
+}
+
+void TBackupAppManager::EndProgram()
+{
+    m_programEnded = true;
+    if (m_mainForm)
+        m_mainForm->close();
+}
+
+int TBackupAppManager::ExitStatus(int messageLoopResult) const
+{
+    return m_automaticRunStatus ? int(*m_automaticRunStatus) : messageLoopResult;
 }
 
 void TBackupAppManager::SetIdentity()
@@ -311,8 +367,12 @@ void TBackupAppManager::MainMenuClick()
             ShowNotAvailable(LoadBackupText);
     } else if (clicked == m_mainForm->startViewerBt)
         ShowViewer();
-    else if (clicked == m_mainForm->StartAutoBackupBt)
-        ShowNotAvailable(AutomaticBackupText);
+    else if (clicked == m_mainForm->StartAutoBackupBt) {
+        if (m_backupManager)
+            wizardShown = m_backupManager->Start(TBackupManager::bmParameterFile);
+        else
+            ShowNotAvailable(AutomaticBackupText);
+    }
     if (wizardShown)
         for (QWidget *button : {static_cast<QWidget *>(m_mainForm->ProgramMenuBt),
                                 static_cast<QWidget *>(m_mainForm->ExtrasMenuBt),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AutomaticRun.h"
 #include "functions/ZqCommonClasses.h"
 #include "functions/ZqCommonTypes.h"
 #include "platform/DateTime.h"
@@ -9,8 +10,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class TBackupAppMainForm;
+class TParameterFile;
 class TBackupAppOptionsForm;
 class TBackupManager;
 class TBackupOptionsManager;
@@ -70,6 +73,20 @@ public:
     // The folder for temporary files of backups and restores: the option "TempFolder".
     QString GetTempFolder() const;
 
+    // How the automatic backup of this start went; empty when there was none.
+    std::optional<TAutomaticRunStatus> AutomaticRunStatus() const { return m_automaticRunStatus; }
+    // Records how the automatic backup ended. An unattended run (the option
+    // "DoSilentBackup") then ends the program; an attended one leaves it open.
+    void EndAutomaticRun(TAutomaticRunStatus status);
+    void SetAutomaticRunStatus(TAutomaticRunStatus status) { m_automaticRunStatus = status; }
+    // Closes the main form for good; when this happens before the message
+    // loop, the program must not start it (IsProgramEnded).
+    void EndProgram();
+    bool IsProgramEnded() const { return m_programEnded; }
+    // The status the process ends with: the automatic backup's, when there
+    // was one, else the message loop's.
+    int ExitStatus(int messageLoopResult) const;
+
     void ShowHelpTopic(const QString &topic) const;
     // Opens the viewer on the main window.
     void ShowViewer();
@@ -116,6 +133,10 @@ protected:
     // 0 usable, 1 not installed, 2 not set up, 3 no profiles, 4 version not supported.
     virtual quint8 CheckTargetApplication();
 
+    // Hands the loaded parameter file of an automatic backup to the backup
+    // manager and starts the run; false when the wizard did not open.
+    virtual bool RunAutomaticBackup(std::unique_ptr<TParameterFile> parameterFile);
+
     // Tells the user that a function of the program is not available yet;
     // `functionTextId` names it.
     void ShowNotAvailable(int functionTextId) const;
@@ -134,6 +155,9 @@ private:
     // Whether the main window may close now: never while a backup runs.
     bool CanCloseMainForm() const;
     void DispatchStartMode();
+    // A parameter file on the command line: loads it, waits for the start
+    // delay, minimises the program and runs the automatic backup.
+    void StartAutomaticBackup();
     // The viewer's restore button starts the restore wizard with the shown
     // backup; the wizard takes its reader over.
     void ConnectViewerToRestore();
@@ -145,6 +169,8 @@ private:
     QString m_startHint; // why the start values could not be recorded, for the main window
     bool m_targetUnusable = false;
     StartMode m_startMode = smNormal;
+    std::optional<TAutomaticRunStatus> m_automaticRunStatus;
+    bool m_programEnded = false;
     TBackupAppMainForm *m_mainForm = nullptr;
     TBackupAppOptionsForm *m_optionsForm = nullptr;
     TInfoScreenForm *m_infoScreen = nullptr;

@@ -43,6 +43,7 @@ constexpr int OverwriteQuestion = 10263;
 constexpr int BackupDone = 10264;
 constexpr int BackupAborted = 10265;
 constexpr int CategoryHint = 10286;
+constexpr int QuickBackupInfo = 10287;
 constexpr int CancelRunQuestion = 10257;
 constexpr int CloseWizardQuestion = 10259;
 constexpr int NoValidProfile = 10302;
@@ -158,19 +159,19 @@ bool TBackupManager::Start(quint8 mode)
             page->SetActive(!creatingParameterFile);
         page->SetTitle(GlobalString(creatingParameterFile ? ParameterFileTitle : BackupTitle));
     }
+    if (mode != bmAutomatic)
+        m_parameterFile.reset();
     const bool shown = StartWizard();
-    if (shown && mode == bmAutomatic) {
-        Wizard()->hide();
-        RunSilentBackup();
+    if (mode == bmAutomatic) {
+        if (shown) {
+            Wizard()->hide();
+            RunSilentBackup();
+        } else {
+            LeaveAutomaticMode();
+        }
     }
     SetSkipRunningQuestion(false);
     return shown;
-}
-
-void TBackupManager::RunSilentBackup()
-{
-    m_mode = bmInteractive;
-    Wizard()->show();
 }
 
 void TBackupManager::EnableWizardButtons()
@@ -180,19 +181,6 @@ void TBackupManager::EnableWizardButtons()
     FillProfileList();
     if (QAbstractButton *next = Wizard()->NextButton())
         next->setEnabled(true);
-}
-
-void TBackupManager::FillQuickBackupList()
-{
-    // Quick backups are not offered in this version: their controls stay
-    // visible but cannot be used.
-    TBackupWizardPages &pages = Pages();
-    pages.saveQuickBackupsListView->clear();
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             pages.saveStartCompleteBackupBt, pages.saveStartTargetAppOnlyBackupBt, pages.saveStartMailsOnlyBackupBt,
-             pages.saveQuickBackupManualFoderSelectionCB, pages.saveQuickBackupsListView,
-             pages.saveCreateQuickBackupBt, pages.saveRunQuickBackupBt, pages.saveDeleteQuickBackupBt})
-        control->setEnabled(false);
 }
 
 void TBackupManager::FillProfileList()
@@ -303,7 +291,7 @@ bool TBackupManager::CanLeavePage()
     if (IsCategorySelectionPage(index)) {
         if (AnyCategorySelected())
             return true;
-        ShowInfoMessage(NoCategory);
+        FailCheck(NoCategory, true);
         return false;
     }
     if (IsPFCEPage(index))
@@ -316,7 +304,7 @@ bool TBackupManager::CheckPFCEPage()
     TBackupWizardPages &pages = Pages();
     // The folder itself is made only when the run starts.
     if (pages.savePathEdit->Directory().isEmpty()) {
-        ShowErrorMessage(DirectoryMissing);
+        FailCheck(DirectoryMissing, false);
         return false;
     }
     if (!IsValidFileName(pages.saveFilenameEdit->text()))
@@ -333,14 +321,15 @@ bool TBackupManager::CheckPFCEPage()
         // The password is taken exactly as typed: blanks around it are part of it.
         const QString password = pages.savePasswordEdit->text();
         if (password != pages.saveVerifyPasswordEdit->text()) {
-            ShowErrorMessage(PasswordsDiffer);
+            FailCheck(PasswordsDiffer, false);
             return false;
         }
         if (password.trimmed().isEmpty()) {
-            ShowErrorMessage(EmptyPassword);
+            FailCheck(EmptyPassword, false);
             return false;
         }
-        if (password != password.trimmed())
+        // An automatic run does not stop for a hint; it was shown when the file was made.
+        if (password != password.trimmed() && m_mode != bmAutomatic)
             ShowInfoMessage(PasswordHasBlanks);
     }
     return true;
@@ -350,7 +339,7 @@ void TBackupManager::WizardNextChange(QObject *sender)
 {
     TBackupProcessManager::WizardNextChange(sender);
     const TZqWizardPage *page = Wizard()->ActivePage();
-    if (page && IsCategorySelectionPage(page->WizardIndex())) {
+    if (page && IsCategorySelectionPage(page->WizardIndex()) && m_mode != bmAutomatic) {
         const QString name = Owner().TargetApplication()->AppName();
         ShowInfoDlgFmt(CategoryHint, {name, name}, Owner().Identity().RegistryKey, Owner().Identity().HelpFile,
                        QStringLiteral("DataTypes.html"), false);
@@ -408,6 +397,20 @@ void TBackupManager::PageControlClick(QObject *sender)
         Wizard()->ClickNext();
     } else if (sender == pages.savePathEdit) {
         Owner().OptionsManager()->Options().Backup.RecentBackupFolder = pages.savePathEdit->Directory();
+    } else if (sender == pages.saveStartCompleteBackupBt) {
+        RunQuickBackup(qbComplete);
+    } else if (sender == pages.saveStartTargetAppOnlyBackupBt) {
+        RunQuickBackup(qbTargetAppOnly);
+    } else if (sender == pages.saveStartMailsOnlyBackupBt) {
+        RunQuickBackup(qbMailsOnly);
+    } else if (sender == pages.saveCreateQuickBackupBt) {
+        Start(bmQuickBackup);
+        ShowInfoDlg(QuickBackupInfo, Owner().Identity().RegistryKey, Owner().Identity().HelpFile,
+                    QStringLiteral("AutoBackup.html"), false);
+    } else if (sender == pages.saveDeleteQuickBackupBt) {
+        DeleteSelectedQuickBackup();
+    } else if (sender == pages.saveRunQuickBackupBt || sender == pages.saveQuickBackupsListView) {
+        RunSelectedQuickBackup();
     } else if (sender == pages.saveEncryptCB) {
         const bool encrypt = pages.saveEncryptCB->isChecked();
         for (QWidget *control : std::initializer_list<QWidget *>{pages.saveEncrypLb1, pages.savePasswordEdit,
@@ -443,7 +446,7 @@ void TBackupManager::RunProcess()
     const QString folder = TargetFolder();
     const QString target = TargetPath();
     if (!ForcePath(folder)) {
-        ShowErrorMessage(DirectoryMissing);
+        FailCheck(DirectoryMissing, false);
         SetBusy(false);
         EndRunButtons();
         return;
@@ -529,18 +532,28 @@ void TBackupManager::ProcessorStatusChange(quint8 oldStatus, quint8 newStatus)
     case ProcessingStatus::Finished:
         FinishReplacement(true);
         SetStatusLine(GlobalString(SucceededText));
+        if (m_mode == bmAutomatic) {
+            // The end of an automatic run follows once the run has returned.
+            m_runEndStatus = newStatus;
+            break;
+        }
+        if (m_parameterFile)
+            CountRun();
         ShowInfoMessage(BackupDone);
         Deactivate();
         break;
     case ProcessingStatus::Canceled:
+        m_runEndStatus = newStatus;
         FinishReplacement(false);
         SetStatusLine(GlobalString(AbortedText));
         EndRunButtons();
         ShowInfoMessage(BackupAborted);
         break;
     default:
-        if (newStatus >= ProcessingStatus::FinishedWithErrors)
+        if (newStatus >= ProcessingStatus::FinishedWithErrors) {
+            m_runEndStatus = newStatus;
             FinishReplacement(newStatus == ProcessingStatus::FinishedWithSkippedFiles);
+        }
         TBackupProcessManager::ProcessorStatusChange(oldStatus, newStatus);
         return;
     }

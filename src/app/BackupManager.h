@@ -1,10 +1,17 @@
 #pragma once
 
+#include "app/AutomaticRun.h"
 #include "app/BackupProcessManager.h"
 #include "backup/BackupTargetApplication.h"
+#include "backup/ParameterFile.h"
+#include "functions/ZqFormat.h"
 
 #include <QList>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class TBackupWizardPages;
 
@@ -18,6 +25,7 @@ class TBackupManager : public TBackupProcessManager
 
 public:
     enum TBackupMode : quint8 { bmInteractive = 0, bmParameterFile = 1, bmQuickBackup = 2, bmAutomatic = 3 };
+    enum TQuickBackupKind : quint8 { qbComplete = 0, qbTargetAppOnly = 1, qbMailsOnly = 2, qbSaved = 3 };
 
     TBackupManager(TBackupAppManager &owner, TZqWizard *wizard);
     ~TBackupManager() override;
@@ -57,6 +65,28 @@ public:
     // The backup file as chosen on the target page: folder, name and ".kel".
     QString TargetPath() const;
 
+    // The parameter file of the automatic backup or of the saved quick
+    // backup being run; null otherwise.
+    TParameterFile *ParameterFile() const { return m_parameterFile.get(); }
+    void SetParameterFile(std::unique_ptr<TParameterFile> parameterFile);
+
+    void WizardFinishClick(QObject *sender) override;
+    // Saves the wizard's choices as a parameter file or a quick backup (modes 1 and 2).
+    virtual void SaveParameterFile();
+    // Fills the page now shown from the parameter file; false when it cannot.
+    virtual bool ApplyParameterFileToPage();
+    // Moves the old automatic backups of the parameter file to the trash, as the options say.
+    virtual void DeleteOldBackups();
+    // An automatic run cannot go on: says why and goes on as an interactive backup.
+    void SilentBackupFailed(const QString &reason);
+    void SilentBackupFailedFmt(const QString &format, const FormatArgs &arguments);
+    void SilentBackupFailedText(int textId);
+    void SilentBackupFailedTextArgs(int textId, const FormatArgs &arguments);
+    // Runs a quick backup of the kind from the method page.
+    virtual void RunQuickBackup(quint8 kind);
+    // Fills the page now shown for the quick backup; false when it cannot.
+    virtual bool ApplyQuickBackupToPage(quint8 kind);
+
 protected:
     void CreateProcessor() override;
     void BindControls() override;
@@ -64,9 +94,17 @@ protected:
     void ShowErrorReport() override;
     void ShowWarningReport() override;
     TRunningQuestion RunningQuestion() const override;
-    // The automatic run from a parameter file; until one is set up the
-    // wizard goes on as an interactive backup.
+    // The automatic run from the parameter file: the pages are filled and
+    // left one after the other with the wizard hidden, then the backup runs.
     virtual void RunSilentBackup();
+    // Why an automatic run stops, for its exit status; the run itself stops
+    // at the page that failed.
+    void SetSilentFailure(TAutomaticRunStatus status) { m_silentFailure = status; }
+    // Selects the parameter file's profile on the profile page; false, after
+    // error 10281, when no profile has its ID.
+    bool SelectParameterFileProfile();
+    // After a successful automatic backup of the parameter file.
+    virtual void AutomaticBackupSucceeded() {}
 
     TBackupWizardPages &Pages() const;
     QString TargetFolder() const;
@@ -86,9 +124,28 @@ private:
     void SetProfileFromList();
     void EndRunButtons();
     void FinishReplacement(bool newBackupIsGood);
+    // Shows a check's message; in an automatic run the run fails with its text instead.
+    void FailCheck(int textId, bool hint);
+    // Fills the target page from the parameter file.
+    void ApplyParameterFileTarget();
+    // Fills each page with `apply` and leaves it until the complete page is
+    // reached (true) or a page cannot be left (false). Next runs each page's
+    // checks once, so a question is asked once and a page that stays ends
+    // the loop instead of repeating it.
+    bool StepToCompletePage(const std::function<bool()> &apply, bool stopAtManualTarget);
+    void EndSilentRun();
+    // One more run of the parameter file, saved with it.
+    void CountRun();
+    void FailSilentRun(TAutomaticRunStatus status);
+    void LeaveAutomaticMode();
+    void DeleteSelectedQuickBackup();
+    void RunSelectedQuickBackup();
 
     quint8 m_mode = bmInteractive;
     QList<TProfileName> m_profileNames;
     std::optional<TReplacement> m_replacement;
     bool m_eventsBound = false;
+    std::unique_ptr<TParameterFile> m_parameterFile;
+    std::optional<TAutomaticRunStatus> m_silentFailure;
+    std::optional<quint8> m_runEndStatus; // the processor status an automatic run ended in
 };

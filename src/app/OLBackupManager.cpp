@@ -2,6 +2,8 @@
 
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
+#include "app/OLBackupAppManager.h"
+#include "app/QuickBackups.h"
 #include "app/controls/ZqWizard.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/forms/BackupWizardPages.h"
@@ -10,7 +12,11 @@
 #include "backup/AppProfile.h"
 #include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OutlookApplication.h"
+#include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqMessageFunctions.h"
+#include "functions/ZqRegistryFunctions.h"
+#include "platform/DateTime.h"
 #include "platform/Paths.h"
 
 #include <QCheckBox>
@@ -20,6 +26,8 @@ namespace {
 
 constexpr int DataFileFilterText = 22431;
 constexpr int DataFileCategoryIndex = 0;
+constexpr int DataFilesMissing = 22151;
+const QString DataFilePageType = QStringLiteral("DatafileSelection");
 
 // "description|masks|description|masks" as the file dialog takes it.
 QString DialogFilter(const QString &filter)
@@ -112,4 +120,65 @@ void TOLBackupManager::PrepareRun()
     m_dataFileSelection =
         IsCategorySelected(DataFileCategoryIndex) ? Pages().saveOLDatafilesListViewFrame->CheckedFileLists() : QStringList();
     category->SetSelection(&m_dataFileSelection);
+}
+
+bool TOLBackupManager::IsDataFilePage() const
+{
+    const TZqWizardPage *page = Wizard()->ActivePage();
+    return page && page->PageType().trimmed().compare(DataFilePageType, Qt::CaseInsensitive) == 0;
+}
+
+bool TOLBackupManager::ApplyParameterFileToPage()
+{
+    return IsDataFilePage() ? ApplyParameterFileToDataFilePage() : TBackupManager::ApplyParameterFileToPage();
+}
+
+bool TOLBackupManager::ApplyQuickBackupToPage(quint8 kind)
+{
+    if (!IsDataFilePage())
+        return TBackupManager::ApplyQuickBackupToPage(kind);
+    if (kind == qbSaved)
+        return ApplyParameterFileToDataFilePage();
+    Pages().saveOLDatafilesListViewFrame->CheckAll();
+    return true;
+}
+
+bool TOLBackupManager::ApplyParameterFileToDataFilePage()
+{
+    TOLDatafilesListViewFrame &list = *Pages().saveOLDatafilesListViewFrame;
+    list.UncheckAll();
+    TOLDataFiles *category = DataFileCategory();
+    const int selection = category ? ParameterFile()->IndexOfCategoryItems(category->CategoryID()) : -1;
+    // A profile without data files, or a file without a choice of them, leaves
+    // the choice to the category page.
+    if (selection < 0)
+        return true;
+    const QString listed = ParameterFile()->FileSelections()[std::size_t(selection)].Items.join(QStringLiteral("\r\n"));
+    QStringList missing = list.CheckByFileList(listed);
+    bool added = false;
+    for (const QString &file : missing) {
+        if (FileExistsQuiet(file)) {
+            category->AddDataFile(file);
+            added = true;
+        }
+    }
+    if (added) {
+        list.ShowDataFiles(category->DataFiles(), false);
+        missing = list.CheckByFileList(listed);
+    }
+    if (missing.isEmpty())
+        return true;
+    Wizard()->show();
+    SetSilentFailure(TAutomaticRunStatus::DataFilesMissing);
+    ShowErrorMessageFmt(DataFilesMissing, {MissingFilesList(missing)});
+    return false;
+}
+
+void TOLBackupManager::AutomaticBackupSucceeded()
+{
+    const auto *product = dynamic_cast<const TOLBackupAppManager *>(&Owner());
+    if (!product || !ParameterFile() || ParameterFile()->FilePath() != product->AddInParameterFile())
+        return;
+    RegWriteInteger(HKEY_CURRENT_USER, product->AddInValuesKey(), QStringLiteral("startCounter"), 0);
+    RegWriteDateTime(HKEY_CURRENT_USER, product->AddInValuesKey(), QStringLiteral("lastBackup"), platform::Now());
 }

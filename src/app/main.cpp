@@ -31,5 +31,8 @@ int main(int argc, char **argv)
     TKelOptionsForm optionsForm(&mainForm);
     TKelInfoScreenForm infoScreen(&mainForm);
     const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments, &optionsForm, &infoScreen);
-    return QApplication::exec();
+    // An automatic backup may end the program before its message loop starts.
+    if (manager->IsProgramEnded())
+        return manager->ExitStatus(0);
+    return manager->ExitStatus(QApplication::exec());
 }

@@ -34,6 +34,7 @@ using platform::RootKey;
 constexpr int InvalidParameters = 2019;
 constexpr int TargetNotFound = 10250;
 constexpr int NotAvailableYet = 22090;
+constexpr int ParameterFileMissing = 10274;
 const QString AppKey = QStringLiteral("Software\\Varnholt Software\\Serravel");
 
 class AppManager : public testing::Test
@@ -95,7 +96,6 @@ TEST_F(AppManager, EachStartModeTellsTheUserWhatHappens)
     const Case cases[] = {
         {"", {TargetNotFound}, {}},
         {"backup.kel", {TargetNotFound}, {}}, // opens in the viewer
-        {"weekly.kep", {TargetNotFound, NotAvailableYet}, "Automatic backup"},
         {"backup.KEL", {TargetNotFound, InvalidParameters}, {}},
     };
     for (const Case &c : cases) {
@@ -111,6 +111,28 @@ TEST_F(AppManager, EachStartModeTellsTheUserWhatHappens)
         EXPECT_TRUE(m_form.isVisible());
     }
     EXPECT_TRUE(m_user.boxes.last().text.contains("\r\n\r\nThe program is now running normally."));
+}
+
+// A silent (unattended) automatic run ends the program after the loader's
+// message; an attended one goes on normally. Either way the exit status says
+// that the parameter file could not be loaded.
+TEST_F(AppManager, ParameterFileThatCannotBeLoadedEndsTheAutomaticRun)
+{
+    auto manager = Start({"weekly.kep"});
+    EXPECT_EQ(m_user.shownIds, (QList<int>{TargetNotFound, ParameterFileMissing}));
+    EXPECT_TRUE(manager->IsProgramEnded());
+    EXPECT_FALSE(m_form.isVisible());
+    EXPECT_EQ(manager->ExitStatus(0), int(TAutomaticRunStatus::ParameterFileNotLoadable));
+    manager.reset();
+
+    m_prefix.WithValue(RootKey::CurrentUser, AppKey, "DoSilentBackup", RegistryValue::FromDword(0));
+    m_user.shownIds.clear();
+    manager = Start({"weekly.kep"});
+    EXPECT_EQ(m_user.shownIds, (QList<int>{TargetNotFound, ParameterFileMissing}));
+    EXPECT_FALSE(manager->IsProgramEnded());
+    EXPECT_TRUE(m_form.isVisible());
+    EXPECT_EQ(manager->CurrentStartMode(), TBackupAppManager::smNormal);
+    EXPECT_EQ(manager->ExitStatus(0), int(TAutomaticRunStatus::ParameterFileNotLoadable));
 }
 
 TEST_F(AppManager, FreshPrefixReceivesTheStartValues)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "backup/ParameterFile.h"
+
+#include <QString>
+
+// Parameter files for the automatic-backup tests, written for the Outlook
+// of the current (sample) prefix.
+namespace autobackup {
+
+// The data files of the profile as the data-file page lists them.
+QStringList DataFilesOf(const QString &profileName);
+
+// Writes a parameter file that backs the profile up into the target folder
+// under the backup name: every category, the given data files (all of the
+// profile's when empty), no password. The result is the file's path.
+QString WriteParameterFile(const QString &path, const QString &profileID, const QString &targetFolder,
+                           const QString &backupFileName, QStringList dataFiles = {});
+
+// The parameter file as the program reads it.
+TParameterFile LoadParameterFile(const QString &path);
+
+} // namespace autobackup
