@@ -73,3 +73,20 @@ void TZqKelWizard::ArrangeButtons()
             button->move(button->x(), top);
     }
 }
+
+void SetUpMainWindowWizard(TZqKelWizard &wizard)
+{
+    wizard.resize(MainWindowWizardWidth, MainWindowWizardHeight);
+    TZqWizardDesignProperties &design = wizard.DesignProperties();
+    design.SetButtonSortStyle(bssCancelMiddle);
+    design.SetHeaderIconLeft(false);
+    design.SetHeaderIconOffsetX(0);
+    design.SetHeaderIconOffsetY(0);
+    design.SetTitleOffsetX(8);
+    design.SetTitleOffsetY(3);
+    design.SetSubTitleOffsetX(8);
+    design.SetSubTitleOffsetY(-20);
+    design.SetShowHelpButton(true);
+    wizard.SetHeaderPanelHight(30);
+    wizard.SetButtonPanelHight(46);
+}

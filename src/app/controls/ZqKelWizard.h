@@ -18,3 +18,10 @@ protected:
     void SetFonts() override;
     void ArrangeButtons() override;
 };
+
+// The size of the main window's two wizards.
+inline constexpr int MainWindowWizardWidth = 632;
+inline constexpr int MainWindowWizardHeight = 420;
+
+// Sets up a wizard of the main window: both are laid out alike.
+void SetUpMainWindowWizard(TZqKelWizard &wizard);

@@ -21,8 +21,7 @@
 
 namespace {
 
-constexpr int WizardWidth = 632;
-constexpr int WizardHeight = 420;
+constexpr int WizardWidth = MainWindowWizardWidth;
 constexpr int Margin = 16;
 constexpr int ContentWidth = WizardWidth - 2 * Margin;
 constexpr int LabelColumn = 150; // where the complete page's values start
@@ -111,23 +110,6 @@ QString Captioned(int id)
 }
 
 } // namespace
-
-void SetUpMainWindowWizard(TZqKelWizard &wizard)
-{
-    wizard.resize(WizardWidth, WizardHeight);
-    TZqWizardDesignProperties &design = wizard.DesignProperties();
-    design.SetButtonSortStyle(bssCancelMiddle);
-    design.SetHeaderIconLeft(false);
-    design.SetHeaderIconOffsetX(0);
-    design.SetHeaderIconOffsetY(0);
-    design.SetTitleOffsetX(8);
-    design.SetTitleOffsetY(3);
-    design.SetSubTitleOffsetX(8);
-    design.SetSubTitleOffsetY(-20);
-    design.SetShowHelpButton(true);
-    wizard.SetHeaderPanelHight(30);
-    wizard.SetButtonPanelHight(46);
-}
 
 TBackupWizardPages::TBackupWizardPages(TZqKelWizard &wizard) : m_wizard(wizard)
 {

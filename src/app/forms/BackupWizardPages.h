@@ -17,9 +17,6 @@ class TZqLabeledFolderSelectionComboBox;
 class TZqLineLabel;
 class TZqWizardPage;
 
-// Sets up one of the main window's two wizards: 632 by 420 pixels, Cancel
-// between Next and Back, the title at the top left.
-void SetUpMainWindowWizard(TZqKelWizard &wizard);
 
 // The seven pages of the backup wizard and their controls, built on the
 // wizard and owned by it. The backup manager reaches them by these names.

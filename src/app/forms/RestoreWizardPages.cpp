@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr int WizardWidth = 632;
-constexpr int WizardHeight = 420;
+constexpr int WizardWidth = MainWindowWizardWidth;
 constexpr int PageLeft = 16;
 constexpr int PageWidth = WizardWidth - 2 * PageLeft;
 // Where the values of the complete page's caption/value rows begin.
@@ -159,19 +158,7 @@ void BuildCompletePage(TZqWizardPage *page)
 TZqKelWizard *CreateRestoreWizard(QWidget *parent)
 {
     auto *wizard = Make<TZqKelWizard>(parent, "RestoreWizard");
-    wizard->setGeometry(0, 0, WizardWidth, WizardHeight);
-    TZqWizardDesignProperties &design = wizard->DesignProperties();
-    design.SetButtonSortStyle(bssCancelMiddle);
-    design.SetHeaderIconLeft(false);
-    design.SetHeaderIconOffsetX(0);
-    design.SetHeaderIconOffsetY(0);
-    design.SetTitleOffsetX(8);
-    design.SetTitleOffsetY(3);
-    design.SetSubTitleOffsetX(8);
-    design.SetSubTitleOffsetY(-20);
-    design.SetShowHelpButton(true);
-    wizard->SetHeaderPanelHight(30);
-    wizard->SetButtonPanelHight(46);
+    SetUpMainWindowWizard(*wizard);
     wizard->SetButtonBackCaption(Text(1067));
     wizard->SetButtonCancelCaption(Text(1066));
     wizard->SetButtonNextCaption(Text(1065));
