@@ -94,7 +94,9 @@ TViewerPanel::TViewerPanel(QWidget &parent)
     ViewerOverviewTS = MakePage(ViewerPageControl, "ViewerOverviewTS");
     ViewerStatusLabelFrame = new TOLStatusLabelFrame(ViewerOverviewTS);
     ViewerStatusLabelFrame->setObjectName(QStringLiteral("ViewerStatusLabelFrame"));
-    (new QVBoxLayout(ViewerOverviewTS))->addWidget(ViewerStatusLabelFrame);
+    auto *overview = new QVBoxLayout(ViewerOverviewTS);
+    overview->setContentsMargins(8, 6, 2, 6); // the thirty captions need the tab's whole width
+    overview->addWidget(ViewerStatusLabelFrame);
 
     ViewerOLDatafilesTS = MakePage(ViewerPageControl, "ViewerOLDatafilesTS");
     viewerOLDatafilesListViewFrame = new TOLDatafilesListViewFrame(ViewerOLDatafilesTS);
