@@ -92,7 +92,7 @@ TAtomicFile::TAtomicFile(TAtomicFile &&other) noexcept
     : m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name)),
       m_temporaryName(std::move(other.m_temporaryName)), m_fd(std::exchange(other.m_fd, -1)),
       m_path(std::move(other.m_path)), m_lastError(std::move(other.m_lastError)),
-      m_unflushed(other.m_unflushed), m_flusher(std::move(other.m_flusher)), m_committed(std::exchange(other.m_committed, true))
+      m_flushWhileWriting(other.m_flushWhileWriting), m_unflushed(other.m_unflushed), m_flusher(std::move(other.m_flusher)), m_committed(std::exchange(other.m_committed, true))
 {
 }
 
@@ -127,7 +127,7 @@ bool TAtomicFile::Write(const char *data, qint64 length)
         length -= written;
         m_unflushed += written;
     }
-    if (m_unflushed >= kFlushStep) {
+    if (m_flushWhileWriting && m_unflushed >= kFlushStep) {
         // A large file is flushed while it is written, so that Commit only
         // waits for the last part.
         m_unflushed = 0;

@@ -50,6 +50,12 @@ public:
     TAtomicFile(TAtomicFile &&other) noexcept;
     TAtomicFile &operator=(TAtomicFile &&) = delete;
 
+    // On (the default), a large file is flushed while it is written, so that
+    // a flushing Commit waits only for the last part. Off for a file that
+    // Commit will not flush: its data is left to the system's own write-back
+    // and nothing waits for the disk.
+    void FlushWhileWriting(bool on) { m_flushWhileWriting = on; }
+
     // Each false when the system refused; LastError says why.
     bool Write(const char *data, qint64 length);
     bool Seek(qint64 position);
@@ -83,6 +89,7 @@ private:
     QString m_path;
     QString m_lastError;
     static constexpr qint64 kFlushStep = 64 * 1024 * 1024;
+    bool m_flushWhileWriting = true;
     qint64 m_unflushed = 0; // bytes written since the last flush was asked for
     std::unique_ptr<TBackgroundFlush> m_flusher;
     bool m_committed = false;

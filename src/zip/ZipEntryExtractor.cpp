@@ -18,6 +18,10 @@ namespace zip {
 
 namespace {
 
+// Smaller files are written as they are decoded: a thread of their own
+// would cost more than it saves.
+constexpr qint64 kWriteBehindFrom = 4 * qint64{TBackgroundWriter::kBufferLength};
+
 [[noreturn]] void PrematureEnd()
 {
     throw EFatalUnzipError(ZipText(ZS_PrematureEnd));
@@ -148,11 +152,12 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
                                                          *defaultTarget, error,
                                                          m_reader.ReplaceReadOnly)
                                       : CreateNamedTarget(fileName, error),
-            entry.GetUncompressedSize()};
+            entry.GetUncompressedSize(), 0, std::nullopt};
         if (toFiles && !output.file) {
             Skip(srCreateError, fileName, fileIndex, entry, run);
             return;
         }
+        StartWriting(output);
         if (run.target == TExtractTarget::Stream)
             run.stream->SetPosition(0);
         else if (run.target == TExtractTarget::Memory)
@@ -176,6 +181,8 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
 
         switch (result.outcome) {
         case TEntryOutcome::Ok:
+            if (!Flush(output))
+                throw ECantWriteUCF(ZipText(ZS_CantWriteUcf));
             if (output.file && !Complete(entry, *output.file)) {
                 Skip(srCreateError, fileName, fileIndex, entry, run);
                 return;
@@ -204,6 +211,7 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
         // ZIP 2.0 data that fails any check: the password was wrong, even
         // though it passed the one-byte check. Another form of it may be the
         // right one.
+        output.behind.reset();
         output.file.reset();
         if (passwordForm + 1 < ZipPasswordForms(m_reader.Password).size()) {
             ++passwordForm;
@@ -254,7 +262,7 @@ void TZipEntryExtractor::Write(std::span<const std::uint8_t> block, TEntryOutput
     const auto length = static_cast<qint64>(block.size());
     switch (run.target) {
     case TExtractTarget::Files:
-        if (!output.file->Write(block))
+        if (!(output.behind ? output.behind->Write(block) : output.file->Write(block)))
             throw ECantWriteUCF(ZipText(ZS_CantWriteUcf));
         break;
     case TExtractTarget::Stream:
@@ -275,6 +283,23 @@ void TZipEntryExtractor::Write(std::span<const std::uint8_t> block, TEntryOutput
         m_reader.OnFilePercentDone(m_reader, PercentOf(output.written, output.size));
     if (m_reader.OnTotalPercentDone)
         m_reader.OnTotalPercentDone(m_reader, PercentOf(run.bytesDone, run.totalBytes));
+}
+
+void TZipEntryExtractor::StartWriting(TEntryOutput &output) const
+{
+    if (!output.file)
+        return;
+    output.file->FlushWhileWriting(m_reader.FlushFilesOnClose);
+    if (output.size < kWriteBehindFrom)
+        return;
+    output.behind.emplace([&file = *output.file](std::span<const std::uint8_t> data) {
+        return file.Write(data);
+    });
+}
+
+bool TZipEntryExtractor::Flush(TEntryOutput &output)
+{
+    return !output.behind || output.behind->Finish();
 }
 
 bool TZipEntryExtractor::Complete(const TZipHeaderInfo &entry, TTargetFile &file)

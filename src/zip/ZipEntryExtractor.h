@@ -7,6 +7,7 @@
 // The run itself (choosing entries, the view order, the cancel flag) stays
 // with the component, which calls Extract for each chosen entry.
 
+#include "zip/ZipBackgroundWriter.h"
 #include "zip/ZipEntryDecoder.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipRecords.h"
@@ -71,7 +72,16 @@ private:
         std::optional<TTargetFile> file; // the Files target
         qint64 size = 0;                 // the entry's uncompressed size
         qint64 written = 0;
+        // Writes a large file's blocks while the next ones are decoded; goes
+        // before the file it writes.
+        std::optional<TBackgroundWriter> behind;
     };
+
+    // Sets up the target file: flushed as it is written only when it will be
+    // flushed at the end, a large one written on a thread of its own.
+    void StartWriting(TEntryOutput &output) const;
+    // Whether everything given to the file reached it.
+    static bool Flush(TEntryOutput &output);
 
     void Write(std::span<const std::uint8_t> block, TEntryOutput &output, TExtractRun &run);
     // Dates the finished file, gives it its attributes and puts it in place.

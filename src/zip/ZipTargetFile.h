@@ -29,6 +29,9 @@ class TTargetFile
 public:
     // False when fewer bytes than given could be written.
     bool Write(std::span<const std::uint8_t> data);
+    // Whether the data goes to the disk while it is written; only worth it
+    // for a file that Commit flushes.
+    void FlushWhileWriting(bool on) { m_file.FlushWhileWriting(on); }
     void SetModified(const QDateTime &time) { m_file.SetModified(time); }
     void SetReadOnly() { m_file.SetReadOnly(); }
     // Renames the file into place (replacing what is there, a link itself

@@ -1,5 +1,6 @@
 #include "zip/ZipEntryExtractor.h"
 
+#include "fixtures/ScopedFileSizeLimit.h"
 #include "zip/EntryArchive.h"
 #include "zip/ZipBufferStream.h"
 #include "zip/ZipCrypto.h"
@@ -34,6 +35,16 @@ QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Several MiB, so that the target is written on a thread of its own, and
+// varied enough that deflate gives many blocks.
+QByteArray LargeData()
+{
+    QByteArray data;
+    for (std::uint32_t i = 0; data.size() < 9 << 20; ++i)
+        data += "Nachricht " + QByteArray::number(i * 2654435761u) + ';';
+    return data;
 }
 
 struct TSkipped
@@ -72,12 +83,13 @@ protected:
         return RunArchive(path, target);
     }
 
-    TExtractRun RunArchive(const QString &path, TExtractTarget target = TExtractTarget::Files)
+    TExtractRun RunArchive(const QString &path, TExtractTarget target = TExtractTarget::Files,
+                           std::function<void()> checkCancel = [] {})
     {
         m_reader.SetZipName(path);
         m_reader.LoadArchiveDirectory();
         TLFNFileStream archive(path, 8192, false, fmOpenRead);
-        TZipEntryExtractor extractor(m_reader, archive, [] {});
+        TZipEntryExtractor extractor(m_reader, archive, std::move(checkCancel));
         TExtractRun run;
         run.target = target;
         run.stream = &m_stream;
@@ -89,6 +101,8 @@ protected:
             extractor.Extract(i, m_reader.EntryInfo(i), run);
         return run;
     }
+
+    void ExtractWithAWrongPasswordPassingTheCheckByte(const TTestEntry &entry);
 
     QStringList FilesBelow(const QString &folder) const
     {
@@ -207,9 +221,22 @@ TEST_F(EntryExtractorTest, PasswordsComeFromOnBadPasswordAndStayForLaterEntries)
 
 TEST_F(EntryExtractorTest, WrongPasswordPassingTheCheckByteSkipsTheEntryNotTheRun)
 {
-    const QByteArray text = QByteArray("Kalender;").repeated(5000);
+    const TTestEntry small{"a.txt", QByteArray("Kalender;").repeated(5000), kMethodDeflated, esPKStandard};
+    // Stored: all of it is written before the CRC shows the password wrong.
+    const TTestEntry large{"a.txt", LargeData(), kMethodStored, esPKStandard};
+    for (const TTestEntry &entry : {small, large}) {
+        SCOPED_TRACE(entry.data.size());
+        m_skipped.clear();
+        QDir(m_dest).removeRecursively();
+        QDir().mkpath(m_dest);
+        ExtractWithAWrongPasswordPassingTheCheckByte(entry);
+    }
+}
+
+void EntryExtractorTest::ExtractWithAWrongPasswordPassingTheCheckByte(const TTestEntry &entry)
+{
     const QString path = m_temp.filePath("archive.zip");
-    WriteFile(path, BuildEntryArchive({{"a.txt", text, kMethodDeflated, esPKStandard}, {"b.txt", "plain"}}));
+    WriteFile(path, BuildEntryArchive({entry, {"b.txt", "plain"}}));
 
     // Find a wrong password that the one-byte check lets through.
     m_reader.SetZipName(path);
@@ -233,7 +260,7 @@ TEST_F(EntryExtractorTest, WrongPasswordPassingTheCheckByteSkipsTheEntryNotTheRu
     const TExtractRun run = RunArchive(path);
     EXPECT_EQ(run.doneCount, 1) << "the run went on to the next entry";
     EXPECT_EQ(m_skipped, std::vector<TSkipped>({{srBadPassword, "a.txt"}}));
-    EXPECT_FALSE(QFile::exists(m_dest + "/a.txt")) << "no garbage left behind";
+    EXPECT_EQ(FilesBelow(m_dest), QStringList{"dest/b.txt"}) << "no garbage left behind";
     EXPECT_EQ(ReadFile(m_dest + "/b.txt"), "plain");
 }
 
@@ -422,6 +449,68 @@ TEST_F(EntryExtractorTest, DamagedDataFailsThatEntryOnlyAndSaysSo)
         }
     }
     EXPECT_EQ(asked, 0) << "a password that passed the AES verifier is not asked for again";
+}
+
+TEST_F(EntryExtractorTest, LargeEntriesArriveWhole)
+{
+    const QByteArray data = LargeData();
+    WriteFile(m_dest + "/plain.pst", "old");
+    const TExtractRun run = Run({{"plain.pst", data, kMethodDeflated},
+                                 {"zip20.pst", data, kMethodStored, esPKStandard},
+                                 {"aes.pst", data, kMethodDeflated, esAES256},
+                                 {"small.txt", "small"}});
+    EXPECT_EQ(run.doneCount, 4);
+    for (const char *name : {"plain.pst", "zip20.pst", "aes.pst"})
+        EXPECT_TRUE(ReadFile(m_dest + '/' + name) == data) << name;
+    EXPECT_EQ(ReadFile(m_dest + "/small.txt"), "small");
+    EXPECT_EQ(FilesBelow(m_dest).size(), 4) << "nothing else is left";
+}
+
+TEST_F(EntryExtractorTest, AFailingLargeEntryKeepsTheOldFileAndLeavesNothingElse)
+{
+    const QByteArray data = LargeData();
+    const QString path = m_temp.filePath("archive.zip");
+    struct Case
+    {
+        const char *what;
+        std::function<void()> check; // runs the extraction, expects how it ends
+    };
+    const std::vector<Case> cases = {
+        {"damaged near its end",
+         [&] {
+             QByteArray archive = BuildEntryArchive({{"a.pst", data, kMethodStored}});
+             archive[30 + 5 + data.size() - 10] ^= 1;
+             WriteFile(path, archive);
+             EXPECT_EQ(RunArchive(path).doneCount, 0);
+             EXPECT_EQ(m_badCrc, std::vector<int>{0});
+         }},
+        {"disk full",
+         [&] {
+             WriteFile(path, BuildEntryArchive({{"a.pst", data, kMethodDeflated}}));
+             // Only its last byte finds no room.
+             const ScopedFileSizeLimit fullDisk(data.size() - 1);
+             EXPECT_THROW(RunArchive(path), ECantWriteUCF);
+         }},
+        {"cancelled half-way",
+         [&] {
+             WriteFile(path, BuildEntryArchive({{"a.pst", data, kMethodStored}}));
+             int blocks = 0;
+             const auto cancelHalfWay = [&] {
+                 if (++blocks * TEntryDecoder::kBlockLength > static_cast<std::size_t>(data.size() / 2))
+                     throw EUserCanceled("cancelled");
+             };
+             EXPECT_THROW(RunArchive(path, TExtractTarget::Files, cancelHalfWay), EUserCanceled);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_badCrc.clear();
+        QDir(m_dest).removeRecursively();
+        WriteFile(m_dest + "/a.pst", "old");
+        c.check();
+        EXPECT_EQ(ReadFile(m_dest + "/a.pst"), "old");
+        EXPECT_EQ(FilesBelow(m_dest), QStringList{"dest/a.pst"});
+    }
 }
 
 TEST_F(EntryExtractorTest, PasswordsInWindows1252OrUtf8Open)
