@@ -3,9 +3,9 @@
 // Writes a large file on a thread of its own while the caller decodes what
 // comes next, so that inflating and the system's copying into the file take
 // turns on two cores instead of one. Blocks are gathered into buffers of
-// 1 MiB; at most four are in flight, so the memory stays at 4 MiB whatever
-// the file's size. The first failure of the sink is kept: the following
-// Write and Finish return false.
+// 1 MiB; one is filled while at most four wait or are written, so the memory
+// stays at 5 MiB whatever the file's size. The first failure of the sink is
+// kept: the following Write and Finish return false.
 
 #include <condition_variable>
 #include <cstdint>
