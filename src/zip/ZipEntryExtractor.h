@@ -72,8 +72,8 @@ private:
         std::optional<TTargetFile> file; // the Files target
         qint64 size = 0;                 // the entry's uncompressed size
         qint64 written = 0;
-        // Writes a large file's blocks while the next ones are decoded; goes
-        // before the file it writes.
+        // Writes a large file's blocks while the next ones are decoded;
+        // declared after the file, so it stops before the file is closed.
         std::optional<TBackgroundWriter> behind;
     };
 

@@ -1,15 +1,18 @@
 #include "zip/ZipAES.h"
 
+#include "fixtures/RandomData.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QRandomGenerator>
 
 #include <vector>
 
 using namespace zip;
 
 namespace {
+
+using fixtures::RandomData;
 
 std::span<const std::uint8_t> Span(const QByteArray &data)
 {
@@ -20,15 +23,6 @@ std::span<const std::uint8_t> Span(const QByteArray &data)
 std::span<std::uint8_t> Span(QByteArray &data)
 {
     return {reinterpret_cast<std::uint8_t *>(data.data()), static_cast<std::size_t>(data.size())};
-}
-
-QByteArray RandomData(int length)
-{
-    QByteArray data(length, '\0');
-    QRandomGenerator generator(4711);
-    for (char &byte : data)
-        byte = static_cast<char>(generator.bounded(256));
-    return data;
 }
 
 // Runs `transform` over `data` in pieces whose lengths cycle through `sizes`.
@@ -141,7 +135,7 @@ TEST_P(AesFcryptStrengthTest, KeyLayoutCounterAndCode)
     const int strength = GetParam();
     const int keyLength = AesKeyLength(strength);
     const QByteArray password = "Geheim!";
-    const QByteArray salt = RandomData(AesSaltLength(strength));
+    const QByteArray salt = RandomData(AesSaltLength(strength), 4711);
     ASSERT_EQ(salt.size(), 4 * strength + 4);
 
     const QByteArray material = Pbkdf2HmacSha1(password, salt, 1000, 2 * keyLength + 2);
@@ -187,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Strengths, AesFcryptStrengthTest, testing::Values(1, 2,
 
 TEST(AesFcryptTest, ChunkingDoesNotChangeDataOrCodeAndTamperingChangesTheCode)
 {
-    const QByteArray salt = RandomData(16);
-    const QByteArray plain = RandomData(100003);
+    const QByteArray salt = RandomData(16, 4711);
+    const QByteArray plain = RandomData(100003, 4711);
     TAesVerifier verifier{};
 
     TAesFcrypt whole;

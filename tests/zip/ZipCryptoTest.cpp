@@ -1,9 +1,10 @@
 #include "zip/ZipCrypto.h"
 
+#include "fixtures/RandomData.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QRandomGenerator>
 
 #include <zlib.h>
 
@@ -13,18 +14,11 @@ using namespace zip;
 
 namespace {
 
+using fixtures::RandomData;
+
 std::span<std::uint8_t> Span(QByteArray &data)
 {
     return {reinterpret_cast<std::uint8_t *>(data.data()), static_cast<std::size_t>(data.size())};
-}
-
-QByteArray RandomData(int length, quint32 seed)
-{
-    QByteArray data(length, '\0');
-    QRandomGenerator generator(seed);
-    for (char &byte : data)
-        byte = static_cast<char>(generator.bounded(256));
-    return data;
 }
 
 std::uint32_t Crc32(const QByteArray &data)

@@ -1,9 +1,9 @@
 #include "zip/ZipStreamCrc.h"
 
+#include "fixtures/RandomData.h"
 #include "zip/ZipBufferStream.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,23 +12,16 @@
 
 namespace {
 
-constexpr qint64 kStripe = 1024 * 1024;
+using fixtures::RandomData;
 
-QByteArray RandomData(qint64 size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(5);
-    for (char &byte : data)
-        byte = static_cast<char>(generator.bounded(256));
-    return data;
-}
+constexpr qint64 kStripe = 1024 * 1024;
 
 // Sizes around the stripes that the threads share out.
 TEST(ParallelStreamCrc, EqualsTheCrcOfTheWholeFileAndLeavesItsPosition)
 {
     QTemporaryDir folder;
     for (const qint64 size : {qint64{0}, qint64{1}, kStripe - 1, kStripe, kStripe + 1, 3 * kStripe + 5}) {
-        const QByteArray data = RandomData(size);
+        const QByteArray data = RandomData(size, 5);
         const QString path = folder.filePath(QStringLiteral("file-%1").arg(size));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

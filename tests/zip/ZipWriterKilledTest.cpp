@@ -3,10 +3,11 @@
 #include "zip/ZipWriter.h"
 
 #include "fixtures/KilledWriter.h"
+#include "fixtures/RandomData.h"
+#include "zip/WrittenArchive.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,24 +16,12 @@
 
 namespace {
 
+using fixtures::RandomData;
+using fixtures::ReadAll;
+
 using namespace zip;
 
 constexpr qint64 kBlockSize = 60000;
-
-QByteArray RandomData(qsizetype size, quint32 seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char &byte : data)
-        byte = static_cast<char>(generator.bounded(256));
-    return data;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ZipWriterKilledTest : public testing::Test
 {

@@ -1,13 +1,13 @@
 #include "zip/ZipWriter.h"
 
+#include "fixtures/RandomData.h"
 #include "zip/ArchiveBuilder.h"
-#include "zip/ZipEntryWriter.h"
 #include "zip/WrittenArchive.h"
+#include "zip/ZipEntryWriter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 
 namespace {
 
+using fixtures::RandomData;
 using fixtures::ReadAll;
 using fixtures::ReadWrittenArchive;
 using fixtures::WrittenArchive;
@@ -35,15 +36,6 @@ QByteArray TextData(int size)
     for (int line = 0; data.size() < size; ++line)
         data += "Line " + QByteArray::number(line) + " of the mailbox export\r\n";
     data.truncate(size);
-    return data;
-}
-
-QByteArray RandomData(int size, quint32 seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char &byte : data)
-        byte = static_cast<char>(generator.bounded(256));
     return data;
 }
 

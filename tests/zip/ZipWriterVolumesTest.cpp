@@ -1,13 +1,14 @@
 #include "zip/ZipWriter.h"
 
+#include "fixtures/RandomData.h"
 #include "fixtures/RecordingInteraction.h"
 #include "platform/DiskSpace.h"
+#include "zip/WrittenArchive.h"
 #include "zip/ZipTexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,24 +17,12 @@
 
 namespace {
 
+using fixtures::RandomData;
+using fixtures::ReadAll;
+
 using namespace zip;
 
 constexpr qint64 kFloppyBlock = 1457600;
-
-QByteArray RandomData(qsizetype size, quint32 seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char &byte : data)
-        byte = static_cast<char>(generator.bounded(256));
-    return data;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 std::uint32_t FirstWord(const QString &path)
 {
@@ -51,8 +40,9 @@ std::map<QString, QByteArray> ReadBack(TZipReader &reader)
     std::map<QString, QByteArray> entries;
     for (int i = 0; i < reader.EntryCount(); ++i) {
         QByteArray data;
-        if (!reader.EntryFileName(i).isEmpty())
+        if (!reader.EntryFileName(i).isEmpty()) {
             EXPECT_EQ(reader.ExtractToBuffer(data, i), 1) << reader.EntryFullPath(i).toStdString();
+        }
         entries[reader.EntryFullPath(i)] = data;
     }
     return entries;
