@@ -7,8 +7,7 @@
 
 #include <QFile>
 
-#include <optional>
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -39,31 +38,51 @@ bool IsAllowed(const platform::RegistryChange &change, const TRegistryKeys &allo
     return false;
 }
 
-std::optional<std::vector<platform::RegistryChange>> ParseFile(const QString &file)
+bool HasControlCharacter(const QString &name)
 {
-    QFile input(platform::HostPath(file));
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
+// A report shows control characters as their pictures (U+2400 and on).
+QString Printable(QString name)
+{
+    for (QChar &c : name)
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+    return name;
+}
+
+} // namespace
+
+std::optional<std::vector<platform::RegistryChange>> ReadRegFileChanges(const QString &regFile)
+{
+    QFile input(platform::HostPath(regFile));
     if (!input.open(QIODevice::ReadOnly))
         return std::nullopt;
     return platform::ParseRegFile(input.readAll());
 }
-
-} // namespace
 
 TFilteredRegFile FilterRegFile(const QString &regFile, const TRegistryKeys &allowedKeys, const QString &filteredFile)
 {
     TFilteredRegFile result;
     // What the importer itself reads is what is filtered, change by change,
     // in the order the file gives them.
-    const auto changes = ParseFile(regFile);
+    const auto changes = ReadRegFileChanges(regFile);
     if (!changes)
         return result;
     std::vector<platform::RegistryChange> allowed;
     for (const platform::RegistryChange &change : *changes) {
-        if (IsAllowed(change, allowedKeys)) {
+        // Names free of control characters keep every line of the written
+        // file one line, however a reader splits lines.
+        const bool keyAllowed = IsAllowed(change, allowedKeys) && !HasControlCharacter(change.path);
+        if (keyAllowed && !HasControlCharacter(change.name)) {
             allowed.push_back(change);
             continue;
         }
-        const QString key = platform::RootKeyName(change.root) + QLatin1Char('\\') + change.path;
+        QString key = platform::RootKeyName(change.root) + QLatin1Char('\\') + change.path;
+        if (keyAllowed)
+            key += QLatin1Char('\\') + change.name;
+        key = Printable(key);
         if (!result.DroppedKeys.contains(key, Qt::CaseInsensitive))
             result.DroppedKeys << key;
     }
@@ -71,7 +90,7 @@ TFilteredRegFile FilterRegFile(const QString &regFile, const TRegistryKeys &allo
     if (!platform::WriteFileAtomically(platform::HostPath(filteredFile), platform::FormatRegChanges(allowed)))
         return result;
     // The written file must ask for exactly the allowed changes, or nothing is imported.
-    if (ParseFile(filteredFile) != allowed) {
+    if (ReadRegFileChanges(filteredFile) != allowed) {
         QFile::remove(platform::HostPath(filteredFile));
         return result;
     }

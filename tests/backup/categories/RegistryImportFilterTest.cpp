@@ -62,8 +62,15 @@ std::optional<std::vector<RegistryChange>> Parse(const QByteArray &bytes)
     return platform::ParseRegFile(bytes);
 }
 
+bool HasControlCharacter(const QString &name)
+{
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
 bool IsBelowAllowed(const RegistryChange &change)
 {
+    if (HasControlCharacter(change.path) || HasControlCharacter(change.name))
+        return false;
     const QStringList path = change.path.split(u'\\', Qt::SkipEmptyParts);
     const QStringList key = AllowedKey.split(u'\\');
     if (change.root != RootKey::CurrentUser || path.size() < key.size())
@@ -130,9 +137,18 @@ const FilterCase FilterCases[] = {
     {"InvalidBytesInAKeyName",
      "\xef\xbb\xbfREGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Test\\Allowed\\K\xff]\r\n\"v\"=\"1\"\r\n",
      WithNewKey(QStringLiteral("K") + QChar(0xfffd), "\"1\"")},
+    // Control characters in names are refused: a line-based reader would
+    // end the line there and find another key, or none.
     {"BareCarriageReturnInAKeyLine",
      "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Test\\Allowed\\A\rB]\r\n\"v\"=dword:00000002\r\n",
-     WithNewKey("A\rB", "dword 2")},
+     Untouched, {QStringLiteral("HKEY_CURRENT_USER\\Software\\Test\\Allowed\\A\u240dB")}},
+    {"ControlCharactersInValueNames",
+     "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Test\\Allowed\\New]\r\n\"a\\nb\"=\"1\"\r\n\"c\\rd\"=\"2\"\r\n"
+     "\"e\tf\x1fg\"=\"3\"\r\n\"v\"=\"4\"\r\n",
+     WithNewKey("New", "\"4\""),
+     {QStringLiteral("HKEY_CURRENT_USER\\Software\\Test\\Allowed\\New\\a\u240ab"),
+      QStringLiteral("HKEY_CURRENT_USER\\Software\\Test\\Allowed\\New\\c\u240dd"),
+      QStringLiteral("HKEY_CURRENT_USER\\Software\\Test\\Allowed\\New\\e\u2409f\u241fg")}},
     {"EveryValueFormAndForeignKeysLeftOut",
      Utf16(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                           "[HKEY_CURRENT_USER\\Software\\Test\\Outside]\r\n\"keep\"=-\r\n\r\n"
@@ -178,7 +194,7 @@ TEST_P(RegistryImportFilter, ImportsWhatTheImportReadsBelowTheKeysInTheirOrder)
     keys.Add(HKEY_CURRENT_USER, "\\" + AllowedKey + "\\");
     const TFilteredRegFile filter = FilterRegFile(PathOf("original.reg"), keys, PathOf("filtered.reg"));
     ASSERT_TRUE(filter.Readable);
-    EXPECT_EQ(filter.DroppedKeys, c.droppedKeys);
+    EXPECT_EQ(filter.DroppedKeys.join(u'\n').toStdString(), c.droppedKeys.join(u'\n').toStdString());
 
     QString imported;
     {
