@@ -2,6 +2,7 @@
 
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
+#include "platform/RegFileExport.h"
 
 #include <QRegularExpression>
 
@@ -77,6 +78,18 @@ bool IsHexDigit(QChar c)
         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
+// The model's type and data text of a value's data as a version 5 file writes it.
+std::pair<quint8, QString> ModelData(const QString &written)
+{
+    if (written.startsWith(QLatin1Char('"')))
+        return {rvtString, written.mid(1, written.size() - 2)};
+    if (written.startsWith(QLatin1String("hex:")))
+        return {rvtHex, written.mid(4)};
+    if (written.startsWith(QLatin1String("dword:")))
+        return {rvtDword, written.mid(6)};
+    return {rvtOther, QString()};
+}
+
 } // namespace
 
 // The lines of a .reg file, consumed from the front.
@@ -138,6 +151,32 @@ void TZqRegistryTree::Load(const QStringList &fileLines)
         } else {
             headerSeen = true;
             m_leadingLines.append(line);
+        }
+    }
+}
+
+void TZqRegistryTree::LoadChanges(const std::vector<platform::RegistryChange> &changes)
+{
+    using Kind = platform::RegistryChange::Kind;
+    m_format = TRegFileFormat::Version5;
+    for (const platform::RegistryChange &change : changes) {
+        const QString keyPath = platform::RootKeyName(change.root)
+                                + (change.path.isEmpty() ? QString() : QLatin1Char('\\') + change.path);
+        switch (change.kind) {
+        case Kind::CreateKey:
+            ForceKeyPath(keyPath);
+            break;
+        case Kind::DeleteKey:
+            m_keyDeletions.push_back({keyPath, {QStringLiteral("[-") + keyPath + QLatin1Char(']')}});
+            break;
+        case Kind::SetValue:
+        case Kind::DeleteValue: {
+            const platform::RegValueText text = platform::FormatRegValue(change);
+            const QString name = change.name.isEmpty() ? QString() : text.name.mid(1, text.name.size() - 2);
+            const auto [dataType, data] = ModelData(text.data);
+            AddValue(keyPath, name, dataType, text.name + QLatin1Char('=') + text.data, data);
+            break;
+        }
         }
     }
 }
@@ -434,14 +473,13 @@ void TZqRegistryTree::WriteKeySection(const TRegTreeNode &node, const QString &p
         WriteKeySection(*child, path + child->Name + QLatin1Char('\\'), out);
 }
 
+bool TZqRegistryTree::SaveToFile(const QString &path) const
+{
+    const TTextEncoding encoding = m_format == TRegFileFormat::Version5 ? TTextEncoding::Utf16 : TTextEncoding::Ansi;
+    return SaveStringListToFile(ExportKey(QString()), path, encoding);
+}
+
 TZqRegistryFile::TZqRegistryFile(const QString &path) : m_lines(LoadStringListFromFile(path))
 {
     m_tree.Load(m_lines);
-}
-
-bool TZqRegistryFile::SaveToFile(const QString &path) const
-{
-    const TTextEncoding encoding =
-        m_tree.Format() == TRegFileFormat::Version5 ? TTextEncoding::Utf16 : TTextEncoding::Ansi;
-    return SaveStringListToFile(m_tree.ExportKey(QString()), path, encoding);
 }

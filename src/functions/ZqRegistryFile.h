@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RegistryStore.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,10 @@ public:
 
     // Reads the lines of a .reg file into this (empty) tree.
     void Load(const QStringList &lines);
+    // Builds this (empty) tree from the changes a .reg file asks for, as the
+    // import reads them; each value in the text form a version 5 file gives it.
+    // As for a file read, key deletions are written before the keys.
+    void LoadChanges(const std::vector<platform::RegistryChange> &changes);
 
     TRegTreeNode &Root() { return *m_root; }
     TRegTreeNode *CurrentKey() const { return m_currentKey; }
@@ -70,6 +76,9 @@ public:
 
     // The .reg text of the key and its subtree; the whole tree for an empty path.
     QStringList ExportKey(const QString &keyPath) const;
+    // Writes the whole tree in its form: version 5 as UTF-16 with its own
+    // header, "REGEDIT4" as ANSI text.
+    bool SaveToFile(const QString &path) const;
 
 private:
     class LineCursor;
@@ -114,7 +123,7 @@ public:
 
     // Writes the whole tree in the form of the file read: a version 5 file as
     // UTF-16 with its own header, any other as "REGEDIT4" ANSI text.
-    bool SaveToFile(const QString &path) const;
+    bool SaveToFile(const QString &path) const { return m_tree.SaveToFile(path); }
 
 private:
     QStringList m_lines;

@@ -143,16 +143,23 @@ QByteArray FormatRegChanges(const std::vector<RegistryChange> &changes)
             keyLine(change.root, change.path, change.kind == Kind::DeleteKey);
             continue;
         case Kind::SetValue:
-        case Kind::DeleteValue:
+        case Kind::DeleteValue: {
             if (current != std::pair(change.root, change.path))
                 keyLine(change.root, change.path, false);
-            text += change.kind == Kind::SetValue ? FormatValue(change.name, change.value)
-                                                  : ValueStart(change.name) + u'-';
-            text += QLatin1String("\r\n");
+            const RegValueText value = FormatRegValue(change);
+            text += value.name + u'=' + value.data + QLatin1String("\r\n");
             continue;
+        }
         }
     }
     return Utf16File(text);
+}
+
+RegValueText FormatRegValue(const RegistryChange &change)
+{
+    const QString start = ValueStart(change.name);
+    const QString line = change.kind == RegistryChange::Kind::DeleteValue ? start + u'-' : FormatValue(change.name, change.value);
+    return {start.chopped(1), line.mid(start.size())};
 }
 
 bool ExportRegFile(const QString &hostPath, const std::vector<RegistryKeyPath> &keys, QString *error)

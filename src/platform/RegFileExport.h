@@ -26,6 +26,17 @@ QByteArray FormatRegExport(RegistryStore &store, const std::vector<RegistryKeyPa
 // belong to.
 QByteArray FormatRegChanges(const std::vector<RegistryChange> &changes);
 
+// A value change as a .reg file writes it: the quoted name ("@" for the
+// default value) and what follows the "=": the data in the form of
+// FormatRegExport, or "-" for a deletion. Hex data goes on over lines joined
+// by CR LF.
+struct RegValueText
+{
+    QString name;
+    QString data;
+};
+RegValueText FormatRegValue(const RegistryChange &change);
+
 // Writes FormatRegExport of the keys to the host file (replacing it). False,
 // with the reason, when none of the keys exists or the file cannot be written.
 bool ExportRegFile(const QString &hostPath, const std::vector<RegistryKeyPath> &keys, QString *error = nullptr);

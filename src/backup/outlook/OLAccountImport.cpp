@@ -3,10 +3,10 @@
 #include "backup/categories/RegistryImportFilter.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqRegistryFile.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 
 #include <QFile>
-#include "functions/ZqRegistryFunctions.h"
 
 namespace {
 
@@ -63,9 +63,17 @@ TOLAccountImport ImportAccountRegFile(const QString &regFile, const QString &bac
                                       TOfficeVersion backupVersion, const QString &targetAccountsRegKey)
 {
     TOLAccountImport result;
+    // The accounts are moved in what the import itself reads of the file,
+    // whatever its encoding and the form of its key lines.
+    const auto changes = ReadRegFileChanges(regFile);
+    if (!changes) {
+        result.Rewrite.Outcome = TOLAccountRewrite::Result::Unreadable;
+        return result;
+    }
+    TZqRegistryTree model;
+    model.LoadChanges(*changes);
     const TOLAccountRestoreTarget target = ReadAccountRestoreTarget(targetAccountsRegKey);
-    TZqRegistryFile model(regFile);
-    result.Rewrite = RewriteAccountsForTarget(model.Tree(), backupAccountsRegKey, backupVersion, target);
+    result.Rewrite = RewriteAccountsForTarget(model, backupAccountsRegKey, backupVersion, target);
     if (result.Rewrite.Outcome != TOLAccountRewrite::Result::Rewritten)
         return result;
     if (!model.SaveToFile(regFile) || !ImportBelow(regFile, ImportRoot(target.AccountsRegKey), result.Rewrite.DroppedKeys))

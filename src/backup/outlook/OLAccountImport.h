@@ -13,8 +13,9 @@ struct TOLAccountImport
     bool Imported = false;
 };
 
-// Moves the accounts of a restored .reg file into the target (see
-// `RewriteAccountsForTarget`), saves the file and imports it. A file whose
-// accounts do not fit the target is neither changed nor imported.
+// Moves the accounts of a restored .reg file, as the import reads it, into
+// the target (see `RewriteAccountsForTarget`), saves the file and imports it.
+// A file whose accounts do not fit the target, or that the import cannot
+// read, is neither changed nor imported.
 TOLAccountImport ImportAccountRegFile(const QString &regFile, const QString &backupAccountsRegKey,
                                       TOfficeVersion backupVersion, const QString &targetAccountsRegKey);

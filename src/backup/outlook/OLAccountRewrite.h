@@ -40,6 +40,7 @@ struct TOLAccountRewrite
         NoAccounts,      // the file holds no accounts key
         StorageMismatch, // account manager accounts against profile accounts, or the reverse
         RefusedAccountsKey, // the backup's accounts key is no accounts key of a profile or of the account manager
+        Unreadable,      // the import cannot read the file
     };
 
     Result Outcome = Result::NoAccounts;

@@ -82,6 +82,10 @@ bool TOLAccounts::FinishRestore()
             m_restoreErrors << GlobalStringFmt(AccountsKeyRefused, {file, m_caption, import.Rewrite.AccountsKey});
             result = false;
             continue;
+        case TOLAccountRewrite::Result::Unreadable:
+            m_restoreErrors << file;
+            result = false;
+            continue;
         case TOLAccountRewrite::Result::Rewritten:
             break;
         }

@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,125 @@ TEST_F(OLAccountsOnMachines, RestoringAgainNeverOverwritesAnAccount)
     EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, AccountsKey(HomeName) + QStringLiteral("00000000"), QStringLiteral("clsid"), QString()),
               "{ED475414-B0D6-11D2-8C3B-00104B2A6676}");
     EXPECT_EQ(RegReadInteger(HKEY_CURRENT_USER, AccountsKey(HomeName), QStringLiteral("NextAccountID"), -1), 5);
+}
+
+struct AccountFileForm
+{
+    const char *name;
+    QByteArray (*encode)(const QString &text);
+    QString header;
+    QString accountRoot; // the root as the key lines of the accounts name it
+    QString sectionRoot; // and as those of the section
+    QString displayName; // as it arrives in the target
+};
+
+void PrintTo(const AccountFileForm &form, std::ostream *os)
+{
+    *os << form.name;
+}
+
+QByteArray Utf16WithByteOrderMark(const QString &text)
+{
+    return QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+QByteArray Utf8WithoutByteOrderMark(const QString &text)
+{
+    return text.toUtf8();
+}
+
+QByteArray Utf8WithByteOrderMark(const QString &text)
+{
+    return "\xef\xbb\xbf" + text.toUtf8();
+}
+
+QByteArray Windows1252(const QString &text)
+{
+    return QStringEncoder("windows-1252")(text);
+}
+
+const QString Version5 = QStringLiteral("Windows Registry Editor Version 5.00");
+const QString Regedit4 = QStringLiteral("REGEDIT4");
+const QString Baerbel = QStringLiteral("B\u00e4rbel \u4e2d");
+const QString Home = QString::fromUtf16(samplemachine::EmptyProfile);
+const QString SectionName = QStringLiteral("0a0b0c0d0e0f00112233445566778899");
+
+const AccountFileForm AccountFileForms[] = {
+    {"Version5Utf16LongRoots", Utf16WithByteOrderMark, Version5, "HKEY_CURRENT_USER", "HKEY_CURRENT_USER", Baerbel},
+    {"Version5Utf8WithoutByteOrderMarkLongRoots", Utf8WithoutByteOrderMark, Version5, "HKEY_CURRENT_USER",
+     "HKEY_CURRENT_USER", Baerbel},
+    {"Version5Utf8WithoutByteOrderMarkShortRoots", Utf8WithoutByteOrderMark, Version5, "HKCU", "HKCU", Baerbel},
+    {"Version5Utf8WithByteOrderMarkMixedRoots", Utf8WithByteOrderMark, Version5, "hkcu", "hkey_current_user", Baerbel},
+    {"Version5Utf16ShortRoots", Utf16WithByteOrderMark, Version5, "HKCU", "HKEY_CURRENT_USER", Baerbel},
+    {"Regedit4AnsiShortRoots", Windows1252, Regedit4, "HKCU", "HKCU", QStringLiteral("B\u00e4rbel")},
+};
+
+class OLAccountFileForms : public testing::TestWithParam<AccountFileForm>
+{
+};
+
+// Whatever encoding and key form the import reads, the accounts restore
+// renumbers the same account into "Home" with its name and its section.
+TEST_P(OLAccountFileForms, RestoreEveryFormTheImportReads)
+{
+    const AccountFileForm &form = GetParam();
+    const QString outlook = Profiles.mid(1) + QStringLiteral("Outlook\\");
+    const QString text = form.header + QStringLiteral("\r\n\r\n[") + form.accountRoot + u'\\' + outlook + Section
+                         + QStringLiteral("]\r\n\"") + AccountList + QStringLiteral("\"=hex:05,00,00,00\r\n"
+                         "\"NextAccountID\"=dword:00000006\r\n\r\n[") + form.accountRoot + u'\\' + outlook + Section
+                         + QStringLiteral("\\00000005]\r\n\"clsid\"=\"{ED475411-B0D6-11D2-8C3B-00104B2A6676}\"\r\n"
+                         "\"Display Name\"=\"") + form.displayName + QStringLiteral("\"\r\n\"Service UID\"=hex:")
+                         + QString::fromLatin1(QByteArray::fromHex(SectionName.toLatin1()).toHex(',')) + QStringLiteral(
+                         "\r\n\r\n[") + form.sectionRoot + u'\\' + outlook + SectionName
+                         + QStringLiteral("]\r\n\"Display Name\"=\"") + form.displayName + QStringLiteral("\"\r\n");
+    fixtures::SampleMachine machine(samplemachine::MachineKind::Empty);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("EMailAccounts.reg"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(form.encode(text));
+    out.close();
+
+    const TOLAccountImport import = ImportAccountRegFile(
+        file, QStringLiteral("HKEY_CURRENT_USER") + AccountsKey(QStringLiteral("Outlook")), ov2010, AccountsKey(Home));
+    ASSERT_EQ(import.Rewrite.Outcome, TOLAccountRewrite::Result::Rewritten);
+    EXPECT_TRUE(import.Imported);
+    EXPECT_EQ(import.Rewrite.DroppedKeys, QStringList());
+
+    const QString account = AccountsKey(Home) + QStringLiteral("00000000");
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, account, QStringLiteral("Display Name"), QString()), form.displayName);
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, Profiles + Home + u'\\' + SectionName, QStringLiteral("Display Name"), QString()),
+              form.displayName);
+    EXPECT_EQ(RegReadInteger(HKEY_CURRENT_USER, AccountsKey(Home), QStringLiteral("NextAccountID"), -1), 1);
+    EXPECT_EQ(AccountNumbersOf(QByteArray::fromHex(RegReadBinaryHex(HKEY_CURRENT_USER, AccountsKey(Home), AccountList).toLatin1())),
+              (QList<quint32>{0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OLAccountFileForms, testing::ValuesIn(AccountFileForms),
+                         [](const testing::TestParamInfo<AccountFileForm> &info) { return std::string(info.param.name); });
+
+// A file the import cannot read is neither rewritten nor imported, and the
+// restore says so instead of finding no accounts in it.
+TEST(OLAccountFileForms, AFileTheImportCannotReadIsLeftAsItIs)
+{
+    fixtures::SampleMachine machine(samplemachine::MachineKind::Empty);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("EMailAccounts.reg"));
+    const QByteArray damaged = "REGEDIT4\r\n\r\n[HKCU" + AccountsKey(QStringLiteral("Outlook")).toLatin1()
+                               + "00000005]\r\n\"clsid\"=dword:xyz\r\n";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(damaged);
+    out.close();
+
+    const TOLAccountImport import = ImportAccountRegFile(
+        file, QStringLiteral("HKEY_CURRENT_USER") + AccountsKey(QStringLiteral("Outlook")), ov2010, AccountsKey(Home));
+    EXPECT_EQ(import.Rewrite.Outcome, TOLAccountRewrite::Result::Unreadable);
+    EXPECT_FALSE(import.Imported);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), damaged);
+    EXPECT_TRUE(RegGetKeyNames(HKEY_CURRENT_USER, AccountsKey(Home)).isEmpty());
 }
 
 // Each account category of a profile exports its kind into its own .reg
