@@ -33,11 +33,6 @@ struct WineCase
     QStringList droppedKeys = {};
 };
 
-void PrintTo(const WineCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 const QString Header = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
 
 const WineCase WineCases[] = {
@@ -69,24 +64,16 @@ const WineCase WineCases[] = {
       {Allowed + QStringLiteral("\\semi;colon"), {{"v", "REG_DWORD    0x7"}}}}},
 };
 
-// One prefix made by real Wine for the whole suite; each case starts
-// without the test key.
-class RegistryImportFilterInWine : public testing::TestWithParam<WineCase>
+// One prefix made by real Wine, booted once for all cases (CTest runs each
+// test in a process of its own); each case starts without the test key.
+class RegistryImportFilterInWine : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_prefix = std::make_unique<fixtures::TemporaryPrefix>(fixtures::TemporaryPrefix::Creation::Missing);
-        s_booted = WineRunner::Boot(&s_bootOutput);
-    }
-
-    static void TearDownTestSuite() { s_prefix.reset(); }
-
     void SetUp() override
     {
-        if (!s_booted)
-            GTEST_SKIP() << "Wine cannot start here: " << s_bootOutput.toStdString();
-        ResetTestKey();
+        QString output;
+        if (!WineRunner::Boot(&output))
+            GTEST_SKIP() << "Wine cannot start here: " << output.toStdString();
     }
 
     static void ResetTestKey()
@@ -95,43 +82,47 @@ protected:
         ASSERT_TRUE(store.DeleteKey(platform::RootKey::CurrentUser, TestKey)) << store.LastError().toStdString();
     }
 
+    void CheckCase(const WineCase &c)
+    {
+        ResetTestKey();
+        QFile original(PathOf("original.reg"));
+        ASSERT_TRUE(original.open(QIODevice::WriteOnly));
+        original.write(Utf16(c.file));
+        original.close();
+        TRegistryKeys keys;
+        keys.Add(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Test\\Allowed"));
+        const TFilteredRegFile filter = FilterRegFile(PathOf("original.reg"), keys, PathOf("filtered.reg"));
+        ASSERT_TRUE(filter.Readable);
+        EXPECT_EQ(filter.DroppedKeys.join(u'\n').toStdString(), c.droppedKeys.join(u'\n').toStdString());
+
+        const WineRunner::Result wine =
+            WineRunner::Wine({QStringLiteral("reg"), QStringLiteral("import"), PathOf("filtered.reg")});
+        ASSERT_EQ(wine.exitCode, 0) << wine.output.toStdString();
+        const KeyValues byWine = StoreValues(TestKey);
+
+        ResetTestKey();
+        QString error;
+        ASSERT_TRUE(platform::ImportRegFile(PathOf("filtered.reg"), &error)) << error.toStdString();
+        const KeyValues byUs = StoreValues(TestKey);
+
+        EXPECT_EQ(Described(byWine), Described(byUs));
+        EXPECT_EQ(Described(byUs), Described(c.expected));
+    }
+
     QString PathOf(const char *name) const { return m_folder.filePath(QString::fromLatin1(name)); }
 
-    static inline std::unique_ptr<fixtures::TemporaryPrefix> s_prefix;
-    static inline bool s_booted = false;
-    static inline QString s_bootOutput;
+    fixtures::TemporaryPrefix m_prefix{fixtures::TemporaryPrefix::Creation::Missing};
     QTemporaryDir m_folder;
 };
 
 // Real Wine's "reg import" of the filtered file makes exactly the changes
 // our import makes, and neither reaches outside the allowed key.
-TEST_P(RegistryImportFilterInWine, WineImportsTheFilteredFileAsOurImportDoes)
+TEST_F(RegistryImportFilterInWine, WineImportsTheFilteredFileAsOurImportDoes)
 {
-    const WineCase &c = GetParam();
-    QFile original(PathOf("original.reg"));
-    ASSERT_TRUE(original.open(QIODevice::WriteOnly));
-    original.write(Utf16(c.file));
-    original.close();
-    TRegistryKeys keys;
-    keys.Add(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Test\\Allowed"));
-    const TFilteredRegFile filter = FilterRegFile(PathOf("original.reg"), keys, PathOf("filtered.reg"));
-    ASSERT_TRUE(filter.Readable);
-    EXPECT_EQ(filter.DroppedKeys.join(u'\n').toStdString(), c.droppedKeys.join(u'\n').toStdString());
-
-    const WineRunner::Result wine = WineRunner::Wine({QStringLiteral("reg"), QStringLiteral("import"), PathOf("filtered.reg")});
-    ASSERT_EQ(wine.exitCode, 0) << wine.output.toStdString();
-    const KeyValues byWine = StoreValues(TestKey);
-
-    ResetTestKey();
-    QString error;
-    ASSERT_TRUE(platform::ImportRegFile(PathOf("filtered.reg"), &error)) << error.toStdString();
-    const KeyValues byUs = StoreValues(TestKey);
-
-    EXPECT_EQ(Described(byWine), Described(byUs));
-    EXPECT_EQ(Described(byUs), Described(c.expected));
+    for (const WineCase &c : WineCases) {
+        SCOPED_TRACE(c.name);
+        CheckCase(c);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Files, RegistryImportFilterInWine, testing::ValuesIn(WineCases),
-                         [](const testing::TestParamInfo<WineCase> &info) { return std::string(info.param.name); });
 
 } // namespace
