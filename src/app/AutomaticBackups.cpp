@@ -151,7 +151,12 @@ void TBackupManager::RunSelectedQuickBackup()
 void TBackupManager::RunQuickBackup(quint8 kind)
 {
     TBackupWizardPages &pages = Pages();
-    if (kind != qbSaved) {
+    if (kind == qbSaved) {
+        // With one profile the wizard skips the profile page, where the
+        // stored profile is otherwise looked for.
+        if (!SelectParameterFileProfile())
+            return;
+    } else {
         // A saved quick backup run before must not count this run as its own.
         m_parameterFile.reset();
         if (m_profileNames.size() > 1) {
@@ -228,7 +233,7 @@ void TBackupManager::RunSilentBackup()
         FailSilentRun(TAutomaticRunStatus::CouldNotStart);
         return;
     }
-    if (!StepToCompletePage([this] { return ApplyParameterFileToPage(); }, false)) {
+    if (!SelectParameterFileProfile() || !StepToCompletePage([this] { return ApplyParameterFileToPage(); }, false)) {
         FailSilentRun(m_silentFailure.value_or(TAutomaticRunStatus::CheckFailed));
         return;
     }

@@ -302,8 +302,11 @@ bool TBackupManager::CanLeavePage()
 bool TBackupManager::CheckPFCEPage()
 {
     TBackupWizardPages &pages = Pages();
-    // The folder itself is made only when the run starts.
-    if (pages.savePathEdit->Directory().isEmpty()) {
+    // A backup makes its folder only when the run starts; saved settings have
+    // no run to follow, so theirs is made now or refused.
+    const bool savingSettings = m_mode == bmParameterFile || m_mode == bmQuickBackup;
+    const QString folder = pages.savePathEdit->Directory();
+    if (folder.isEmpty() || (savingSettings && !ForcePath(folder))) {
         FailCheck(DirectoryMissing, false);
         return false;
     }

@@ -38,7 +38,7 @@ QStringList DataFilesOf(const QString &profileName)
 }
 
 QString WriteParameterFile(const QString &path, const QString &profileID, const QString &targetFolder,
-                           const QString &backupFileName, QStringList dataFiles)
+                           const QString &backupFileName, QStringList dataFiles, const QString &quickBackupName)
 {
     const auto outlook = TBackupTargetApplication::Create<TOutlookApplication>();
     if (dataFiles.isEmpty())
@@ -48,6 +48,7 @@ QString WriteParameterFile(const QString &path, const QString &profileID, const 
     settings.BackupFileName = backupFileName;
     settings.TargetFolder = targetFolder;
     settings.UserComment = QStringLiteral("Nightly");
+    settings.QuickBackupName = quickBackupName;
     const TFileSelections selections{{0, DataFileCategoryID, int(dataFiles.size()), dataFiles}};
     TParameterFile file(OwnerFor(*outlook));
     file.SaveToFile(path, settings, selections, TBoolArray(std::size_t(outlook->GetCategoryCount()), true));

@@ -13,9 +13,11 @@ QStringList DataFilesOf(const QString &profileName);
 
 // Writes a parameter file that backs the profile up into the target folder
 // under the backup name: every category, the given data files (all of the
-// profile's when empty), no password. The result is the file's path.
+// profile "Outlook"'s when empty), no password; a saved quick backup when it
+// has a quick-backup name. The result is the file's path.
 QString WriteParameterFile(const QString &path, const QString &profileID, const QString &targetFolder,
-                           const QString &backupFileName, QStringList dataFiles = {});
+                           const QString &backupFileName, QStringList dataFiles = {},
+                           const QString &quickBackupName = {});
 
 // The parameter file as the program reads it.
 TParameterFile LoadParameterFile(const QString &path);

@@ -54,7 +54,7 @@ private:
 class AutomaticBackup : public testing::Test
 {
 protected:
-    AutomaticBackup()
+    explicit AutomaticBackup(samplemachine::MachineKind kind = samplemachine::MachineKind::Sample) : m_machine(kind)
     {
         Prefix().WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
         QDir().mkpath(Prefix().HostPath("drive_c/Jobs"));
@@ -194,6 +194,22 @@ TEST_F(AutomaticBackup, DataFileOutsideTheProfileIsAddedAndBackedUp)
     EXPECT_EQ(Backups().size(), 1);
 }
 
+// Windows compares paths without regard to case, so a data file written in
+// other letters than the profile lists it is that very file.
+TEST_F(AutomaticBackup, DataFilesNamedInOtherLettersAreTheProfilesOwn)
+{
+    QStringList dataFiles = autobackup::DataFilesOf(QStringLiteral("Outlook"));
+    ASSERT_FALSE(dataFiles.isEmpty());
+    for (QString &file : dataFiles)
+        file = file.toUpper();
+
+    Start(Nightly(QStringLiteral("Outlook"), dataFiles));
+
+    EXPECT_TRUE(User().shownIds.isEmpty());
+    EXPECT_EQ(Manager().ExitStatus(0), int(TAutomaticRunStatus::Succeeded));
+    EXPECT_EQ(Backups().size(), 1);
+}
+
 TEST_F(AutomaticBackup, RunningOutlookIsAskedAboutAndCancelEndsTheRun)
 {
     const fixtures::FakeWineProcess outlook(Prefix().HostPath(""), QString::fromUtf16(samplemachine::OutlookExePath),
@@ -208,6 +224,27 @@ TEST_F(AutomaticBackup, RunningOutlookIsAskedAboutAndCancelEndsTheRun)
     EXPECT_TRUE(Manager().IsProgramEnded());
     EXPECT_TRUE(Backups().isEmpty());
     EXPECT_EQ(Manager().BackupManager()->ParameterFile(), nullptr);
+}
+
+// The empty twin: its one profile "Home" is all there is, so the wizard
+// would skip the profile page.
+class AutomaticBackupOnOneProfile : public AutomaticBackup
+{
+protected:
+    AutomaticBackupOnOneProfile() : AutomaticBackup(samplemachine::MachineKind::Empty) {}
+};
+
+TEST_F(AutomaticBackupOnOneProfile, ProfileThatIsGoneStopsTheRun)
+{
+    const QString parameterFile = Nightly(QStringLiteral("Outlook"), {QStringLiteral("C:\\Mail\\Outlook.pst")});
+
+    Start(parameterFile);
+
+    EXPECT_EQ(User().shownIds, QList<int>{ProfileNotFound});
+    EXPECT_EQ(Manager().ExitStatus(0), int(TAutomaticRunStatus::ProfileMissing));
+    EXPECT_TRUE(Manager().IsProgramEnded());
+    EXPECT_TRUE(Backups().isEmpty());
+    EXPECT_EQ(RunCount(parameterFile), 0);
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 
 namespace testflow {
 
-BackupWizardFlow::BackupWizardFlow()
+BackupWizardFlow::BackupWizardFlow(samplemachine::MachineKind kind) : m_machine(kind)
 {
     Prefix().WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
     m_backupFolder = Prefix().HostPath("backups");

@@ -24,7 +24,7 @@ namespace testflow {
 class BackupWizardFlow : public testing::Test
 {
 protected:
-    BackupWizardFlow();
+    explicit BackupWizardFlow(samplemachine::MachineKind kind = samplemachine::MachineKind::Sample);
     ~BackupWizardFlow() override;
 
     TBackupAppMainForm &Form() { return m_form; }

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr int ParameterFileSaved = 10271;
 constexpr int QuickBackupInfo = 10287;
 constexpr int DeleteQuickBackupQuestion = 10288;
 constexpr int BackupDone = 10264;
+constexpr int ProfileNotFound = 10281;
+constexpr int DirectoryMissing = 2005;
 
 // Answers the next modal dialog of the type, once it is open.
 template <class Form>
@@ -45,6 +48,11 @@ void WhenDialogOpens(std::function<void(Form &)> answer)
 class QuickBackupWizard : public testflow::BackupWizardFlow
 {
 protected:
+    explicit QuickBackupWizard(samplemachine::MachineKind kind = samplemachine::MachineKind::Sample)
+        : BackupWizardFlow(kind)
+    {
+    }
+
     // Next until the target page, which ends the wizard of a parameter file.
     void WalkToTargetPage()
     {
@@ -59,7 +67,70 @@ protected:
     }
 
     QTreeWidget &QuickBackupList() { return *Form().BackupPages->saveQuickBackupsListView; }
+
+    // Picks the folder with the target page's folder button.
+    void PickTargetFolder(const QString &windowsFolder)
+    {
+        SetBrowseForFolderFunction([windowsFolder](const QString &, const QString &) { return windowsFolder; });
+        Click("savePathEditFolderButton");
+    }
 };
+
+// What a person saves with the wizard: a parameter file from the main menu,
+// or a quick backup from the method page.
+struct SavedSettings
+{
+    const char *name;
+    std::vector<const char *> clicks; // the buttons that open the wizard for it
+};
+
+void PrintTo(const SavedSettings &settings, std::ostream *out)
+{
+    *out << settings.name;
+}
+
+class TargetFolderOfSavedSettings : public QuickBackupWizard, public testing::WithParamInterface<SavedSettings>
+{
+};
+
+// No run follows the saving, so a folder that cannot exist must be refused
+// before the settings are saved; a missing one is made.
+TEST_P(TargetFolderOfSavedSettings, IsMadeOrRefusedOnTheTargetPage)
+{
+    Prefix().WithFile("drive_c/Blocker", "a file where a folder should be");
+    for (const char *button : GetParam().clicks)
+        Click(button);
+    WalkToTargetPage();
+    FillTargetPage({}, {}, {}, false);
+
+    PickTargetFolder(QStringLiteral("C:\\Blocker\\Backups\\"));
+    bool saveDialogOpened = false;
+    QTimer::singleShot(0, [&saveDialogOpened] {
+        if (auto *dialog = qobject_cast<TSaveParamFileDlgForm *>(QApplication::activeModalWidget())) {
+            saveDialogOpened = true;
+            dialog->reject();
+        }
+    });
+    ClickFinish();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(Shown().last(), DirectoryMissing);
+    EXPECT_FALSE(saveDialogOpened);
+    EXPECT_EQ(ActivePageName(), "savePFCEPage");
+
+    PickTargetFolder(QStringLiteral("C:\\New\\Backups\\"));
+    WhenDialogOpens<TSaveParamFileDlgForm>(
+        [](TSaveParamFileDlgForm &dialog) { QTest::mouseClick(dialog.cancelBt, Qt::LeftButton); });
+    ClickFinish();
+
+    EXPECT_TRUE(QFileInfo(Prefix().HostPath("drive_c/New/Backups")).isDir());
+    EXPECT_EQ(Shown().count(DirectoryMissing), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TargetFolderOfSavedSettings,
+                         testing::Values(SavedSettings{"ParameterFile", {"StartAutoBackupBt"}},
+                                         SavedSettings{"QuickBackup", {"StartBackupBt", "saveCreateQuickBackupBt"}}),
+                         [](const testing::TestParamInfo<SavedSettings> &info) { return std::string(info.param.name); });
 
 TEST_F(QuickBackupWizard, ParameterFileIsSavedWithoutAskingAboutARunningOutlook)
 {
@@ -140,6 +211,32 @@ TEST_F(QuickBackupWizard, CompleteBackupAsksForTheProfileAndCountsNoParameterFil
     EXPECT_TRUE(QRegularExpression(R"(\\Outlook - \d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.kel$)").match(target).hasMatch())
         << target.toStdString();
     EXPECT_EQ(Manager().BackupManager()->ParameterFile(), nullptr);
+}
+
+// The empty twin: one profile, "Home", so the wizard skips the profile page.
+class QuickBackupOnOneProfile : public QuickBackupWizard
+{
+protected:
+    QuickBackupOnOneProfile() : QuickBackupWizard(samplemachine::MachineKind::Empty) {}
+};
+
+TEST_F(QuickBackupOnOneProfile, SavedQuickBackupOfAnotherProfileIsRefused)
+{
+    QDir().mkpath(QuickBackupFolder());
+    autobackup::WriteParameterFile(QuickBackupFolder() + "QuickBackup.kep", QStringLiteral("Outlook"),
+                                   platform::WindowsPath(BackupFolder()), QStringLiteral("Outlook"),
+                                   {QStringLiteral("C:\\Mail\\Outlook.pst")}, QStringLiteral("Every mail"));
+
+    Click("StartBackupBt");
+    ASSERT_EQ(ActivePageName(), "saveBackupMethodePage");
+    ASSERT_EQ(QuickBackupList().topLevelItemCount(), 1);
+    QuickBackupList().setCurrentItem(QuickBackupList().topLevelItem(0));
+    Click("saveRunQuickBackupBt");
+
+    EXPECT_EQ(Shown(), QList<int>{ProfileNotFound});
+    EXPECT_TRUE(User().boxes.last().text.contains(QStringLiteral("\"Outlook\"")));
+    EXPECT_TRUE(QDir(BackupFolder()).entryList({"*.kel"}, QDir::Files).isEmpty()) << "nothing is backed up";
+    EXPECT_EQ(autobackup::LoadParameterFile(QuickBackupFolder() + "QuickBackup.kep").RunCount(), 0);
 }
 
 } // namespace

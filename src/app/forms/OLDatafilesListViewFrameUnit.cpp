@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int FileNameText = 1090;
@@ -97,11 +99,14 @@ QStringList TOLDatafilesListViewFrame::CheckByFileList(const QString &fileList)
     for (int position = 0; position < DataFilesLV->topLevelItemCount(); ++position) {
         QTreeWidgetItem *item = DataFilesLV->topLevelItem(position);
         for (const QString &file : FilesOf(item)) {
-            const qsizetype line = unmatched.indexOf(file);
-            if (line < 0)
+            // Windows paths name the same file in any letter case.
+            const auto line = std::find_if(unmatched.begin(), unmatched.end(), [&file](const QString &listed) {
+                return listed.compare(file, Qt::CaseInsensitive) == 0;
+            });
+            if (line == unmatched.end())
                 continue;
             SetChecked(item, true);
-            unmatched.removeAt(line);
+            unmatched.erase(line);
         }
     }
     return unmatched;

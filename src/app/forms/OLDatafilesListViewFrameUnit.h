@@ -22,8 +22,8 @@ public:
     void ShowDataFiles(const TOLDataFileArray &dataFiles, bool ticked);
     void CheckAll();
     void UncheckAll();
-    // Ticks the items that own a file of the text (one file per line); the
-    // result holds the lines that no item owns.
+    // Ticks the items that own a file of the text (one file per line, letter
+    // case aside); the result holds the lines that no item owns.
     QStringList CheckByFileList(const QString &fileList);
     // The files of all ticked items, one after another.
     QStringList CheckedFileLists() const;
