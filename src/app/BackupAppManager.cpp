@@ -41,6 +41,7 @@ constexpr int TargetHasNoUserData = 10254;
 constexpr int NotAvailableYet = 22090;
 constexpr int StartValuesNotRecorded = 22102;
 constexpr int BackupRunning = 22180;
+constexpr int BackupFileMissing = 22251;
 
 // Names of the functions that are not available yet.
 constexpr int CreateBackupText = 10601;
@@ -174,12 +175,7 @@ void TBackupAppManager::DispatchStartMode()
         OfferUpdateSearch();
         break;
     case smBackupFile:
-        if (m_optionsManager->Options().General.OpenInViewer && m_viewerManager)
-            m_viewerManager->Open(m_arguments.value(1));
-        else if (m_restoreManager && m_restoreManager->StartWizard())
-            m_restoreManager->OpenBackupFileByName(m_arguments.value(1));
-        else if (!m_restoreManager)
-            ShowNotAvailable(LoadBackupText);
+        OpenBackupFile();
         break;
     case smParameterFile:
         StartAutomaticBackup();
@@ -190,11 +186,29 @@ void TBackupAppManager::DispatchStartMode()
     }
 }
 
+QString TBackupAppManager::FileArgument() const
+{
+    return platform::CommandLinePath(m_arguments.value(1));
+}
+
+void TBackupAppManager::OpenBackupFile()
+{
+    const QString file = FileArgument();
+    if (!FileExistsQuiet(file))
+        ShowErrorMessageFmt(BackupFileMissing, FormatArgs{file});
+    if (m_optionsManager->Options().General.OpenInViewer && m_viewerManager)
+        m_viewerManager->Open(file);
+    else if (m_restoreManager && m_restoreManager->StartWizard())
+        m_restoreManager->OpenBackupFileByName(file);
+    else if (!m_restoreManager)
+        ShowNotAvailable(LoadBackupText);
+}
+
 void TBackupAppManager::StartAutomaticBackup()
 {
     auto parameterFile = std::make_unique<TParameterFile>(
         TParameterFileOwner::Of(*m_targetApplication, m_programVersion, m_identity.ParameterFileExtension));
-    parameterFile->LoadFromFile(m_arguments.value(1), true);
+    parameterFile->LoadFromFile(FileArgument(), true);
     if (parameterFile->LoadResult() != plrLoaded) {
         EndAutomaticRun(TAutomaticRunStatus::ParameterFileNotLoadable);
         return;

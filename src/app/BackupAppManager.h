@@ -155,6 +155,12 @@ private:
     // Whether the main window may close now: never while a backup runs.
     bool CanCloseMainForm() const;
     void DispatchStartMode();
+    // The file of the first argument, as the program reaches it: a relative
+    // path of this machine counts from the current folder.
+    QString FileArgument() const;
+    // A backup file on the command line: says when it is missing, then opens
+    // it in the viewer or the restore wizard, as the options say.
+    void OpenBackupFile();
     // A parameter file on the command line: loads it, waits for the start
     // delay, minimises the program and runs the automatic backup.
     void StartAutomaticBackup();

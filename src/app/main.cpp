@@ -1,5 +1,6 @@
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
+#include "app/CommandLineAnswers.h"
 #include "app/FolderBrowserDialog.h"
 #include "app/KelOptionsFormUnit.h"
 #include "app/StartApplication.h"
@@ -7,12 +8,23 @@
 #include "app/dialogs/KelInfoScreenFormUnit.h"
 #include "app/dialogs/SaveFileDialog.h"
 #include "functions/ZqRegistryFunctions.h"
+#include "platform/StandardOutput.h"
 #include "platform/UserInteraction.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    // The usage and the version are answered before the application object
+    // exists, so they need no display.
+    QStringList commandLine;
+    for (int index = 0; index < argc; ++index)
+        commandLine << QString::fromLocal8Bit(argv[index]);
+    if (const std::optional<QString> answer = CommandLineAnswer(commandLine)) {
+        platform::WriteStandardOutput(*answer);
+        return 0;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Serravel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));

@@ -120,6 +120,16 @@ QString WindowsPath(const QString &hostPath)
     return windows;
 }
 
+QString CommandLinePath(const QString &argument)
+{
+    const bool windowsPath = argument.startsWith(u'\\')
+                             || (argument.size() >= 2 && argument[1] == u':' && argument[0].isLetter()
+                                 && argument[0].unicode() <= 0x7f);
+    if (argument.isEmpty() || windowsPath || argument.startsWith(u'/'))
+        return argument;
+    return QDir::current().absoluteFilePath(argument);
+}
+
 QString DriveHostFolder(QChar letter)
 {
     if (!letter.isLetter() || letter.unicode() > 0x7f)

@@ -17,6 +17,12 @@ QString HostPath(const QString &windowsPath);
 // the current folder.
 QString WindowsPath(const QString &hostPath);
 
+// A file named on the program's command line, where the shell hands over
+// paths of this machine: a Windows path (with a drive letter, or beginning
+// with "\") stays as it is; a relative host path becomes absolute against the
+// current folder, an absolute one stays as written.
+QString CommandLinePath(const QString &argument);
+
 // The host folder a drive letter of the prefix stands for, with its links
 // resolved; empty when the prefix has no such drive.
 QString DriveHostFolder(QChar letter);

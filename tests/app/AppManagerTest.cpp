@@ -15,6 +15,7 @@
 #include "platform/RegistryStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -34,7 +35,9 @@ using platform::RootKey;
 constexpr int InvalidParameters = 2019;
 constexpr int TargetNotFound = 10250;
 constexpr int NotAvailableYet = 22090;
+constexpr int ParameterFileDamaged = 10273;
 constexpr int ParameterFileMissing = 10274;
+constexpr int BackupFileMissing = 22251;
 const QString AppKey = QStringLiteral("Software\\Varnholt Software\\Serravel");
 
 class AppManager : public testing::Test
@@ -95,7 +98,7 @@ TEST_F(AppManager, EachStartModeTellsTheUserWhatHappens)
     };
     const Case cases[] = {
         {"", {TargetNotFound}, {}},
-        {"backup.kel", {TargetNotFound}, {}}, // opens in the viewer
+        {"backup.kel", {TargetNotFound, BackupFileMissing}, {}}, // said missing, then opens in the viewer
         {"backup.KEL", {TargetNotFound, InvalidParameters}, {}},
     };
     for (const Case &c : cases) {
@@ -133,6 +136,47 @@ TEST_F(AppManager, ParameterFileThatCannotBeLoadedEndsTheAutomaticRun)
     EXPECT_TRUE(m_form.isVisible());
     EXPECT_EQ(manager->CurrentStartMode(), TBackupAppManager::smNormal);
     EXPECT_EQ(manager->ExitStatus(0), int(TAutomaticRunStatus::ParameterFileNotLoadable));
+}
+
+// A file on the command line is a path of this machine: the messages name it
+// as it was given, never in the program's "Z:\" form, and a relative one is
+// looked for in the working folder. The program goes on after the message.
+TEST_F(AppManager, FileOnTheCommandLineIsNamedAndFoundByItsHostPath)
+{
+    QTemporaryDir folder;
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    QFile damaged(folder.filePath("damaged.kep"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.close();
+    struct Case
+    {
+        QString argument;
+        int message;
+        QString named;
+    };
+    const Case cases[] = {
+        {folder.filePath("Backups/none.kel"), BackupFileMissing, folder.filePath("Backups/none.kel")},
+        {"none.kel", BackupFileMissing, folder.filePath("none.kel")},
+        {folder.filePath("weekly.kep"), ParameterFileMissing, folder.filePath("weekly.kep")},
+        {"damaged.kep", ParameterFileDamaged, folder.filePath("damaged.kep")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        m_user.shownIds.clear();
+        m_user.boxes.clear();
+        const auto manager = Start({c.argument});
+        EXPECT_EQ(m_user.shownIds, (QList<int>{TargetNotFound, c.message}));
+        ASSERT_FALSE(m_user.boxes.isEmpty());
+        EXPECT_TRUE(m_user.boxes.last().text.contains("\r\n\r\n" + c.named + "\r\n\r\n"))
+            << m_user.boxes.last().text.toStdString();
+        if (c.message == BackupFileMissing)
+            EXPECT_TRUE(m_user.boxes.last().text.startsWith("The backup file was not found:"));
+        else
+            EXPECT_EQ(manager->ExitStatus(0), int(TAutomaticRunStatus::ParameterFileNotLoadable));
+        EXPECT_EQ(manager->CurrentStartMode(), TBackupAppManager::smNormal);
+    }
+    QDir::setCurrent(previousFolder);
 }
 
 TEST_F(AppManager, FreshPrefixReceivesTheStartValues)

@@ -3,6 +3,8 @@
 
 #include "fixtures/RecordingInteraction.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,28 @@ TEST(StringTable, ProgramTableReadsCleanly)
     EXPECT_EQ(GlobalString(1076), "Unknown");
     EXPECT_EQ(GlobalString(1078), "Version");
     EXPECT_EQ(GlobalString(1079), "Date");
+}
+
+// Misspellings that the texts once carried; a user saw each of them.
+TEST(StringTable, TextsSpellTheirWordsRight)
+{
+    const QStringList misspellings = {
+        "backp",       "QuickBakcup", "wich",     "atleast",      "automaticly", "vor backup",
+        "deaktivated", "backuped",    "methode",  "availabilty",  "system-date", "being uses",
+        "inspite",     "occured",     "choosen",  "correspondig", "edit fild",   "stettings",
+        "sceduled",    "datat",       "AddOn",    "Navigations",  "parameterfile",
+    };
+    const TStringTable &table = TStringTable::Program();
+    for (const int id : table.Ids()) {
+        for (const QString &word : misspellings) {
+            const QRegularExpression whole(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(word)),
+                                           QRegularExpression::CaseInsensitiveOption);
+            EXPECT_FALSE(whole.match(table.Text(id)).hasMatch()) << id << ": " << word.toStdString();
+        }
+    }
+    EXPECT_EQ(GlobalString(10758), "Backup method");
+    EXPECT_EQ(GlobalString(10779), "Start manual backup");
+    EXPECT_EQ(GlobalString(10781), "QuickBackup");
 }
 
 TEST(StringTable, SourceForm)

@@ -188,7 +188,7 @@ TEST(MessageBoxes, UnformattableTextShowsMessage2020Instead)
     EXPECT_FALSE(ConfirmMessage(OneStringHint));
     ASSERT_EQ(recording.recorder().shownIds, QList<int>{2020});
     const QString text = recording.recorder().boxes[0].text;
-    EXPECT_TRUE(text.startsWith("A string formatting error has occured:"));
+    EXPECT_TRUE(text.startsWith("A string formatting error has occurred:"));
     EXPECT_TRUE(text.contains("The function \"%s\" is not available")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("(Error 2020)"));
 }
