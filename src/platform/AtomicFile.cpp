@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,31 @@ QByteArray TemporaryNameFor(const QByteArray &name)
     return TemporaryPrefixFor(name) + RandomNamePart() + kTemporarySuffix;
 }
 
+std::atomic<bool> g_unnamedFilesAllowed{true};
+
+// An unnamed file gets its name through its entry in /proc: linking by the
+// descriptor itself (AT_EMPTY_PATH) needs a privilege the program lacks.
+QByteArray ProcPathOf(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+bool ProcLinksAvailable()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// An unnamed file in the folder, or -1 where the file system (or the
+// system) has none.
+int CreateUnnamedFile(const TFolderHandle &folder)
+{
+    if (!g_unnamedFilesAllowed.load(std::memory_order_relaxed) || !ProcLinksAvailable())
+        return -1;
+    // 0666: the process's umask gives a new file its usual permissions.
+    return ::openat(folder.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+}
+
 int RemoveStaleReplacements(const TFolderHandle &folder, const QByteArray &name)
 {
     const QByteArray prefix = TemporaryPrefixFor(name);
@@ -45,11 +72,24 @@ int RemoveStaleReplacements(const TFolderHandle &folder, const QByteArray &name)
 
 std::optional<TAtomicFile> TAtomicFile::Create(TFolderHandle folder, const QByteArray &name,
                                                TPermissions permissions, QString &error,
-                                               TStaleFiles stale)
+                                               TStaleFiles stale, TTemporary temporary)
 {
     const QString path = folder.Path() + QLatin1Char('/') + QFile::decodeName(name);
     if (stale == TStaleFiles::RemoveOfTarget)
         RemoveStaleReplacements(folder, name);
+    const auto keepPermissions = [&](int fd) {
+        struct stat replaced;
+        if (permissions == TPermissions::KeepReplaced
+            && ::fstatat(folder.Descriptor(), name.constData(), &replaced, 0) == 0
+            && S_ISREG(replaced.st_mode))
+            ::fchmod(fd, replaced.st_mode & 07777);
+    };
+    if (temporary == TTemporary::UnnamedWherePossible) {
+        if (const int fd = CreateUnnamedFile(folder); fd >= 0) {
+            keepPermissions(fd);
+            return TAtomicFile(std::move(folder), name, QByteArray(), fd, path);
+        }
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray temporaryName = TemporaryNameFor(name);
         // 0666: the process's umask gives a new file its usual permissions.
@@ -60,11 +100,7 @@ std::optional<TAtomicFile> TAtomicFile::Create(TFolderHandle folder, const QByte
             error = LastSystemError(path);
             return std::nullopt;
         }
-        struct stat replaced;
-        if (permissions == TPermissions::KeepReplaced
-            && ::fstatat(folder.Descriptor(), name.constData(), &replaced, 0) == 0
-            && S_ISREG(replaced.st_mode))
-            ::fchmod(fd, replaced.st_mode & 07777);
+        keepPermissions(fd);
         return TAtomicFile(std::move(folder), name, temporaryName, fd, path);
     }
     error = LastSystemError(path);
@@ -99,8 +135,9 @@ TAtomicFile::TAtomicFile(TAtomicFile &&other) noexcept
 TAtomicFile::~TAtomicFile()
 {
     m_flusher.reset();
-    // Removed while still locked, so no sweep sees it unheld.
-    if (!m_committed)
+    // Removed while still locked, so no sweep sees it unheld; an unnamed
+    // file goes with its descriptor.
+    if (!m_committed && !IsUnnamed())
         ::unlinkat(m_folder.Descriptor(), m_temporaryName.constData(), 0);
     if (m_fd >= 0)
         ::close(m_fd);
@@ -191,9 +228,11 @@ bool TAtomicFile::Commit(bool flush)
     if (flush && ::fsync(m_fd) != 0)
         return Fail(m_path);
     // Closed only after the rename: the lock keeps a sweep away until then.
-    const bool renamed = ::renameat(m_folder.Descriptor(), m_temporaryName.constData(),
-                                    m_folder.Descriptor(), m_name.constData())
-                         == 0;
+    const bool renamed = IsUnnamed()
+                             ? LinkIntoPlace()
+                             : ::renameat(m_folder.Descriptor(), m_temporaryName.constData(),
+                                          m_folder.Descriptor(), m_name.constData())
+                                   == 0;
     if (!renamed)
         Fail(m_path);
     m_flusher.reset();
@@ -205,6 +244,40 @@ bool TAtomicFile::Commit(bool flush)
     if (flush)
         m_folder.Sync();
     return true;
+}
+
+bool TAtomicFile::LinkIntoPlace()
+{
+    const QByteArray self = ProcPathOf(m_fd);
+    const int folder = m_folder.Descriptor();
+    if (::linkat(AT_FDCWD, self.constData(), folder, m_name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    // A link cannot replace what stands under the name: the file takes a
+    // temporary name first, locked against sweeps, and is renamed over it.
+    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray temporaryName = TemporaryNameFor(m_name);
+        if (::linkat(AT_FDCWD, self.constData(), folder, temporaryName.constData(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (::renameat(folder, temporaryName.constData(), folder, m_name.constData()) == 0)
+            return true;
+        const int renameError = errno;
+        ::unlinkat(folder, temporaryName.constData(), 0);
+        errno = renameError;
+        return false;
+    }
+    return false;
+}
+
+void SetUnnamedFilesAllowed(bool allowed)
+{
+    g_unnamedFilesAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 bool WriteFileAtomically(const QString &path, const QByteArray &content, QString *error)

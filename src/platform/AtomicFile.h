@@ -6,10 +6,13 @@
 // stays whole; a file that is never committed is deleted, so a failed or
 // killed run leaves the old file as it was.
 //
-// A killed run cannot delete its temporary file. That file is named
-// ".~<target>.<12 hex digits>.part" and stays locked while its writer lives
-// (see TemporaryFiles.h), so the next replacement of the same target finds
-// it unheld and removes it.
+// Where the file system allows it, the temporary file may be unnamed until
+// Commit links it into the folder: a killed run then leaves nothing behind,
+// and a new file costs one name in the folder instead of two. Elsewhere, and
+// for a named temporary file, a killed run cannot delete it. That file is
+// named ".~<target>.<12 hex digits>.part" and stays locked while its writer
+// lives (see TemporaryFiles.h), so the next replacement of the same target
+// finds it unheld and removes it.
 
 #include "platform/FolderHandle.h"
 
@@ -37,11 +40,17 @@ public:
         Keep,           // the caller removes them (RemoveStaleReplacements of the folder)
     };
 
+    enum class TTemporary {
+        Named,              // always a named temporary file
+        UnnamedWherePossible, // unnamed where the file system allows it, else named
+    };
+
     // The replacement of `name` in `folder`. None, with the reason in `error`,
     // when no temporary file can be created there.
     static std::optional<TAtomicFile> Create(TFolderHandle folder, const QByteArray &name,
                                              TPermissions permissions, QString &error,
-                                             TStaleFiles stale = TStaleFiles::RemoveOfTarget);
+                                             TStaleFiles stale = TStaleFiles::RemoveOfTarget,
+                                             TTemporary temporary = TTemporary::Named);
     // The same for a host path.
     static std::optional<TAtomicFile> Create(const QString &hostPath, TPermissions permissions,
                                              QString &error);
@@ -73,6 +82,9 @@ public:
 
     const TFolderHandle &Folder() const { return m_folder; }
 
+    // Whether the data is in an unnamed temporary file.
+    bool IsUnnamed() const { return m_temporaryName.isEmpty(); }
+
     // The final host path.
     const QString &Path() const { return m_path; }
     const QString &LastError() const { return m_lastError; }
@@ -81,6 +93,8 @@ private:
     TAtomicFile(TFolderHandle folder, QByteArray name, QByteArray temporaryName, int fd,
                 QString path);
     bool Fail(const QString &what);
+    // Gives the unnamed file its target's name, replacing what stands there.
+    bool LinkIntoPlace();
 
     TFolderHandle m_folder;
     QByteArray m_name;
@@ -94,6 +108,10 @@ private:
     std::unique_ptr<TBackgroundFlush> m_flusher;
     bool m_committed = false;
 };
+
+// Off: acts as a file system without unnamed temporary files, so every
+// TAtomicFile is named (for tests of that path).
+void SetUnnamedFilesAllowed(bool allowed);
 
 // Writes the bytes through a TAtomicFile that keeps the old file's
 // permissions. False with a readable error when any step fails; the target is

@@ -1,6 +1,7 @@
 #include "zip/ZipEntryDecoder.h"
 
 #include "zip/ZipCrc32.h"
+#include "zip/ZipDecryptAhead.h"
 #include "zip/ZipInflate.h"
 
 #include <algorithm>
@@ -105,26 +106,25 @@ TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
 
     TZipInflater inflater;
     TZipInflater::TStatus inflation = TZipInflater::TStatus::NeedMore;
-    std::vector<std::uint8_t> block(kBlockLength);
-    std::uint64_t remaining = m_entry.compressedSize - CipherOverhead();
-    try {
-        while (remaining > 0) {
-            const std::span<std::uint8_t> piece(block.data(),
-                                                std::min<std::uint64_t>(kBlockLength, remaining));
-            if (!ReadExactly(read, piece))
-                return finish(TEntryOutcome::Truncated);
-            remaining -= piece.size();
-            if (encrypted)
-                m_crypto.DecryptBlock(piece);
-            if (m_entry.method == kMethodStored)
-                guardedWrite(piece);
-            else if (inflation == TZipInflater::TStatus::NeedMore)
-                inflation = inflater.Feed(piece, guardedWrite);
-            // Bytes after the end of the deflate data are still read: an AES
-            // code covers every stored byte.
-            if (inflation == TZipInflater::TStatus::Error)
-                break;
+    // False once the deflate data is found damaged.
+    const auto use = [&](std::span<std::uint8_t> plain) {
+        if (m_entry.method == kMethodStored) {
+            for (std::size_t done = 0; done < plain.size(); done += kBlockLength)
+                guardedWrite(plain.subspan(done, std::min(kBlockLength, plain.size() - done)));
+        } else if (inflation == TZipInflater::TStatus::NeedMore) {
+            inflation = inflater.Feed(plain, guardedWrite);
         }
+        // Bytes after the end of the deflate data are still read: an AES
+        // code covers every stored byte.
+        return inflation != TZipInflater::TStatus::Error;
+    };
+    const std::uint64_t dataLength = m_entry.compressedSize - CipherOverhead();
+    try {
+        const bool complete = encrypted && dataLength >= kDecryptAheadFrom
+                                  ? DecryptAheadAndUse(read, dataLength, use)
+                                  : DecryptAndUse(read, dataLength, use);
+        if (!complete)
+            return finish(TEntryOutcome::Truncated);
     } catch (const TOutputTooLarge &) {
         return finish(DataFailure(TEntryOutcome::TooLarge));
     }
@@ -139,6 +139,55 @@ TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
         macMatches = m_crypto.CheckAesMac(stored);
     }
     return finish(Verify(static_cast<std::uint32_t>(crc), result.written, macMatches));
+}
+
+bool TEntryDecoder::DecryptAndUse(const TRead &read, std::uint64_t remaining, const TUse &use)
+{
+    // No larger than the entry needs: a small file pays for no full block.
+    std::vector<std::uint8_t> block(std::min<std::uint64_t>(kBlockLength, remaining));
+    while (remaining > 0) {
+        const std::span<std::uint8_t> piece(block.data(),
+                                            std::min<std::uint64_t>(kBlockLength, remaining));
+        if (!ReadExactly(read, piece))
+            return false;
+        remaining -= piece.size();
+        if (m_entry.IsEncrypted())
+            m_crypto.DecryptBlock(piece);
+        if (!use(piece))
+            break;
+    }
+    return true;
+}
+
+bool TEntryDecoder::DecryptAheadAndUse(const TRead &read, std::uint64_t remaining, const TUse &use)
+{
+    TDecryptAhead ahead([this](std::span<std::uint8_t> bytes) { m_crypto.DecryptBlock(bytes); });
+    bool truncated = false;
+    for (;;) {
+        while (!truncated && remaining > 0 && ahead.HasRoom()) {
+            const std::span<std::uint8_t> buffer = ahead.NextToFill();
+            std::size_t filled = 0;
+            while (filled < buffer.size() && remaining > 0) {
+                const std::span<std::uint8_t> piece = buffer.subspan(
+                    filled, std::min<std::uint64_t>({kBlockLength, remaining, buffer.size() - filled}));
+                // The pieces before a short one are still used, as they would
+                // be without the thread.
+                if (!ReadExactly(read, piece)) {
+                    truncated = true;
+                    break;
+                }
+                filled += piece.size();
+                remaining -= piece.size();
+            }
+            ahead.Hand(filled);
+        }
+        if (ahead.Pending() == 0)
+            return !truncated;
+        const bool goOn = use(ahead.Oldest());
+        ahead.ReleaseOldest();
+        if (!goOn)
+            return true;
+    }
 }
 
 TEntryOutcome TEntryDecoder::DataFailure(TEntryOutcome unencrypted) const

@@ -64,6 +64,10 @@ public:
     using TWrite = std::function<void(std::span<const std::uint8_t>)>;
 
     static constexpr std::size_t kBlockLength = 32768;
+    // From this size on, an encrypted entry is decrypted on a second thread
+    // while the caller inflates; below it the thread would cost more than it
+    // saves.
+    static constexpr std::uint64_t kDecryptAheadFrom = 512 * 1024;
 
     explicit TEntryDecoder(const TEntryData &entry);
 
@@ -80,7 +84,15 @@ public:
     TEntryResult Decode(const TRead &read, const TWrite &write);
 
 private:
+    // Takes the plain stored bytes in order; false once the rest is of no use.
+    using TUse = std::function<bool(std::span<std::uint8_t>)>;
+
     std::uint64_t CipherOverhead() const;
+    // Read `remaining` stored bytes in blocks of at most kBlockLength, decrypt
+    // them and hand them to `use`, on this thread or with the decryption on a
+    // second one; false when the archive ends before them.
+    bool DecryptAndUse(const TRead &read, std::uint64_t remaining, const TUse &use);
+    bool DecryptAheadAndUse(const TRead &read, std::uint64_t remaining, const TUse &use);
     // How a failed data check counts for this entry: as `unencrypted` says
     // for plain data, as a wrong password or damaged data for encrypted data.
     TEntryOutcome DataFailure(TEntryOutcome unencrypted) const;

@@ -135,7 +135,8 @@ std::optional<TTargetFile> TTargetFolders::Create(const QString &rootFolder,
     }
     std::optional<TAtomicFile> file = TAtomicFile::Create(std::move(*handle), name.name,
                                                           TAtomicFile::TPermissions::New, error,
-                                                          TAtomicFile::TStaleFiles::Keep);
+                                                          TAtomicFile::TStaleFiles::Keep,
+                                                          TAtomicFile::TTemporary::UnnamedWherePossible);
     if (!file)
         return std::nullopt;
     return TTargetFile(std::move(*file), &IndexOf(*folder), components.last().toCaseFolded(),

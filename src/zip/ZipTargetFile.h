@@ -2,9 +2,10 @@
 
 // The files that extraction writes. They are created below an existing folder
 // by names that come from the archive, so no part of the way may be a symbolic
-// link, and each is written beside its final name and renamed into place only
-// when the entry passed its checks: a failed entry never leaves a damaged
-// file, and an older file of that name stays until the new one is complete.
+// link, and each is written beside its final name (unnamed where the file
+// system allows it) and put in place only when the entry passed its checks: a
+// failed or killed entry never leaves a damaged file under its name, and an
+// older file of that name stays until the new one is complete.
 
 #include "platform/AtomicFile.h"
 #include "platform/FolderHandle.h"

@@ -1,5 +1,6 @@
 #include "zip/ZipEntryDecoder.h"
 
+#include "fixtures/RandomData.h"
 #include "zip/EntryArchive.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <QRandomGenerator>
 
 
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace zip;
@@ -37,6 +41,17 @@ QByteArray Plain()
     QRandomGenerator generator(7);
     for (int i = 0; i < 20000; ++i)
         data[30000 + i] = static_cast<char>(generator.bounded(256));
+    return data;
+}
+
+// Large enough that an encrypted entry is decrypted on a second thread.
+QByteArray LargePlain()
+{
+    // Attachments that deflate cannot shrink, with text between them.
+    QByteArray data = fixtures::RandomData(3 * static_cast<qsizetype>(TEntryDecoder::kDecryptAheadFrom), 11);
+    const QByteArray text = QByteArray("Nachricht;").repeated(2000);
+    for (qsizetype at = 0; at + text.size() < data.size(); at += 4 * text.size())
+        data.replace(at, text.size(), text);
     return data;
 }
 
@@ -158,6 +173,62 @@ TEST(EntryDecoderTest, EveryMethodAndCipherGivesTheOriginalBytes)
                 << "method " << method << " cipher " << static_cast<int>(cipher);
             EXPECT_EQ(decoded.output, plain);
             EXPECT_EQ(decoded.result.written, static_cast<std::uint64_t>(plain.size()));
+        }
+    }
+}
+
+TEST(EntryDecoderTest, LargeEncryptedEntriesEndAsSmallOnesDoWithTheirOutputOnTheCallingThread)
+{
+    const QByteArray plain = LargePlain();
+    struct Case
+    {
+        const char *what;
+        std::function<void(TStoredEntry &)> change;
+        TEntryOutcome zip20;
+        TEntryOutcome aes;
+        bool unchangedOutput; // what was written is the data's start
+    };
+    const std::vector<Case> cases = {
+        {"intact", [](TStoredEntry &) {}, TEntryOutcome::Ok, TEntryOutcome::Ok, true},
+        {"one byte changed near its end",
+         [](TStoredEntry &stored) {
+             char &byte = stored.bytes[stored.bytes.size() - 300];
+             byte = static_cast<char>(byte ^ 0x01);
+         },
+         TEntryOutcome::BadPassword, TEntryOutcome::DamagedData, false},
+        {"archive ending inside it", [](TStoredEntry &stored) { stored.bytes.chop(40000); },
+         TEntryOutcome::Truncated, TEntryOutcome::Truncated, true},
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const std::uint16_t method : {0, 8}) {
+        for (const TCipher cipher : {TCipher::Zip20, TCipher::Aes256}) {
+            for (const Case &c : cases) {
+                TStoredEntry stored = MakeEntry(plain, method, cipher);
+                ASSERT_GE(stored.entry.compressedSize, TEntryDecoder::kDecryptAheadFrom);
+                c.change(stored);
+                TSource source(stored.bytes);
+                TEntryDecoder decoder(stored.entry);
+                ASSERT_EQ(decoder.CheckPassword("geheim", source.Reader()), TPasswordCheck::Passed);
+                QByteArray output;
+                bool elsewhere = false;
+                const TEntryResult result =
+                    decoder.Decode(source.Reader(), [&](std::span<const std::uint8_t> block) {
+                        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                        EXPECT_LE(block.size(), TEntryDecoder::kBlockLength);
+                        output.append(reinterpret_cast<const char *>(block.data()),
+                                      static_cast<qsizetype>(block.size()));
+                    });
+                const std::string what = std::string(c.what) + ", method " + std::to_string(method)
+                                         + ", cipher " + std::to_string(static_cast<int>(cipher));
+                EXPECT_EQ(result.outcome, cipher == TCipher::Zip20 ? c.zip20 : c.aes) << what;
+                EXPECT_FALSE(elsewhere) << what;
+                if (c.unchangedOutput) {
+                    EXPECT_TRUE(plain.startsWith(output)) << what;
+                }
+                if (result.outcome == TEntryOutcome::Ok) {
+                    EXPECT_EQ(output.size(), plain.size()) << what;
+                }
+            }
         }
     }
 }

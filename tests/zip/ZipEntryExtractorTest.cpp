@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -405,6 +406,8 @@ TEST_F(EntryExtractorTest, DamagedEntryKeepsTheOldFileAndLeavesNothingBehind)
 TEST_F(EntryExtractorTest, DamagedDataFailsThatEntryOnlyAndSaysSo)
 {
     const QByteArray text = QByteArray("Aufgaben;").repeated(3000);
+    // Decrypted on a second thread while it is inflated.
+    const QByteArray large = LargeData();
     // Where the first entry's stored data starts and how long it is.
     const auto dataOf = [](const QByteArray &archive) {
         const auto u16 = [&](int at) {
@@ -420,16 +423,25 @@ TEST_F(EntryExtractorTest, DamagedDataFailsThatEntryOnlyAndSaysSo)
         // Position in the entry's stored data (negative: from its end) and the new byte.
         qsizetype at;
         char byte;
+        bool isLarge = false;
     };
     const std::vector<Case> cases = {
         {"deflate block of a reserved type", kNoCipher, 0, '\x07'},
         {"AES authentication code changed", esAES128, -1, '\x00'},
         {"AES data changed", esAES256, 40, '\x00'},
+        {"large AES entry's code changed", esAES256, -3, '\x00', true},
+        {"large AES entry's data changed near its end", esAES128, -5000, '\x00', true},
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    bool eventElsewhere = false;
+    m_reader.OnFilePercentDone = [&](TZipReader &, int) {
+        eventElsewhere = eventElsewhere || std::this_thread::get_id() != caller;
     };
     int asked = 0;
     m_reader.OnBadPassword = [&](TZipReader &, int, QByteArray &) { ++asked; };
     for (const Case &c : cases) {
-        QByteArray archive = BuildEntryArchive({{"a.txt", text, kMethodDeflated, c.cipher}, {"b.txt", "plain"}});
+        QByteArray archive = BuildEntryArchive(
+            {{"a.txt", c.isLarge ? large : text, kMethodDeflated, c.cipher}, {"b.txt", "plain"}});
         const auto [start, length] = dataOf(archive);
         char &damaged = archive[start + (c.at < 0 ? length + c.at : c.at)];
         damaged = damaged == c.byte ? static_cast<char>(~c.byte) : c.byte;
@@ -449,6 +461,7 @@ TEST_F(EntryExtractorTest, DamagedDataFailsThatEntryOnlyAndSaysSo)
         }
     }
     EXPECT_EQ(asked, 0) << "a password that passed the AES verifier is not asked for again";
+    EXPECT_FALSE(eventElsewhere) << "every event on the calling thread";
 }
 
 TEST_F(EntryExtractorTest, LargeEntriesArriveWhole)
@@ -483,6 +496,15 @@ TEST_F(EntryExtractorTest, AFailingLargeEntryKeepsTheOldFileAndLeavesNothingElse
              WriteFile(path, archive);
              EXPECT_EQ(RunArchive(path).doneCount, 0);
              EXPECT_EQ(m_badCrc, std::vector<int>{0});
+         }},
+        {"ZIP 2.0 data damaged near its end",
+         [&] {
+             QByteArray archive = BuildEntryArchive({{"a.pst", data, kMethodStored, esPKStandard}});
+             archive[30 + 5 + 12 + data.size() - 10] ^= 1;
+             WriteFile(path, archive);
+             m_skipped.clear();
+             EXPECT_EQ(RunArchive(path).doneCount, 0);
+             EXPECT_EQ(m_skipped, std::vector<TSkipped>({{srBadPassword, "a.pst"}}));
          }},
         {"disk full",
          [&] {

@@ -1,5 +1,7 @@
 #include "zip/ZipTargetFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -31,16 +33,20 @@ std::span<const std::uint8_t> Bytes(const char *text)
     return {reinterpret_cast<const std::uint8_t *>(text), std::strlen(text)};
 }
 
-class TargetFileTest : public testing::Test
+// Whether temporary files are unnamed until they are complete (else as on a
+// file system without them).
+class TargetFileTest : public testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
     {
+        platform::SetUnnamedFilesAllowed(GetParam());
         ASSERT_TRUE(m_temp.isValid());
         m_dest = m_temp.filePath("dest");
         m_outside = m_temp.filePath("outside");
         ASSERT_TRUE(QDir().mkpath(m_dest) && QDir().mkpath(m_outside));
     }
+    void TearDown() override { platform::SetUnnamedFilesAllowed(true); }
 
     QStringList Leftovers(const QString &folder) const
     {
@@ -55,7 +61,7 @@ protected:
 
 } // namespace
 
-TEST_F(TargetFileTest, NewDataReplacesTheOldFileOnlyOnCommit)
+TEST_P(TargetFileTest, NewDataReplacesTheOldFileOnlyOnCommit)
 {
     QDir(m_dest).mkpath("Mail");
     Write(m_dest + "/Mail/outlook.pst", "old");
@@ -74,17 +80,22 @@ TEST_F(TargetFileTest, NewDataReplacesTheOldFileOnlyOnCommit)
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->Write(Bytes("new data")));
     EXPECT_EQ(Read(m_dest + "/Mail/outlook.pst"), "old") << "kept until the new one is complete";
+    EXPECT_EQ(Leftovers(m_dest + "/Mail").size(), GetParam() ? 1 : 2)
+        << "a named temporary file beside it only where unnamed ones are not to be had";
     ASSERT_TRUE(target->Commit(true));
     EXPECT_EQ(target->Path(), m_dest + "/Mail/outlook.pst") << "existing names reused, any case";
     EXPECT_EQ(Read(m_dest + "/Mail/outlook.pst"), "new data");
     EXPECT_EQ(Leftovers(m_dest + "/Mail"), QStringList{"outlook.pst"});
 
     std::optional<TTargetFile> nested = m_folders.Create(m_dest, {"a", "b", "c.txt"}, error);
-    ASSERT_TRUE(nested && nested->Write(Bytes("x")) && nested->Commit(false));
+    ASSERT_TRUE(nested && nested->Write(Bytes("x")));
+    EXPECT_EQ(Leftovers(m_dest + "/a/b").size(), GetParam() ? 0 : 1);
+    ASSERT_TRUE(nested->Commit(false));
     EXPECT_EQ(Read(m_dest + "/a/b/c.txt"), "x");
+    EXPECT_EQ(Leftovers(m_dest + "/a/b"), QStringList{"c.txt"});
 }
 
-TEST_F(TargetFileTest, SymbolicLinksAreNeverFollowed)
+TEST_P(TargetFileTest, SymbolicLinksAreNeverFollowed)
 {
     Write(m_outside + "/victim.txt", "precious");
     ASSERT_TRUE(QFile::link(m_outside, m_dest + "/linkdir"));
@@ -103,3 +114,8 @@ TEST_F(TargetFileTest, SymbolicLinksAreNeverFollowed)
     EXPECT_FALSE(QFileInfo(m_dest + "/link.txt").isSymLink());
     EXPECT_EQ(Read(m_dest + "/link.txt"), "entry");
 }
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, TargetFileTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Unnamed" : "Named";
+                         });
