@@ -10,6 +10,7 @@
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqWizard.h"
+#include "app/dialogs/BackupPasswordDlgUnit.h"
 #include "app/dialogs/ChooseProfileDlgUnit.h"
 #include "app/dialogs/SaveParamFileDlgUnit.h"
 #include "app/forms/BackupWizardPages.h"
@@ -221,7 +222,21 @@ bool TBackupManager::ApplyQuickBackupToPage(quint8 kind)
             pages.saveDataSelectionFrame1->CheckMailData(categories);
     } else if (IsPFCEPage(index) && Profile() && !pages.saveQuickBackupManualFoderSelectionCB->isChecked()) {
         pages.saveFilenameEdit->setText(Profile()->Name() + QStringLiteral(" - ") + DateTimeStamp());
+        // Encryption on by default has no password of its own: the user gives one now.
+        if (pages.saveEncryptCB->isChecked() && pages.savePasswordEdit->text().isEmpty())
+            return AskQuickBackupPassword();
     }
+    return true;
+}
+
+bool TBackupManager::AskQuickBackupPassword()
+{
+    TBackupPasswordDlg dialog(Wizard());
+    if (!dialog.Execute())
+        return false;
+    TBackupWizardPages &pages = Pages();
+    pages.savePasswordEdit->setText(dialog.Password());
+    pages.saveVerifyPasswordEdit->setText(dialog.Verification());
     return true;
 }
 

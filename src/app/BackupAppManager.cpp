@@ -5,6 +5,7 @@
 #include "app/OptionsFormUnit.h"
 #include "app/OptionsManager.h"
 #include "app/TranslationManager.h"
+#include "app/UnattendedRun.h"
 #include "app/RestoreManager.h"
 #include "app/UpdateManager.h"
 #include "app/ViewerManager.h"
@@ -104,10 +105,15 @@ void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
 void TBackupAppManager::Run()
 {
     SetIdentity();
+    m_startMode = StartModeOf(m_arguments.value(1));
+    // An automatic backup may have been started by a scheduler with nobody
+    // at the screen: from here to its end no message waits without bound.
+    std::optional<TUnattendedRun> unattended;
+    if (m_startMode == smParameterFile)
+        unattended.emplace(TUnattendedRun::MessageTimeLimit());
     WriteStartValues();
     CreateSubManagers();
     ConnectViewerToRestore();
-    m_startMode = StartModeOf(m_arguments.value(1));
     m_targetUnusable = false;
     CheckWindowsVersion();
     const quint8 targetState = CheckTargetApplication();

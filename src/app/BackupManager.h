@@ -128,6 +128,9 @@ private:
     void FailCheck(int textId, bool hint);
     // Fills the target page from the parameter file.
     void ApplyParameterFileTarget();
+    // Puts the password the user gives for a quick backup into the target
+    // page; false when he cancels.
+    bool AskQuickBackupPassword();
     // Fills each page with `apply` and leaves it until the complete page is
     // reached (true) or a page cannot be left (false). Next runs each page's
     // checks once, so a question is asked once and a page that stays ends

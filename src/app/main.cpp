@@ -4,14 +4,30 @@
 #include "app/FolderBrowserDialog.h"
 #include "app/KelOptionsFormUnit.h"
 #include "app/StartApplication.h"
+#include "app/UnattendedRun.h"
 #include "app/WidgetInteraction.h"
 #include "app/dialogs/KelInfoScreenFormUnit.h"
 #include "app/dialogs/SaveFileDialog.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/StandardOutput.h"
+#include "platform/Unattended.h"
 #include "platform/UserInteraction.h"
 
 #include <QApplication>
+#include <QByteArray>
+
+#include <optional>
+
+namespace {
+
+// Whether the first argument names a parameter file: the program then runs
+// an automatic backup.
+bool StartsAutomaticBackup(int argc, char **argv)
+{
+    return argc > 1 && QByteArray(argv[1]).endsWith(".kep");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,6 +41,10 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // Started without a desktop (cron, a system timer), an automatic backup
+    // still runs: off screen, its messages on standard error.
+    if (StartsAutomaticBackup(argc, argv) && !platform::HasDisplay())
+        platform::UseOffscreenPlatform();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Serravel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
@@ -32,8 +52,14 @@ int main(int argc, char **argv)
     SetBrowseForFolderFunction(BrowseForFolderWithDialog);
     SetSaveFileDialogFunction(SaveFileNameWithDialog);
 
-    if (!PrepareWinePrefix())
-        return 1;
+    {
+        // The prefix's errors come before the automatic backup, and wait no longer than its.
+        std::optional<TUnattendedRun> unattended;
+        if (StartsAutomaticBackup(argc, argv))
+            unattended.emplace(TUnattendedRun::MessageTimeLimit());
+        if (!PrepareWinePrefix())
+            return int(TAutomaticRunStatus::CouldNotStart);
+    }
 
     // The program file is the first command-line word, as an absolute path.
     QStringList arguments = QApplication::arguments();

@@ -30,6 +30,58 @@ public:
     }
 };
 
+ConsoleInteraction &Console()
+{
+    static ConsoleInteraction console;
+    return console;
+}
+
+// Writes what the service it wraps shows to standard error first, one line
+// each; without a service the console writes it already.
+class EchoingInteraction final : public UserInteraction
+{
+public:
+    explicit EchoingInteraction(std::unique_ptr<UserInteraction> shown) : m_shown(std::move(shown)) {}
+
+    std::unique_ptr<UserInteraction> TakeShown() { return std::move(m_shown); }
+
+    void ShowMessage(const QString &text) override
+    {
+        Echo(text);
+        Shown().ShowMessage(text);
+    }
+
+    int ShowMessageBox(const MessageBoxRequest &request) override
+    {
+        Echo(request.caption + QStringLiteral(": ") + request.text);
+        return Shown().ShowMessageBox(request);
+    }
+
+    MessageDialogAnswer ShowMessageDialog(const MessageDialogRequest &request) override
+    {
+        Echo(request.caption + QStringLiteral(": ") + request.text);
+        return Shown().ShowMessageDialog(request);
+    }
+
+    QString SelectTargetApplication(const QString &applicationName, const QString &programFileName,
+                                    const QString &additionalText) override
+    {
+        return Shown().SelectTargetApplication(applicationName, programFileName, additionalText);
+    }
+
+private:
+    UserInteraction &Shown() { return m_shown ? *m_shown : static_cast<UserInteraction &>(Console()); }
+
+    void Echo(const QString &text) const
+    {
+        // Line breaks and the blank lines between paragraphs become single blanks.
+        if (m_shown)
+            std::fprintf(stderr, "%s\n", qPrintable(text.simplified()));
+    }
+
+    std::unique_ptr<UserInteraction> m_shown;
+};
+
 std::unique_ptr<UserInteraction> &Installed()
 {
     static std::unique_ptr<UserInteraction> service;
@@ -45,10 +97,9 @@ QString UserInteraction::SelectTargetApplication(const QString &, const QString 
 
 UserInteraction &Interaction()
 {
-    static ConsoleInteraction console;
     if (auto &service = Installed())
         return *service;
-    return console;
+    return Console();
 }
 
 std::unique_ptr<UserInteraction> SetInteraction(std::unique_ptr<UserInteraction> service)
@@ -56,6 +107,21 @@ std::unique_ptr<UserInteraction> SetInteraction(std::unique_ptr<UserInteraction>
     std::unique_ptr<UserInteraction> previous = std::move(Installed());
     Installed() = std::move(service);
     return previous;
+}
+
+ScopedStandardErrorEcho::ScopedStandardErrorEcho()
+{
+    auto echo = std::make_unique<EchoingInteraction>(SetInteraction(nullptr));
+    m_echo = echo.get();
+    SetInteraction(std::move(echo));
+}
+
+ScopedStandardErrorEcho::~ScopedStandardErrorEcho()
+{
+    if (Installed().get() != m_echo)
+        return;
+    std::unique_ptr<UserInteraction> echo = SetInteraction(nullptr);
+    SetInteraction(static_cast<EchoingInteraction &>(*echo).TakeShown());
 }
 
 } // namespace platform

@@ -103,4 +103,20 @@ private:
     std::unique_ptr<UserInteraction> m_previous;
 };
 
+// For its lifetime, every message, box and dialog of the installed service
+// is also written to standard error, each as one line, before it is shown:
+// a run nobody watches leaves its messages where a scheduler keeps them.
+// Nests with ScopedInteraction as scopes do.
+class ScopedStandardErrorEcho
+{
+public:
+    ScopedStandardErrorEcho();
+    ~ScopedStandardErrorEcho();
+    ScopedStandardErrorEcho(const ScopedStandardErrorEcho &) = delete;
+    ScopedStandardErrorEcho &operator=(const ScopedStandardErrorEcho &) = delete;
+
+private:
+    const UserInteraction *m_echo;
+};
+
 } // namespace platform

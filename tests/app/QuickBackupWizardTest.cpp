@@ -7,11 +7,14 @@
 #include "app/OptionsManager.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
+#include "app/dialogs/BackupPasswordDlgUnit.h"
 #include "app/dialogs/ChooseProfileDlgUnit.h"
 #include "app/dialogs/SaveParamFileDlgUnit.h"
 #include "app/forms/BackupWizardPages.h"
 #include "fixtures/FakeWineProcess.h"
 #include "platform/Paths.h"
+#include "zip/ZipCrypto.h"
+#include "zip/ZipWriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +36,7 @@ constexpr int DeleteQuickBackupQuestion = 10288;
 constexpr int BackupDone = 10264;
 constexpr int ProfileNotFound = 10281;
 constexpr int DirectoryMissing = 2005;
+constexpr int EmptyPassword = 2765;
 
 // Answers the next modal dialog of the type, once it is open.
 template <class Form>
@@ -75,6 +79,73 @@ protected:
         Click("savePathEditFolderButton");
     }
 };
+
+// With encryption on by default, a quick backup asks for the password it is
+// encrypted with before it runs; Cancel leaves the wizard on the target page,
+// where the password can still be typed.
+class QuickBackupWithEncryptionByDefault : public QuickBackupWizard, public testing::WithParamInterface<bool>
+{
+protected:
+    // Whether the backup's encrypted entries open with the password.
+    static bool EncryptedWith(const QString &backupFile, const QString &password)
+    {
+        zip::TZipWriter zip;
+        zip.SetZipName(backupFile);
+        zip.LoadArchiveDirectory();
+        zip.Password = zip::ZipPassword(password);
+        int encrypted = 0;
+        for (int index = 0; index < zip.EntryCount(); ++index) {
+            if (!zip.EntryEncrypted(index))
+                continue;
+            ++encrypted;
+            if (!zip.EntryPasswordPasses(index))
+                return false;
+        }
+        return encrypted > 0;
+    }
+};
+
+TEST_P(QuickBackupWithEncryptionByDefault, AsksForThePasswordBeforeItRuns)
+{
+    const bool answered = GetParam();
+    Manager().OptionsManager()->Options().Backup.DoEnctyption = true;
+    Click("StartBackupBt");
+    // The password dialog follows the profile's once that has closed.
+    QTimer watcher;
+    bool asked = false;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget *open = QApplication::activeModalWidget();
+        if (auto *profiles = qobject_cast<TChooseProfileDlgForm *>(open)) {
+            QTest::mouseClick(profiles->okBt, Qt::LeftButton);
+        } else if (auto *password = qobject_cast<TBackupPasswordDlgForm *>(open)) {
+            asked = true;
+            QTest::keyClicks(password->passEdit, "secret");
+            QTest::keyClicks(password->verifyEdit, "secret");
+            QTest::mouseClick(answered ? password->okBt : password->cancelBt, Qt::LeftButton);
+        }
+    });
+    watcher.start(10);
+    Click("saveStartCompleteBackupBt");
+    watcher.stop();
+
+    EXPECT_TRUE(asked);
+
+    EXPECT_FALSE(Shown().contains(EmptyPassword));
+    const QString target = Manager().BackupManager()->TargetPath();
+    if (answered) {
+        EXPECT_EQ(Shown().last(), BackupDone);
+        ASSERT_TRUE(QFileInfo::exists(platform::HostPath(target))) << target.toStdString();
+        EXPECT_TRUE(EncryptedWith(target, QStringLiteral("secret")));
+    } else {
+        EXPECT_EQ(ActivePageName(), "savePFCEPage");
+        EXPECT_FALSE(QFileInfo::exists(platform::HostPath(target))) << target.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuickBackupWithEncryptionByDefault, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "PasswordGiven" : "Cancelled");
+                         });
 
 // What a person saves with the wizard: a parameter file from the main menu,
 // or a quick backup from the method page.

@@ -1,5 +1,5 @@
 // The built program started as a scheduler starts it: a parameter file as its
-// only argument, no input, a display (Xvfb) and nobody at it.
+// only argument, no input, a display (Xvfb) or none, and nobody at it.
 #include "AutomaticBackupSupport.h"
 
 #include "app/AutomaticRun.h"
@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -20,7 +21,11 @@ struct ProgramRun
     bool ended = false;
     int exitStatus = -1;
     QStringList messagesClosed; // the captions of the message boxes it showed
+    QStringList errorLines;     // what it wrote on standard error
 };
+
+// How long a message of the program waits for a person in these runs.
+constexpr int MessageSeconds = 2;
 
 QString RunTool(const QString &program, const QStringList &arguments)
 {
@@ -45,14 +50,29 @@ QMap<QString, QString> VisibleMessageBoxes()
     return boxes;
 }
 
+// Who is at the screen while the program runs.
+enum class Person {
+    PressesReturn, // closes every message box the program shows with Return
+    Absent,        // nobody: the program must end by itself
+};
+
 // Starts the program with the arguments and waits at most `bound` for its
-// end. A person who comes by later closes every message box it shows with
-// Return; the program must still end by itself.
-ProgramRun RunAsScheduler(const QStringList &arguments, std::chrono::seconds bound)
+// end; without a display the program gets no DISPLAY, WAYLAND_DISPLAY or
+// QT_QPA_PLATFORM.
+ProgramRun RunAsScheduler(const QStringList &arguments, std::chrono::seconds bound, Person person,
+                          bool withDisplay = true, const QMap<QString, QString> &variables = {})
 {
     QProcess program;
     program.setStandardInputFile(QProcess::nullDevice());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SERRAVEL_UNATTENDED_MESSAGE_SECONDS"), QString::number(MessageSeconds));
+    if (!withDisplay)
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable)
+        environment.insert(variable.key(), variable.value());
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(SERRAVEL_PROGRAM), arguments);
     ProgramRun run;
     if (!program.waitForStarted(30'000))
@@ -65,6 +85,8 @@ ProgramRun RunAsScheduler(const QStringList &arguments, std::chrono::seconds bou
             program.waitForFinished();
             return run;
         }
+        if (person == Person::Absent)
+            continue;
         const QMap<QString, QString> boxes = VisibleMessageBoxes();
         for (auto box = boxes.cbegin(); box != boxes.cend(); ++box) {
             if (!closing.contains(box.key())) {
@@ -77,18 +99,19 @@ ProgramRun RunAsScheduler(const QStringList &arguments, std::chrono::seconds bou
     }
     run.ended = program.exitStatus() == QProcess::NormalExit;
     run.exitStatus = program.exitCode();
+    run.errorLines = QString::fromLocal8Bit(program.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
     return run;
+}
+
+// Whether the runs can have a display that xdotool reaches (xvfb-run).
+bool HasXDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && !RunTool(QStringLiteral("xdotool"), {"version"}).isEmpty();
 }
 
 class ScheduledRun : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || RunTool(QStringLiteral("xdotool"), {"version"}).isEmpty())
-            GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
-    }
-
     QString HostPath(const QString &relative) { return m_machine.Prefix().HostPath(relative); }
 
     fixtures::SampleMachine m_machine;
@@ -96,11 +119,13 @@ protected:
 
 TEST_F(ScheduledRun, NightlyBackupEndsWithStatusZeroAndATestedBackup)
 {
+    if (!HasXDisplay())
+        GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
     const QString parameterFile = autobackup::WriteParameterFile(
         HostPath(QStringLiteral("drive_c/Jobs/Nightly.kep")), QStringLiteral("Outlook"),
         QStringLiteral("C:\\Backups\\"), QStringLiteral("Nightly"));
 
-    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::minutes(5));
+    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::minutes(5), Person::PressesReturn);
 
     ASSERT_TRUE(run.ended) << "the program did not end by itself";
     EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded));
@@ -117,16 +142,75 @@ TEST_F(ScheduledRun, NightlyBackupEndsWithStatusZeroAndATestedBackup)
 
 TEST_F(ScheduledRun, MissingProfileEndsWithItsStatusOnceTheErrorIsClosed)
 {
+    if (!HasXDisplay())
+        GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
     const QString parameterFile = autobackup::WriteParameterFile(
         HostPath(QStringLiteral("drive_c/Jobs/Deleted.kep")), QStringLiteral("Deleted"),
         QStringLiteral("C:\\Backups\\"), QStringLiteral("Deleted"));
 
-    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::minutes(2));
+    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::minutes(2), Person::PressesReturn);
 
     ASSERT_TRUE(run.ended) << "the program waited for more than its error to be closed";
     EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::ProfileMissing));
     EXPECT_EQ(run.messagesClosed, QStringList{QStringLiteral("Error — Serravel")});
     EXPECT_EQ(autobackup::LoadParameterFile(parameterFile).RunCount(), 0);
+}
+
+// Left alone, a failed run closes its error after the time a message waits,
+// ends with its status and says why on standard error in one line; without
+// a display it does the same without showing anything.
+TEST_F(ScheduledRun, FailedRunLeftAloneEndsWithItsStatusAndSaysWhy)
+{
+    const QString parameterFile = autobackup::WriteParameterFile(
+        HostPath(QStringLiteral("drive_c/Jobs/Deleted.kep")), QStringLiteral("Deleted"),
+        QStringLiteral("C:\\Backups\\"), QStringLiteral("Deleted"));
+
+    const QList<bool> displays = HasXDisplay() ? QList<bool>{true, false} : QList<bool>{false};
+    for (const bool withDisplay : displays) {
+        SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+        // Far beyond the time a message waits; the program waits for nothing else.
+        const ProgramRun run =
+            RunAsScheduler({parameterFile}, std::chrono::seconds(90), Person::Absent, withDisplay);
+
+        ASSERT_TRUE(run.ended) << "the program still waited for a person";
+        EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::ProfileMissing));
+        const QStringList why =
+            run.errorLines.filter(QStringLiteral("The source profile \"Deleted\" that has been identified"));
+        ASSERT_EQ(why.size(), 1) << run.errorLines.join(u'\n').toStdString();
+        EXPECT_TRUE(why.front().contains(QStringLiteral("(Error 10281)"))) << why.front().toStdString();
+    }
+    EXPECT_TRUE(QDir(HostPath(QStringLiteral("drive_c/Backups"))).isEmpty());
+}
+
+TEST_F(ScheduledRun, UnusablePrefixLeftAloneEndsWithStatusOne)
+{
+    const QString parameterFile = autobackup::WriteParameterFile(
+        HostPath(QStringLiteral("drive_c/Jobs/Nightly.kep")), QStringLiteral("Outlook"),
+        QStringLiteral("C:\\Backups\\"), QStringLiteral("Nightly"));
+
+    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::seconds(90), Person::Absent, HasXDisplay(),
+                                          {{QStringLiteral("WINEPREFIX"), QStringLiteral("relative/prefix")}});
+
+    ASSERT_TRUE(run.ended) << "the program still waited for a person";
+    EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::CouldNotStart));
+    EXPECT_EQ(run.errorLines.filter(QStringLiteral("\"relative/prefix\" in WINEPREFIX is not an absolute path")).size(),
+              1)
+        << run.errorLines.join(u'\n').toStdString();
+}
+
+TEST_F(ScheduledRun, WithoutADisplayTheNightlyBackupStillRuns)
+{
+    const QString parameterFile = autobackup::WriteParameterFile(
+        HostPath(QStringLiteral("drive_c/Jobs/Nightly.kep")), QStringLiteral("Outlook"),
+        QStringLiteral("C:\\Backups\\"), QStringLiteral("Nightly"));
+
+    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::minutes(5), Person::Absent, false);
+
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded)) << run.errorLines.join(u'\n').toStdString();
+    EXPECT_EQ(QDir(HostPath(QStringLiteral("drive_c/Backups"))).entryList({QStringLiteral("Nightly *.kel")}, QDir::Files).size(),
+              1);
+    EXPECT_EQ(autobackup::LoadParameterFile(parameterFile).RunCount(), 1);
 }
 
 } // namespace

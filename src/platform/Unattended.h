@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+
+namespace platform {
+
+// Whether the program can show windows: an X or a Wayland display is set, or
+// QT_QPA_PLATFORM chooses Qt's platform.
+bool HasDisplay();
+
+// Makes Qt draw its windows off screen; only before the application object exists.
+void UseOffscreenPlatform();
+
+// How long a message of an unattended run waits for a person before it
+// closes by itself.
+inline constexpr std::chrono::seconds DefaultUnattendedMessageTimeout{120};
+
+// DefaultUnattendedMessageTimeout, unless SERRAVEL_UNATTENDED_MESSAGE_SECONDS
+// holds other whole seconds (0 or more).
+std::chrono::seconds UnattendedMessageTimeout();
+
+} // namespace platform
