@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,27 @@ TEST_F(BackupFileLoader, EntriesThatCannotBeDecryptedFailTheirCategories)
     const QStringList report = loader->SizeMismatchFiles();
     EXPECT_TRUE(report.contains("Mail data:"));
     EXPECT_TRUE(report.contains("Notes data:"));
+}
+
+// A backup whose end record counts fewer entries than its directory holds
+// is damaged: the restore extracts what it can read and then says so, as
+// for a backup cut short.
+TEST_F(BackupFileLoader, AnInconsistentBackupRestoresWhatCanBeReadAndSaysItIsDamaged)
+{
+    QByteArray bytes = Read(PathOf("backup.kel"));
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(end, 0);
+    qToLittleEndian<quint16>(2, bytes.data() + end + 8);
+    qToLittleEndian<quint16>(2, bytes.data() + end + 10);
+    Write(PathOf("backup.kel"), bytes);
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    const auto loader = Restore({mail.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>10");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), QByteArray(3000, 'a'));
+    ASSERT_EQ(m_recording.recorder().boxes.size(), 1);
+    EXPECT_EQ(m_recording.recorder().boxes[0].messageId, 10309);
+    EXPECT_TRUE(m_recording.recorder().boxes[0].text.startsWith("The backup file is incomplete or damaged:"));
 }
 
 } // namespace
