@@ -7,10 +7,18 @@
 // the benchmark.
 //
 //   serravel_backup_tool [--zlib-only] [--complete-check] [-N] [-P password] PROFILE TARGETFOLDER
+//
+// With --open it only opens a backup file as the restore wizard and the
+// viewer do and prints the reader's error state and the folders of its
+// content tree, for the benchmark's line of wide content trees.
+//
+//   serravel_backup_tool --open FILE
 
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
 #include "backup/BackupFileCreator.h"
+#include "backup/BackupFileStructure.h"
+#include "backup/outlook/OLBackupFileReader.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
@@ -104,10 +112,23 @@ int Backup(const QStringList &arguments)
     return status == ProcessingStatus::Finished && creator->BadCRCFiles().isEmpty() ? 0 : 1;
 }
 
+int Open(const QString &file)
+{
+    TOLBackupFileReader reader;
+    reader.Open(file);
+    const TBackupFileStructure *tree = reader.Structure();
+    std::printf("error state %d, %lld folders\n", reader.ErrorState(),
+                tree ? static_cast<long long>(tree->GetSubDirectories(QString(), true, true).size()) : 0LL);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    return Backup(QCoreApplication::arguments().mid(1));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("--open"))
+        return Open(arguments[1]);
+    return Backup(arguments);
 }

@@ -24,6 +24,7 @@ enum Text {
     ExistingFileKept = 10313,
     FileNotRestored = 10314,
     ExistingFileNotPutBack = 22372,
+    UnusableEntriesNotRestored = 22168,
 };
 
 // The text of an error that is no exception of ours.
@@ -197,6 +198,11 @@ void TBackupFileLoader::PlanCategory(TBackupCategory &category, QStringList &ass
         m_plannedFiles.push_back(record);
     }
     Zip().AddFiles(files);
+    // The tree holds no entry whose name cannot be used, so the category
+    // never sees them; its report names them.
+    const QStringList unusable = structure.UnusableEntriesOf(category.CategoryID(), category.ArchiveFolder());
+    if (!unusable.isEmpty())
+        m_failedFiles[&category] << ReportLine(UnusableEntriesNotRestored, unusable.join(QStringLiteral("\r\n")));
 }
 
 bool TBackupFileLoader::Extract()

@@ -33,6 +33,9 @@ bool TBackupFileReader::Open(const QString &file)
         m_zip = std::make_unique<zip::TZipReader>();
         // A file without an end record is no backup; it is not taken for a volume of a set.
         m_zip->IncompleteZipMode = zip::izAssumeBad;
+        // A reader shows no message: what is wrong with the backup shows in
+        // ErrorState and in its description.
+        m_zip->OnHandleMessage = [](zip::TZipReader &, int, const QString &, const QString &, std::uint32_t, int &) {};
         m_zip->SetZipName(file);
         m_zip->LoadArchiveDirectory();
         // A cut backup has lost its end: its directory had to be rebuilt from

@@ -1,6 +1,8 @@
 #include "backup/BackupFileStructure.h"
 
+#include "backup/BackupFileFormat.h"
 #include "functions/ZqFileFunctions.h"
+#include "platform/Exception.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipReader.h"
 
@@ -58,24 +60,15 @@ QString TContentDirectory::Path() const
     return names.join(u'\\') + u'\\';
 }
 
-TContentDirectory *TContentDirectory::SubDirectory(const QString &name) const
-{
-    return m_subDirectoryIndex.value(name.toCaseFolded());
-}
-
-TContentDirectory &TContentDirectory::AddSubDirectory(const QString &name)
-{
-    SubDirectories.push_back(std::make_unique<TContentDirectory>(name, this));
-    TContentDirectory &child = *SubDirectories.back();
-    m_subDirectoryIndex.insert(name.toCaseFolded(), &child);
-    return child;
-}
-
 TBackupFileStructure::TBackupFileStructure(zip::TZipReader &zip)
     : m_root(std::make_unique<TContentDirectory>(QStringLiteral("ZipRoot"), nullptr)), m_zip(zip)
 {
     m_contentDescription = TFileInfoIni::CreateFromText(QString::fromUtf8(m_zip.ArchiveComment()));
     m_archiveSize = GetFileSize64(m_zip.ZipName());
+    qint64 nameCharacters = 0;
+    for (int index = 0; index < m_zip.EntryCount(); ++index)
+        nameCharacters += m_zip.EntryFullPath(index).size();
+    m_folderBudget = FolderBudget(nameCharacters);
     for (int index = 0; index < m_zip.EntryCount(); ++index)
         AddEntry(index);
 }
@@ -98,6 +91,8 @@ void TBackupFileStructure::AddEntry(int index)
     const QString fullPath = m_zip.EntryFullPath(index).replace(u'/', u'\\');
     if (IsUnusableName(fullPath)) {
         m_unusableEntries.append(fullPath);
+        m_unusableCategoryIDs.append(TFileInfoIni::CreateFromText(QString::fromUtf8(m_zip.EntryComment(index)))
+                                         .ReadString(BackupFormat::BasicInfos, BackupFormat::CategoryID));
         return;
     }
     QString folder;
@@ -144,21 +139,48 @@ TContentDirectory &TBackupFileStructure::ForceDirectory(const QString &folder)
 {
     TContentDirectory *node = m_root.get();
     for (const QString &name : FolderNames(folder)) {
-        TContentDirectory *child = node->SubDirectory(name);
-        node = child ? child : &node->AddSubDirectory(name);
+        TContentDirectory *&child = m_folders[{node, name.toCaseFolded()}];
+        if (!child) {
+            if (m_folders.size() > m_folderBudget)
+                throw Exception(QStringLiteral("The archive needs more folders than its directory can hold: it is "
+                                               "damaged or was made to exhaust memory."));
+            node->SubDirectories.push_back(std::make_unique<TContentDirectory>(name, node));
+            child = node->SubDirectories.back().get();
+        }
+        node = child;
     }
     return *node;
+}
+
+const TContentDirectory *TBackupFileStructure::SubDirectory(const TContentDirectory &parent,
+                                                            const QString &name) const
+{
+    return m_folders.value({&parent, name.toCaseFolded()});
 }
 
 const TContentDirectory *TBackupFileStructure::FindDirectory(const QString &path) const
 {
     const TContentDirectory *node = m_root.get();
     for (const QString &name : FolderNames(path)) {
-        node = node->SubDirectory(name);
+        node = SubDirectory(*node, name);
         if (!node)
             return nullptr;
     }
     return node;
+}
+
+QStringList TBackupFileStructure::UnusableEntriesOf(const QString &categoryID, const QString &archiveFolder) const
+{
+    QStringList entries;
+    for (qsizetype i = 0; i < m_unusableEntries.size(); ++i) {
+        const QString &owner = m_unusableCategoryIDs[i];
+        const bool belongs = owner.isEmpty()
+                                 ? !archiveFolder.isEmpty() && m_unusableEntries[i].startsWith(archiveFolder, Qt::CaseInsensitive)
+                                 : owner.compare(categoryID, Qt::CaseInsensitive) == 0;
+        if (belongs)
+            entries.append(m_unusableEntries[i]);
+    }
+    return entries;
 }
 
 bool TBackupFileStructure::FindFile(const QString &path, const TContentFile *&file) const

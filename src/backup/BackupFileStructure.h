@@ -52,7 +52,8 @@ struct TContentFile
 
 // One folder of the archive with the sizes of its own files and of its whole
 // subtree. A node keeps its own name only: a deep archive costs memory in
-// proportion to its names, not to the square of its depth.
+// proportion to its names, not to the square of its depth. The tree finds a
+// child by name through one index of its own, so a node holds no table.
 class TContentDirectory
 {
 public:
@@ -71,12 +72,6 @@ public:
 
     // The folder path inside the archive, ending in a backslash; empty for the root.
     QString Path() const;
-    // The child of that name, compared without regard to case; null when missing.
-    TContentDirectory *SubDirectory(const QString &name) const;
-    TContentDirectory &AddSubDirectory(const QString &name);
-
-private:
-    QHash<QString, TContentDirectory *> m_subDirectoryIndex; // by case-folded name
 };
 
 // The folders and files of an opened backup archive with its content
@@ -85,10 +80,18 @@ class TBackupFileStructure : public TZqInterfacedObject
 {
 public:
     // Builds the tree from the directory the reader has loaded. The reader is
-    // not owned and is used again for extractions.
+    // not owned and is used again for extractions. A directory whose entries
+    // need more folders than FolderBudget allows is damaged or hostile: an
+    // Exception says so.
     explicit TBackupFileStructure(zip::TZipReader &zip);
     // Windows' longest path; a longer entry name can never be restored.
     static constexpr qsizetype MaxEntryPathLength = 32767;
+    // The folders a directory of entries whose names hold that many
+    // characters may need. Every archive gets a number no backup reaches;
+    // beyond it each folder must be paid for by 64 characters of names, so
+    // that the tree, at some 300 bytes a folder, takes a few megabytes plus
+    // a small multiple of the directory it mirrors.
+    static qint64 FolderBudget(qint64 nameCharacters) { return 16384 + nameCharacters / 64; }
 
     ~TBackupFileStructure() override;
 
@@ -106,6 +109,10 @@ public:
     // any path Windows can open (MaxEntryPathLength): kept out of the tree,
     // listed here as stored.
     const QStringList &UnusableEntries() const { return m_unusableEntries; }
+    // The unusable entries a category would have restored: those whose
+    // comment names its ID and, of those without one, the ones stored below
+    // its archive folder.
+    QStringList UnusableEntriesOf(const QString &categoryID, const QString &archiveFolder) const;
 
     virtual bool FileExists(const QString &path) const;
     virtual bool DirectoryExists(const QString &path) const;
@@ -141,10 +148,22 @@ public:
     int ExtractToStream(zip::TStream &stream, const QString &path, TExtractFailure *failure = nullptr);
 
 private:
+    // A folder's child by its case-folded name.
+    struct TFolderKey
+    {
+        const TContentDirectory *parent;
+        QString name;
+        bool operator==(const TFolderKey &) const = default;
+    };
+    friend size_t qHash(const TFolderKey &key, size_t seed) noexcept { return qHashMulti(seed, key.parent, key.name); }
+
     TContentDirectory &ForceDirectory(const QString &folder);
+    const TContentDirectory *SubDirectory(const TContentDirectory &parent, const QString &name) const;
     void AddEntry(int index);
 
     std::unique_ptr<TContentDirectory> m_root;
+    QHash<TFolderKey, TContentDirectory *> m_folders;
+    qint64 m_folderBudget = 0;
     zip::TZipReader &m_zip;
     QString m_password;
     qint64 m_archiveSize = 0;
@@ -152,4 +171,6 @@ private:
     bool m_encrypted = false;
     TFileInfoIni m_contentDescription;
     QStringList m_unusableEntries;
+    // The category each unusable entry's comment names; empty without one.
+    QStringList m_unusableCategoryIDs;
 };

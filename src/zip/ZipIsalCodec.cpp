@@ -62,10 +62,10 @@ public:
         m_stream.flush = flush == TFlush::Sync ? SYNC_FLUSH : NO_FLUSH;
         m_stream.end_of_stream = flush == TFlush::Finish ? 1 : 0;
         const int result = isal_deflate(&m_stream);
-        input = input.last(m_stream.avail_in);
-        output = output.last(m_stream.avail_out);
         if (result != COMP_OK)
             return false;
+        input = input.last(m_stream.avail_in);
+        output = output.last(m_stream.avail_out);
         complete = flush == TFlush::Finish ? m_stream.internal_state.state == ZSTATE_END
                                            : input.empty() && !output.empty();
         return true;
@@ -100,10 +100,12 @@ public:
         m_state.next_out = output.data();
         m_state.avail_out = static_cast<std::uint32_t>(output.size());
         const int result = isal_inflate(&m_state);
-        input = input.last(m_state.avail_in);
-        output = output.last(m_state.avail_out);
+        // After an error igzip's counters mean nothing: on an invalid symbol
+        // it leaves avail_in at all ones.
         if (result != ISAL_DECOMP_OK && result != ISAL_END_INPUT && result != ISAL_OUT_OVERFLOW)
             return TResult::Error;
+        input = input.last(m_state.avail_in);
+        output = output.last(m_state.avail_out);
         return m_state.block_state == ISAL_BLOCK_FINISH ? TResult::End : TResult::Ok;
     }
 

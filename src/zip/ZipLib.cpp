@@ -220,8 +220,9 @@ int PercentOf(qint64 part, qint64 whole)
 {
     if (whole <= 0)
         return 0;
+    // In floating point and clamped: a size near 2^63 overflows no integer.
     const double percent = std::round(static_cast<double>(part) * 100.0 / static_cast<double>(whole));
-    return static_cast<int>(std::min(percent, 100.0));
+    return static_cast<int>(std::clamp(percent, 0.0, 100.0));
 }
 
 void PumpPendingMessages()

@@ -3,9 +3,11 @@
 // by one (TZipEntryExtractor), and the stream, memory and test forms on top.
 
 #include "zip/ZipEntryExtractor.h"
+#include "zip/ZipExceptions.h"
 #include "zip/ZipLib.h"
 #include "zip/ZipMatch.h"
 #include "zip/ZipReader.h"
+#include "zip/ZipTexts.h"
 
 #include <utility>
 #include <vector>
@@ -126,6 +128,12 @@ int TZipReader::ExtractFiles()
     run.target = TExtractTarget::Files;
     const int done = ExtractSelected(run);
     m_cancel = false;
+    // A test of such an archive fails; once the entries that could be read
+    // are in place, the extraction says so too.
+    if (m_incomplete)
+        throw EIncompleteZip(ZipText(ZS_IncompleteZip));
+    if (m_inconsistent)
+        throw EBadZipFile(ZipText(ZS_NotAValidZip));
     return done;
 }
 

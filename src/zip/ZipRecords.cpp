@@ -3,6 +3,10 @@
 #include "zip/ZipLib.h"
 #include "zip/ZipUnicode.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace zip {
 
 namespace {
@@ -16,6 +20,18 @@ TZipSignatures &MutableSignatures()
 int SignedLow32Difference(qint64 a, qint64 b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// The compressed size in percent of the uncompressed one, rounded, at most
+// 100, 0 for an empty entry. Sizes are unsigned 64-bit values, taken in
+// floating point so that none overflows.
+int RateOf(const TZipHeaderInfo &entry)
+{
+    const auto compressed = static_cast<double>(static_cast<std::uint64_t>(entry.GetCompressedSize()));
+    const auto uncompressed = static_cast<double>(static_cast<std::uint64_t>(entry.GetUncompressedSize()));
+    if (uncompressed == 0)
+        return 0;
+    return static_cast<int>(std::min(std::round(compressed * 100.0 / uncompressed), 100.0));
 }
 
 } // namespace
@@ -55,9 +71,7 @@ int TSortedZip::Compare(const TZipHeaderInfo *a, const TZipHeaderInfo *b) const
     case ByCompressedSize: return SignedLow32Difference(a->GetCompressedSize(), b->GetCompressedSize()) < 0 ? 1 : -1;
     case ByUnCompressedSize:
         return SignedLow32Difference(a->GetUncompressedSize(), b->GetUncompressedSize()) < 0 ? 1 : -1;
-    case ByRate:
-        return PercentOf(a->GetCompressedSize(), a->GetUncompressedSize()) -
-               PercentOf(b->GetCompressedSize(), b->GetUncompressedSize());
+    case ByRate: return RateOf(*a) - RateOf(*b);
     case ByNone: break;
     }
     const auto diskA = a->GetDiskNumberStart();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,55 @@ TEST_F(BackupFileLoader, EntriesThatCannotBeDecryptedFailTheirCategories)
     const QStringList report = loader->SizeMismatchFiles();
     EXPECT_TRUE(report.contains("Mail data:"));
     EXPECT_TRUE(report.contains("Notes data:"));
+}
+
+// Entries whose names cannot be used are never written; the report names
+// them once, under the category they belong to.
+TEST_F(BackupFileLoader, EntriesWithUnusableNamesAreNamedInTheirCategorysReport)
+{
+    TFileInfoIni mailComment;
+    mailComment.WriteString(BackupFormat::BasicInfos, BackupFormat::CategoryID, "Mail", true);
+    ASSERT_TRUE(QFile::remove(PathOf("backup.kel")));
+    WriteBackup(PathOf("backup.kel"),
+                {{"Mail\\a.pst", QByteArray(3000, 'a')},
+                 {"Mail\\..\\..\\evil.pst", "evil"},
+                 {"..\\escape.pst", "escape", mailComment.SaveToText().toUtf8()},
+                 {"Notes\\..\\..\\note.txt", "note"}},
+                BuildContentDescription({}, {"Office", "id", "", false}, {}).SaveToText().toUtf8(), ToAnsi(Password));
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    const auto loader = Restore({mail.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), QByteArray(3000, 'a'));
+    EXPECT_EQ(loader->SizeMismatchFiles(),
+              (QStringList{"Mail data:",
+                           "These entries of the backup were not restored: their names would lead out of the "
+                           "restore's folders or cannot be used on this computer.\r\n"
+                           "Mail\\..\\..\\evil.pst\r\n..\\escape.pst",
+                           "\r\r"}));
+    EXPECT_FALSE(QFile::exists(PathOf("evil.pst")));
+    EXPECT_FALSE(QFile::exists(m_folder.filePath("../escape.pst")));
+}
+
+// A backup whose end record counts fewer entries than its directory holds
+// is damaged: the restore extracts what it can read and then says so, as
+// for a backup cut short.
+TEST_F(BackupFileLoader, AnInconsistentBackupRestoresWhatCanBeReadAndSaysItIsDamaged)
+{
+    QByteArray bytes = Read(PathOf("backup.kel"));
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    ASSERT_GT(end, 0);
+    qToLittleEndian<quint16>(2, bytes.data() + end + 8);
+    qToLittleEndian<quint16>(2, bytes.data() + end + 10);
+    Write(PathOf("backup.kel"), bytes);
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    const auto loader = Restore({mail.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>10");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), QByteArray(3000, 'a'));
+    ASSERT_EQ(m_recording.recorder().boxes.size(), 1);
+    EXPECT_EQ(m_recording.recorder().boxes[0].messageId, 10309);
+    EXPECT_TRUE(m_recording.recorder().boxes[0].text.startsWith("The backup file is incomplete or damaged:"));
 }
 
 } // namespace

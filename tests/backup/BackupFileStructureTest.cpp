@@ -1,5 +1,7 @@
 #include "zip/ArchiveBuilder.h"
 
+#include "platform/Exception.h"
+
 #include "backup/BackupFileStructure.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipStream.h"
@@ -158,6 +160,38 @@ TEST_F(BackupFileStructure, DeepEntriesAreFoundAndOverlongOnesListedUnusable)
     EXPECT_EQ(folder->Path(), deepFolder);
     EXPECT_EQ(tree.GetDirectorySize("Signatures", false), 65536);
     EXPECT_EQ(tree.TotalSize(), 65537);
+}
+
+// Every folder costs memory of its own, whatever its name costs in the
+// directory. Entries in branches of their own, each level a new folder, that
+// need more folders than a directory of their size may hold are refused as
+// damaged or hostile before they take memory out of proportion.
+TEST_F(BackupFileStructure, AWideTreeOfMoreFoldersThanItsDirectoryMayHoldIsRefused)
+{
+    const QString levels = QString("a\\").repeated(1000);
+    fixtures::ArchiveBuilder builder;
+    for (int branch = 0; branch < 80; ++branch)
+        builder.Add(QString("b%1\\").arg(branch) + levels + "x.txt", "x");
+    EXPECT_THROW(Open(builder), Exception);
+}
+
+// Names that cannot be used belong to the category their comment names, or,
+// without a comment, to the category below whose archive folder they lie.
+TEST_F(BackupFileStructure, UnusableEntriesAreTakenByTheirCategory)
+{
+    TFileInfoIni mail;
+    mail.WriteString("BasicInfos", "CategoryID", "OL_Mail", true);
+    fixtures::ArchiveBuilder builder;
+    builder.Add("Mail\\ok.pst", "ok", mail.SaveToText().toUtf8())
+        .Add("..\\commented.pst", "bad", mail.SaveToText().toUtf8())
+        .Add("mail\\..\\..\\below.pst", "bad")
+        .Add("Notes\\..\\..\\note.txt", "bad")
+        .Add("C:\\nowhere.txt", "bad");
+    const TBackupFileStructure &tree = Open(builder);
+
+    EXPECT_EQ(tree.UnusableEntriesOf("ol_mail", "Mail\\"), (QStringList{"..\\commented.pst", "mail\\..\\..\\below.pst"}));
+    EXPECT_EQ(tree.UnusableEntriesOf("OL_Notes", "Notes\\"), QStringList{"Notes\\..\\..\\note.txt"});
+    EXPECT_TRUE(tree.UnusableEntriesOf("OL_Other", "").isEmpty());
 }
 
 TEST_F(BackupFileStructure, ExtractToStreamReportsWhatWentWrong)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 std::uint32_t Dos(int year, int month, int day, int hour, int minute, int twoSeconds)
@@ -44,6 +46,18 @@ TEST(PercentOfTest, RoundsAndCaps)
     EXPECT_EQ(zip::PercentOf(150, 100), 100);
     EXPECT_EQ(zip::PercentOf(1, 3), 33);
     EXPECT_EQ(zip::PercentOf(2, 3), 67);
+}
+
+// Zip64 sizes take all 64 bits: read as signed values the largest are negative.
+TEST(PercentOfTest, StaysBetweenZeroAndAHundredForAnySizes)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    EXPECT_EQ(zip::PercentOf(largest, 1), 100);
+    EXPECT_EQ(zip::PercentOf(largest, largest), 100);
+    EXPECT_EQ(zip::PercentOf(1, largest), 0);
+    EXPECT_EQ(zip::PercentOf(smallest, 1), 0);
+    EXPECT_EQ(zip::PercentOf(-1, 100), 0);
 }
 
 TEST(PathPartsTest, EnginePathsOnTheHost)

@@ -3,8 +3,11 @@
 // end records that contradict the directory, and byte-cut pieces of a set.
 #include "zip/ZipReader.h"
 
+#include "zip/ZipExceptions.h"
+
 #include "zip/ArchiveBuilder.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -107,6 +110,19 @@ protected:
         return builder.Add(QStringLiteral("a.txt"), "first").Add(QStringLiteral("b.txt"), "second").Add(QStringLiteral("c.txt"), "third").Build();
     }
 
+    // The archive with a Zip64 end record and locator before its end record.
+    static QByteArray WithZip64(const QByteArray &plain, const ArchiveBuilder &builder, quint64 entries,
+                                quint32 signature)
+    {
+        const qint64 directory = builder.CentralDirectoryOffset();
+        const qint64 end = builder.EndRecordOffset();
+        const QByteArray record = U32(signature) + U64(44) + U16(45) + U16(45) + U32(0) + U32(0) + U64(entries)
+                                  + U64(entries) + U64(static_cast<quint64>(end - directory))
+                                  + U64(static_cast<quint64>(directory));
+        const QByteArray locator = U32(0x07064B50) + U32(0) + U64(static_cast<quint64>(end)) + U32(1);
+        return plain.left(end) + record + locator + plain.mid(end);
+    }
+
     QTemporaryDir m_folder;
     int m_count = 0;
 };
@@ -200,14 +216,8 @@ TEST_F(ZipReaderFaultsTest, AZip64EndRecordThatContradictsTheEndRecordIsInconsis
 {
     ArchiveBuilder builder;
     const QByteArray plain = ThreeEntries(builder);
-    const qint64 directory = builder.CentralDirectoryOffset();
-    const qint64 end = builder.EndRecordOffset();
     const auto withZip64 = [&](quint64 entries, quint32 signature) {
-        const QByteArray record = U32(signature) + U64(44) + U16(45) + U16(45) + U32(0) + U32(0) + U64(entries)
-                                  + U64(entries) + U64(static_cast<quint64>(end - directory))
-                                  + U64(static_cast<quint64>(directory));
-        const QByteArray locator = U32(0x07064B50) + U32(0) + U64(static_cast<quint64>(end)) + U32(1);
-        return plain.left(end) + record + locator + plain.mid(end);
+        return WithZip64(plain, builder, entries, signature);
     };
 
     const Listing agreeing = List(withZip64(3, 0x06064B50));
@@ -239,6 +249,52 @@ TEST_F(ZipReaderFaultsTest, TheLastPieceOfAByteCutArchiveIsIncomplete)
     const TestOutcome outcome = Test(lastPiece);
     EXPECT_FALSE(outcome.passed);
     EXPECT_TRUE(outcome.incomplete);
+}
+
+// Extraction reports what the test reports: the entries that can be read
+// are extracted, then the run ends with the archive's fault.
+TEST_F(ZipReaderFaultsTest, ExtractionOfAnIncompleteOrInconsistentArchiveTakesWhatItCanAndSaysSo)
+{
+    ArchiveBuilder three;
+    const QByteArray plain = ThreeEntries(three);
+    QByteArray countsTwo = plain;
+    PutU16(countsTwo, three.EndRecordOffset() + 8, 2);
+    PutU16(countsTwo, three.EndRecordOffset() + 10, 2);
+    ArchiveBuilder five;
+    for (int i = 0; i < 5; ++i)
+        five.Add(QStringLiteral("file%1.bin").arg(i), QByteArray(1000, static_cast<char>('a' + i)));
+    const QByteArray lastPiece = five.Build().mid(1500);
+
+    const struct
+    {
+        const char *name;
+        QByteArray archive;
+        QStringList extracted;
+        bool incomplete;
+    } cases[] = {
+        {"EndRecordCountsFewer", countsTwo, {"a.txt", "b.txt"}, false},
+        {"Zip64EndRecordDisagrees", WithZip64(plain, three, 0, 0x06064B50), {"a.txt", "b.txt", "c.txt"}, false},
+        {"LastPieceOfACutArchive", lastPiece, {"file2.bin", "file3.bin", "file4.bin"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString destination = m_folder.filePath(QString::fromLatin1(c.name));
+        TZipReader reader;
+        reader.DoProcessMessages = false;
+        reader.IncompleteZipMode = izAssumeBad;
+        int completed = -1;
+        reader.OnUnZipComplete = [&](TZipReader &, int count) { completed = count; };
+        reader.SetZipName(Write(c.archive));
+        reader.SetDestDir(destination);
+        reader.DoAll = true;
+        reader.OverwriteMode = Always;
+        if (c.incomplete)
+            EXPECT_THROW(reader.ExtractFiles(), EIncompleteZip);
+        else
+            EXPECT_THROW(reader.ExtractFiles(), EBadZipFile);
+        EXPECT_EQ(completed, c.extracted.size());
+        EXPECT_EQ(QDir(destination).entryList(QDir::Files, QDir::Name), c.extracted);
+    }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -403,6 +405,39 @@ TEST(SortedZipTest, OrdersRecordsBySortMode)
     EXPECT_FALSE(list.HasZip64);
     list.Add(record("z", day1, 5000000000LL, 10));
     EXPECT_TRUE(list.HasZip64);
+}
+
+// A rate is the compressed size in percent of the uncompressed one, at most
+// 100. A Zip64 size of 2^63 or more, which reads as negative, rates 100 like
+// any other entry that grew; the order holds whatever order the entries come in.
+TEST(SortedZipTest, OrdersByRateWithRatesCappedForEverySize)
+{
+    const auto record = [](const char *name, qint64 compressed, qint64 uncompressed, qint64 offset) {
+        auto entry = std::make_unique<TZipHeaderInfo>();
+        entry->SetEntryName(QString::fromLatin1(name));
+        entry->SetCompressedSize(compressed);
+        entry->SetUncompressedSize(uncompressed);
+        entry->SetLocalHeaderOffset(offset);
+        return entry;
+    };
+    std::vector<std::unique_ptr<TZipHeaderInfo>> entries;
+    entries.push_back(record("e", 0, 0, 0));
+    entries.push_back(record("h", 50, 100, 100));
+    entries.push_back(record("x", std::numeric_limits<qint64>::min(), 10, 200));
+    std::vector<int> order{0, 1, 2};
+    do {
+        zip::TSortedZip list(zip::dupAccept, false);
+        list.SortMode = zip::ByRate;
+        QString inserted;
+        for (const int index : order) {
+            list.Add(entries[std::size_t(index)].get());
+            inserted += entries[std::size_t(index)]->EntryName();
+        }
+        QString names;
+        for (int i = 0; i < list.Count(); ++i)
+            names += list[i]->EntryName();
+        EXPECT_EQ(names, QStringLiteral("ehx")) << inserted.toStdString();
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 } // namespace

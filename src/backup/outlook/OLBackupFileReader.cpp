@@ -32,6 +32,28 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
+// Takes an entry's data and keeps none of it.
+class TDiscardStream final : public zip::TStream
+{
+public:
+    qint64 Read(void *, qint64) override { return 0; }
+    qint64 Write(const void *, qint64 count) override
+    {
+        m_position += count;
+        m_size = std::max(m_size, m_position);
+        return count;
+    }
+    qint64 Seek(qint64 offset, int origin) override
+    {
+        m_position = origin == zip::soBeginning ? offset : origin == zip::soEnd ? m_size + offset : m_position + offset;
+        return m_position;
+    }
+
+private:
+    qint64 m_position = 0;
+    qint64 m_size = 0;
+};
+
 } // namespace
 
 void TOLBackupFileReader::ReadFileInfo()
@@ -65,8 +87,9 @@ void TOLBackupFileReader::ReadContentList()
     TExtractFailure failure = TExtractFailure::None;
     Structure()->ExtractToStream(content, ContentList, &failure);
     // A wrong password can pass the cipher's short check and fail only in
-    // the data: an encrypted list that fails stays locked for the next one.
-    if (failure == TExtractFailure::WrongPassword || (failure != TExtractFailure::None && entry->Encrypted)) {
+    // the data: an encrypted list that fails stays locked for the next
+    // password, unless this one opens the backup's other entries.
+    if (failure != TExtractFailure::None && entry->Encrypted && !PasswordOpensAnotherEntry(*entry)) {
         m_contentListLocked = true;
         return;
     }
@@ -79,6 +102,21 @@ void TOLBackupFileReader::ReadContentList()
     for (const QString &line : std::as_const(m_lines))
         if (line.contains(OfficeLine))
             m_sourceAppVersion = TVersion::CreateFromText(line.mid(OfficeLine.size()));
+}
+
+bool TOLBackupFileReader::PasswordOpensAnotherEntry(const TContentFile &list) const
+{
+    // Only an entry's whole data tells a wrong ZIP 2.0 password from the
+    // right one, so the smallest is read.
+    const TContentFile *smallest = nullptr;
+    for (const QString &path : Structure()->GetFiles(QString(), true)) {
+        const TContentFile *file = nullptr;
+        if (Structure()->FindFile(path, file) && file != &list && file->Encrypted &&
+            (!smallest || file->CompressedSize < smallest->CompressedSize))
+            smallest = file;
+    }
+    TDiscardStream nowhere;
+    return smallest && Structure()->ExtractToStream(nowhere, smallest->Path + smallest->Name) == 1;
 }
 
 void TOLBackupFileReader::MarkContentListDamaged()

@@ -36,6 +36,9 @@ protected:
 
 private:
     void ReadContentList();
+    // Whether the password opens an encrypted entry besides the list: then a
+    // list that fails with it is damaged, not locked.
+    bool PasswordOpensAnotherEntry(const TContentFile &list) const;
     void MarkContentListDamaged();
 
     bool m_isOldFormat = false;

@@ -76,12 +76,13 @@ QStringList ContentLines()
             QString::fromUtf8("Privat.htm=C:\\Dokumente und Einstellungen\\J\u00fcrgen\\Anwendungsdaten\\Microsoft\\Signaturen\\Privat.htm")};
 }
 
-void WriteOlderBackup(const QString &file, const QStringList &contentLines, const QByteArray &password)
+void WriteOlderBackup(const QString &file, const QStringList &contentLines, const QByteArray &password,
+                      zip::TEncryptStrength cipher)
 {
     std::vector<testmodel::BackupEntry> entries = Entries();
     if (!contentLines.isEmpty())
         entries.push_back({QStringLiteral("content.kec"), ContentList(contentLines)});
-    testmodel::WriteBackup(file, entries, {}, password, zip::esAES256);
+    testmodel::WriteBackup(file, entries, {}, password, cipher);
 }
 
 } // namespace olderformat

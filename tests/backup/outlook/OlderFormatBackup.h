@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zip/ZipRecords.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -35,8 +37,8 @@ inline constexpr char FirefoxBookmarksData[] = "bookmarks of Firefox 3";
 QStringList ContentLines();
 
 // Writes the backup, with `contentLines` in "content.kec" (none when empty),
-// every entry encrypted when a password is given.
+// every entry encrypted with the cipher when a password is given.
 void WriteOlderBackup(const QString &file, const QStringList &contentLines = ContentLines(),
-                      const QByteArray &password = {});
+                      const QByteArray &password = {}, zip::TEncryptStrength cipher = zip::esAES256);
 
 } // namespace olderformat

@@ -18,12 +18,14 @@
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
 #include "samplemachine/SampleMachine.h"
+#include "zip/ZipReader.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -154,28 +156,63 @@ TEST_P(OlderFormatContent, TakesTheVersionOfTheLastOfficeLine)
 INSTANTIATE_TEST_SUITE_P(Lines, OlderFormatContent, testing::ValuesIn(ContentCases),
                          [](const testing::TestParamInfo<ContentCase> &info) { return std::string(info.param.name); });
 
+const QString ContentListDamagedComment =
+    "The list of contents \"content.kec\" of this backup is damaged and could not be read, so the Outlook version "
+    "of the backup is unknown. The rest of the backup can still be restored.";
+
+// Flips the last stored byte of an entry's data: the CRC of a plain entry,
+// the authentication code of an AES one.
+void DamageEntry(const QString &file, const QString &entry)
+{
+    zip::TZipReader zip;
+    zip.SetZipName(file);
+    zip.LoadArchiveDirectory();
+    int index = 0;
+    while (index < zip.EntryCount() && zip.EntryFullPath(index) != entry)
+        ++index;
+    ASSERT_LT(index, zip.EntryCount());
+    QFile archive(file);
+    ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+    QByteArray bytes = archive.readAll();
+    const qint64 local = zip.EntryInfo(index).GetLocalHeaderOffset();
+    const qint64 dataStart = local + 30 + qFromLittleEndian<quint16>(bytes.constData() + local + 26) +
+                             qFromLittleEndian<quint16>(bytes.constData() + local + 28);
+    bytes[dataStart + zip.EntryCompressedSize(index) - 1] ^= 0x55;
+    archive.seek(0);
+    archive.write(bytes);
+}
+
 // A content list that cannot be read costs the Outlook version only: the
 // backup opens as the older format, its comment says what happened, and
-// its files are still found.
+// its files are still found. The reader shows no message of its own.
 TEST_F(OlderFormat, OpensWithADamagedOrOversizedContentListAndSaysSo)
 {
     const QByteArray oversized = "office=11.0.0.0\r\nname=" + QByteArray(int(TOLBackupFileReader::MaxContentListSize), 'x');
-    for (const bool damaged : {true, false}) {
+    enum Damage { BadCrc, Oversized, UnknownMethod };
+    for (const Damage damage : {BadCrc, Oversized, UnknownMethod}) {
+        SCOPED_TRACE(damage);
         fixtures::ArchiveBuilder builder;
-        builder.Add(Top(Nicknames), "nicknames").Add("content.kec", damaged ? "office=11.0.0.0\r\n" : oversized);
+        builder.Add(Top(Nicknames), "nicknames").Add("content.kec", damage == Oversized ? oversized : "office=11.0.0.0\r\n");
         QByteArray bytes = builder.Build();
-        if (damaged)
+        if (damage == BadCrc)
             bytes[bytes.indexOf("office=") + 7] = '9';
+        if (damage == UnknownMethod) {
+            constexpr quint16 Bzip2 = 12;
+            const qint64 local = bytes.indexOf(QByteArray("PK\x03\x04", 4), 1);
+            qToLittleEndian(Bzip2, bytes.data() + local + 8);
+            qToLittleEndian(Bzip2, bytes.data() + builder.CentralHeaderOffsets()[1] + 10);
+        }
         ASSERT_TRUE(fixtures::WriteFile(File(), bytes));
 
-        ASSERT_TRUE(m_reader.Open(File())) << damaged;
+        fixtures::ScopedRecording recording;
+        ASSERT_TRUE(m_reader.Open(File()));
+        EXPECT_TRUE(recording.messages().isEmpty()) << recording.messages().join('\n').toStdString();
+        EXPECT_TRUE(recording.recorder().boxes.isEmpty());
         EXPECT_TRUE(m_reader.IsOldFormat());
         EXPECT_TRUE(m_reader.ContentListDamaged());
         EXPECT_EQ(m_reader.SourceAppVersion(), TVersion());
         EXPECT_TRUE(m_reader.Lines().isEmpty());
-        EXPECT_EQ(m_reader.UserComment(),
-                  "The list of contents \"content.kec\" of this backup is damaged and could not be read, so the "
-                  "Outlook version of the backup is unknown. The rest of the backup can still be restored.");
+        EXPECT_EQ(m_reader.UserComment(), ContentListDamagedComment);
         EXPECT_EQ(FilesByCategory(*m_reader.Profile()), (std::map<int, QStringList>{{12, {Top(Nicknames)}}}));
     }
 
@@ -184,6 +221,31 @@ TEST_F(OlderFormat, OpensWithADamagedOrOversizedContentListAndSaysSo)
     ASSERT_TRUE(m_reader.Open(intact));
     EXPECT_FALSE(m_reader.ContentListDamaged());
     EXPECT_TRUE(m_reader.UserComment().isEmpty());
+}
+
+// An encrypted content list that fails with a password that opens the
+// backup's other entries is damaged, not locked: it says so as a plain one
+// does. A wrong password leaves it locked for the next one.
+TEST_F(OlderFormat, AnEncryptedContentListThatTheRightPasswordCannotReadIsDamaged)
+{
+    for (const zip::TEncryptStrength cipher : {zip::esAES256, zip::esPKStandard}) {
+        SCOPED_TRACE(int(cipher));
+        QFile::remove(File());
+        WriteOlderBackup(File(), ContentLines(), "geheim", cipher);
+        DamageEntry(File(), QStringLiteral("content.kec"));
+        ASSERT_TRUE(m_reader.Open(File()));
+
+        m_reader.SetPassword(QStringLiteral("falsch"));
+        EXPECT_FALSE(m_reader.ContentListDamaged());
+        EXPECT_TRUE(m_reader.UserComment().isEmpty());
+
+        m_reader.SetPassword(QStringLiteral("geheim"));
+        EXPECT_EQ(m_reader.ErrorState(), TBackupFileReader::Opened);
+        EXPECT_TRUE(m_reader.ContentListDamaged());
+        EXPECT_EQ(m_reader.UserComment(), ContentListDamagedComment);
+        EXPECT_EQ(m_reader.SourceAppVersion(), TVersion());
+        EXPECT_TRUE(m_reader.Profile()->GetCategory(12)->HasFiles());
+    }
 }
 
 // An encrypted content list is read once the password opens it; the profile
