@@ -1,6 +1,7 @@
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
 #include "app/FolderBrowserDialog.h"
+#include "app/GuardedApplication.h"
 #include "app/KelOptionsFormUnit.h"
 #include "app/StartApplication.h"
 #include "app/WidgetInteraction.h"
@@ -9,11 +10,9 @@
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/UserInteraction.h"
 
-#include <QApplication>
-
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    TGuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Serravel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
