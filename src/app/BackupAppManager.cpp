@@ -43,6 +43,7 @@ constexpr int NotAvailableYet = 22090;
 constexpr int StartValuesNotRecorded = 22102;
 constexpr int BackupRunning = 22180;
 constexpr int BackupFileMissing = 22251;
+constexpr int RestoreRunning = 22190;
 
 // Names of the functions that are not available yet.
 constexpr int CreateBackupText = 10601;
@@ -371,39 +372,43 @@ void TBackupAppManager::LayoutForms() {}
 
 void TBackupAppManager::MainMenuClick()
 {
+    // An open wizard takes the title bar's menus away itself (Activate).
     const QObject *clicked = sender();
-    if (!m_mainForm || !clicked)
+    if (!m_mainForm || !clicked || IsWizardOpen())
         return;
-    bool wizardShown = false;
     if (clicked == m_mainForm->StartBackupBt) {
         if (m_backupManager)
-            wizardShown = m_backupManager->Start(TBackupManager::bmInteractive);
+            m_backupManager->Start(TBackupManager::bmInteractive);
         else
             ShowNotAvailable(CreateBackupText);
     } else if (clicked == m_mainForm->StartRestoreBt) {
         if (m_restoreManager)
-            wizardShown = m_restoreManager->StartWizard();
+            m_restoreManager->StartWizard();
         else
             ShowNotAvailable(LoadBackupText);
     } else if (clicked == m_mainForm->startViewerBt)
         ShowViewer();
     else if (clicked == m_mainForm->StartAutoBackupBt) {
         if (m_backupManager)
-            wizardShown = m_backupManager->Start(TBackupManager::bmParameterFile);
+            m_backupManager->Start(TBackupManager::bmParameterFile);
         else
             ShowNotAvailable(AutomaticBackupText);
     }
-    if (wizardShown)
-        for (QWidget *button : {static_cast<QWidget *>(m_mainForm->ProgramMenuBt),
-                                static_cast<QWidget *>(m_mainForm->ExtrasMenuBt),
-                                static_cast<QWidget *>(m_mainForm->HelpMenuBt)})
-            button->hide();
+}
+
+bool TBackupAppManager::IsWizardOpen() const
+{
+    return (m_backupManager && m_backupManager->Active()) || (m_restoreManager && m_restoreManager->Active());
 }
 
 bool TBackupAppManager::CanCloseMainForm() const
 {
     if (m_backupManager && m_backupManager->Busy()) {
         ShowInfoMessage(BackupRunning);
+        return false;
+    }
+    if (m_restoreManager && m_restoreManager->Busy()) {
+        ShowInfoMessage(RestoreRunning);
         return false;
     }
     return true;

@@ -95,6 +95,8 @@ public:
     void OpenWebPage() const;
     // Back to the main menu from a wizard or a panel laid over it.
     virtual void ShowMainMenu();
+    // Whether the backup or the restore wizard is open; then no other starts.
+    bool IsWizardOpen() const;
 
     const TProductIdentity &Identity() const { return m_identity; }
     TBackupAppMainForm *MainForm() const { return m_mainForm; }
@@ -152,7 +154,7 @@ protected:
 
 private:
     void WriteStartValues();
-    // Whether the main window may close now: never while a backup runs.
+    // Whether the main window may close now: never while a backup or a restore runs.
     bool CanCloseMainForm() const;
     void DispatchStartMode();
     // The file of the first argument, as the program reaches it: a relative

@@ -194,7 +194,8 @@ void TBackupManager::FillProfileList()
     pages.saveSourceProfileCB->clear();
     for (const TProfileName &name : m_profileNames)
         pages.saveSourceProfileCB->addItem(name.Name);
-    ZqAssert(pages.saveSourceProfileCB->count() > 0, QStringLiteral("No Profiles found"));
+    if (pages.saveSourceProfileCB->count() == 0)
+        AbortForMissingProfiles();
     pages.saveSourceProfileCB->setCurrentIndex(0);
     if (m_mode == bmAutomatic)
         return;

@@ -1,5 +1,6 @@
 #include "app/BackupProcessManager.h"
 
+#include "app/Abort.h"
 #include "app/BackupAppMainForm.h"
 #include "app/BackupAppManager.h"
 #include "app/OptionsManager.h"
@@ -33,6 +34,7 @@ constexpr int VerificationErrorText = 10098;
 constexpr int BackupPrefix = 10075;
 constexpr int LoadPrefix = 10076;
 constexpr int VerifyPrefix = 10077;
+constexpr int NoUserData = 10254;
 constexpr int AppActiveQuestion = 10256;
 constexpr int ParameterFileAppActiveQuestion = 10278;
 constexpr qint64 PumpIntervalMs = 40;
@@ -276,10 +278,20 @@ int TBackupProcessManager::FindCategoryIndex(const QString &categoryID) const
     return -1;
 }
 
+void TBackupProcessManager::AbortForMissingProfiles() const
+{
+    ShowErrorMessageFmt(NoUserData, FormatArgs{Owner().TargetApplication()->AppName()});
+    throw EAbort();
+}
+
 bool TBackupProcessManager::StartWizard()
 {
     const bool skip = m_skipRunningQuestion;
     m_skipRunningQuestion = false;
+    // One wizard at a time: both lie over the main menu and share the
+    // target application's profiles.
+    if (!Active() && Owner().IsWizardOpen())
+        return false;
     const TBackupTargetApplication *target = Owner().TargetApplication();
     if (target && target->IsRunning() && !skip && Owner().OptionsManager()->Options().Messages.ShowAppActiveMsg) {
         const FormatArgs names{target->AppName(), target->AppName(), target->AppName()};

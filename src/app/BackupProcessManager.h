@@ -56,7 +56,7 @@ public:
     virtual void ProcessorCategoryChange(const QString &oldCategoryID, const QString &newCategoryID);
     virtual void ProcessorProgress(int percent);
     // Opens the wizard after asking about a running target application;
-    // False when the user declined.
+    // False when the user declined, or while another wizard is open.
     virtual bool StartWizard();
 
     // The index of the profile's first category of that ID, or -1.
@@ -87,6 +87,9 @@ protected:
     void SetBusy(bool busy) { m_busy = busy; }
     void SetCurrentCategoryIndex(int index) { m_currentCategoryIndex = index; }
     void SetStatusLine(const QString &text) const;
+    // The profile lists of the wizards: the target application has no
+    // profile (left): says so and ends the wizard's opening with an EAbort.
+    [[noreturn]] void AbortForMissingProfiles() const;
     // Lets the window paint and take clicks; at most every few milliseconds
     // unless forced, so a run with many small files does not spend its time here.
     void ProcessPendingMessages(bool force = true);

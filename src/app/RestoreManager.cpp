@@ -131,7 +131,8 @@ void TRestoreManager::FillProfileList()
     TBackupTargetApplication *target = Owner().TargetApplication();
     target->ReloadProfiles();
     const QList<TProfileName> names = target->GetProfileNames();
-    ZqAssert(!names.isEmpty(), QStringLiteral("No Profiles found"));
+    if (names.isEmpty())
+        AbortForMissingProfiles();
     for (const TProfileName &name : names)
         m_targetProfileCB->addItem(name.Name, QVariant::fromValue(quintptr(name.Profile)));
     m_targetProfileCB->setCurrentIndex(0);

@@ -390,9 +390,9 @@ void TViewerManager::EnableFileButtons()
 {
     TViewerPanel *page = Page();
     const bool opened = m_reader && m_reader->ErrorState() == TBackupFileReader::Opened;
-    page->ViewerDeleteBt->setEnabled(opened && !m_testRunning);
+    page->ViewerDeleteBt->setEnabled(opened && !Busy());
     // A backup whose password was not given cannot be restored either.
-    page->ViewerRestoreBt->setEnabled(opened && m_passwordAccepted && !m_testRunning && m_restoreHandOver &&
+    page->ViewerRestoreBt->setEnabled(opened && m_passwordAccepted && !Busy() && m_restoreHandOver &&
                                       !Owner().IsTargetUnusable());
 }
 
@@ -444,7 +444,7 @@ void TViewerManager::ControlClick(QObject *sender)
     if (!page || !sender)
         return;
     if (sender == page->ViewerCloseBt) {
-        if (!m_testRunning)
+        if (!Busy())
             Owner().ShowMainMenu();
     } else if (sender == page->ViewerDeleteBt) {
         DeleteShownFile();
@@ -461,11 +461,11 @@ void TViewerManager::ControlClick(QObject *sender)
         if (m_testRunning) {
             m_cancel = true;
             m_zip->RequestCancel();
-        } else {
+        } else if (!Busy()) {
             RunCheck();
         }
     } else if (sender == page->ViewerPathEdit || sender == page->ViewerFileCB) {
-        if (!m_testRunning)
+        if (!Busy())
             BackupFileSelected(false);
     }
 }
@@ -473,13 +473,20 @@ void TViewerManager::ControlClick(QObject *sender)
 void TViewerManager::ChangeComment()
 {
     TViewerPanel *page = Page();
-    if (!CanChangeComment() || m_testRunning)
+    if (!CanChangeComment() || Busy())
         return;
     const QString previous = m_reader->UserComment();
     TFileInfoIni &description = m_reader->Structure()->ContentDescription();
     description.WriteString(BackupFormat::BasicInfos, BackupFormat::UserComment,
                             page->ViewerCommentEdit->text().trimmed(), true);
-    if (!m_reader->WriteContentDescription()) {
+    bool written = false;
+    {
+        // Rewriting the archive lets the window take clicks: until it is
+        // done, nothing may change, free or remove the shown backup.
+        const TBusyScope writing(*this, m_writingComment);
+        written = m_reader->WriteContentDescription();
+    }
+    if (!written) {
         // The file was left as it was; so is the description in memory.
         description.WriteString(BackupFormat::BasicInfos, BackupFormat::UserComment, previous, true);
         ShowHint(GlobalString(CommentNotSavedText));
@@ -492,7 +499,7 @@ void TViewerManager::ChangeComment()
 void TViewerManager::DeleteShownFile()
 {
     const QString file = SelectedFile();
-    if (file.isEmpty() || m_testRunning || !ConfirmMessageFmt(ConfirmDeletionText, FormatArgs{file}))
+    if (file.isEmpty() || Busy() || !ConfirmMessageFmt(ConfirmDeletionText, FormatArgs{file}))
         return;
     if (!DeleteToRecycleBin(file)) {
         ShowHint(GlobalString(NotDeletedText));
@@ -504,23 +511,26 @@ void TViewerManager::DeleteShownFile()
 
 void TViewerManager::HandOverToRestore()
 {
-    if (!m_restoreHandOver || !m_reader || !m_passwordAccepted || m_testRunning)
+    if (!m_restoreHandOver || !m_reader || !m_passwordAccepted || Busy())
         return;
     if (m_restoreHandOver(m_reader))
         Page()->viewerPanel->hide();
 }
 
-void TViewerManager::EnableWhileTesting(bool testing)
+void TViewerManager::EnableForState()
 {
     TViewerPanel *page = Page();
+    const bool busy = Busy();
     for (QWidget *control : std::initializer_list<QWidget *>{
              page->ViewerCloseBt, page->ViewerPathEdit, static_cast<QWidget *>(page->ViewerPathEdit->FolderButton()), page->ViewerFileCB,
              page->ViewerChangeCommentBt, page->ViewerCommentEdit})
         if (control)
-            control->setEnabled(!testing);
+            control->setEnabled(!busy);
+    // While a test runs its button cancels it.
+    page->ViewerRunCheckBt->setEnabled(!m_writingComment);
     if (QWidget *closeWindow = Owner().MainForm()->appCloseBt)
-        closeWindow->setEnabled(!testing);
-    if (!testing) {
+        closeWindow->setEnabled(!busy);
+    if (!busy) {
         page->ViewerChangeCommentBt->setEnabled(CanChangeComment() &&
                                                 page->ViewerCommentEdit->text().trimmed() != StoredComment());
     }
@@ -540,25 +550,23 @@ void TViewerManager::RunCheck()
     page->ViewerCheckStatusLb->setText(GlobalString(CheckingText));
     page->ViewerCheckProgressBar->setValue(0);
     ShowCheckResult(QString(), Black);
-    m_testRunning = true;
-    EnableWhileTesting(true);
 
     bool passed = false;
     QString failure;
-    try {
-        m_zip->SetZipName(QString());
-        m_zip->SetZipName(m_reader->FileName());
-        m_zip->Password = zip::ZipPassword(m_reader->UserPassword());
-        m_zip->LoadArchiveDirectory();
-        passed = m_zip->TestAllEntries();
-    } catch (const Exception &error) {
-        failure = error.Message();
-    } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
+    {
+        const TBusyScope testing(*this, m_testRunning);
+        try {
+            m_zip->SetZipName(QString());
+            m_zip->SetZipName(m_reader->FileName());
+            m_zip->Password = zip::ZipPassword(m_reader->UserPassword());
+            m_zip->LoadArchiveDirectory();
+            passed = m_zip->TestAllEntries();
+        } catch (const Exception &error) {
+            failure = error.Message();
+        } catch (const std::exception &error) {
+            failure = QString::fromLocal8Bit(error.what());
+        }
     }
-
-    m_testRunning = false;
-    EnableWhileTesting(false);
     page->ViewerRunCheckBt->setText(GlobalString(StartTestText));
     page->ViewerCheckStatusLb->setText(GlobalString(ReadyText));
 

@@ -41,6 +41,9 @@ public:
 
     TBackupFileReader *Reader() const { return m_reader.get(); }
     bool TestRunning() const { return m_testRunning; }
+    // While the shown backup is tested or its comment written, nothing may
+    // change, free or remove it.
+    bool Busy() const { return m_testRunning || m_writingComment; }
     const QStringList &DamagedEntries() const { return m_damagedEntries; }
 
     // The restore wizard, when there is one, takes the shown backup: true
@@ -84,8 +87,32 @@ private:
     // The trimmed comment of the shown backup; empty when none is shown.
     QString StoredComment() const;
     bool PasswordAccepted() const { return m_passwordAccepted; }
-    void EnableWhileTesting(bool testing);
+    // The controls as the viewer's state allows: while it is busy, only the
+    // test's own button (which cancels it) stays.
+    void EnableForState();
     void EnableFileButtons();
+
+    // Sets the flag for its lifetime and keeps the controls in step.
+    class TBusyScope
+    {
+    public:
+        TBusyScope(TViewerManager &viewer, bool &flag) : m_viewer(viewer), m_flag(flag)
+        {
+            m_flag = true;
+            m_viewer.EnableForState();
+        }
+        ~TBusyScope()
+        {
+            m_flag = false;
+            m_viewer.EnableForState();
+        }
+        TBusyScope(const TBusyScope &) = delete;
+        TBusyScope &operator=(const TBusyScope &) = delete;
+
+    private:
+        TViewerManager &m_viewer;
+        bool &m_flag;
+    };
 
     std::unique_ptr<TBackupFileReader> m_reader;
     std::unique_ptr<zip::TZipWriter> m_zip;
@@ -93,6 +120,7 @@ private:
     QStringList m_failedEntries; // entries that failed for another reason, with it
     bool m_cancel = false;
     bool m_testRunning = false;
+    bool m_writingComment = false;
     bool m_passwordAccepted = false;
     RestoreHandOver m_restoreHandOver;
 };

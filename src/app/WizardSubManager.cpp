@@ -1,6 +1,7 @@
 #include "app/WizardSubManager.h"
 
 #include "app/BackupAppMainForm.h"
+#include "app/Abort.h"
 #include "app/BackupAppManager.h"
 #include "app/controls/ZqWizard.h"
 #include "platform/Exception.h"
@@ -94,12 +95,22 @@ void TWizardSubManager::PageControlClick(QObject *) {}
 bool TWizardSubManager::Activate()
 {
     ZqAssert(m_wizard != nullptr, QStringLiteral("Wizard wurde nicht initialisiert"));
+    const bool wasActive = m_active;
     m_active = true;
-    EnableWizardButtons();
+    try {
+        EnableWizardButtons();
+    } catch (const EAbort &) {
+        m_active = wasActive;
+        return false;
+    } catch (...) {
+        m_active = wasActive;
+        throw;
+    }
     m_wizard->ActivateFirstPage();
     m_wizard->show();
     m_wizard->raise();
     SetMainFormCloseEnabled(false);
+    SetMainMenuReachable(false);
     return true;
 }
 
@@ -110,10 +121,7 @@ void TWizardSubManager::Deactivate()
     m_wizard->lower();
     m_active = false;
     SetMainFormCloseEnabled(true);
-    if (TBackupAppMainForm *form = Owner().MainForm())
-        for (QWidget *button : {static_cast<QWidget *>(form->ProgramMenuBt), static_cast<QWidget *>(form->ExtrasMenuBt),
-                                static_cast<QWidget *>(form->HelpMenuBt)})
-            button->show();
+    SetMainMenuReachable(true);
 }
 
 void TWizardSubManager::SetMainFormCloseEnabled(bool enabled) const
@@ -121,6 +129,20 @@ void TWizardSubManager::SetMainFormCloseEnabled(bool enabled) const
     if (TBackupAppMainForm *form = Owner().MainForm())
         if (auto *close = form->findChild<QWidget *>(QStringLiteral("appCloseBt")))
             close->setEnabled(enabled);
+}
+
+// The wizard lies over the main menu: while it is open, the menu's start
+// buttons take neither the keyboard nor a click, and the title bar's menus
+// are hidden.
+void TWizardSubManager::SetMainMenuReachable(bool reachable) const
+{
+    TBackupAppMainForm *form = Owner().MainForm();
+    if (!form)
+        return;
+    form->mainPanel->setEnabled(reachable);
+    for (QWidget *button : {static_cast<QWidget *>(form->ProgramMenuBt), static_cast<QWidget *>(form->ExtrasMenuBt),
+                            static_cast<QWidget *>(form->HelpMenuBt)})
+        button->setVisible(reachable);
 }
 
 void TWizardSubManager::SetPageActive(const QString &pageType, bool active)

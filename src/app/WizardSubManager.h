@@ -33,7 +33,8 @@ public:
     virtual void BindEvents();
     // Subclasses bind the click events of their pages' controls here.
     virtual void PageControlClick(QObject *sender);
-    // Opens the wizard at its first active page.
+    // Opens the wizard at its first active page; False when its set-up
+    // ended with an EAbort (the user has been told why).
     virtual bool Activate();
     // Closes the wizard and gives the main window its buttons back.
     virtual void Deactivate();
@@ -49,6 +50,7 @@ public:
 
 protected:
     void SetMainFormCloseEnabled(bool enabled) const;
+    void SetMainMenuReachable(bool reachable) const;
 
 private:
     TZqWizard *m_wizard = nullptr;

@@ -2,6 +2,7 @@
 #include "app/BackupAppManager.h"
 #include "app/CommandLineAnswers.h"
 #include "app/FolderBrowserDialog.h"
+#include "app/GuardedApplication.h"
 #include "app/KelOptionsFormUnit.h"
 #include "app/StartApplication.h"
 #include "app/UnattendedRun.h"
@@ -45,7 +46,7 @@ int main(int argc, char **argv)
     // still runs: off screen, its messages on standard error.
     if (StartsAutomaticBackup(argc, argv) && !platform::HasDisplay())
         platform::UseOffscreenPlatform();
-    QApplication application(argc, argv);
+    TGuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Serravel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());

@@ -2,6 +2,11 @@
 
 #include "app/BackupManager.h"
 #include "app/OptionsManager.h"
+#include "app/RestoreManager.h"
+#include "app/controls/ZqGlyphLabel.h"
+#include "app/controls/ZqImageButton.h"
+#include "app/forms/BackupWizardPages.h"
+#include "app/forms/OLStatusLabelFrameUnit.h"
 #include "backup/BackupFileCreator.h"
 #include "backup/BackupFileProcessor.h"
 #include "fixtures/ModalScript.h"
@@ -195,6 +200,57 @@ TEST_F(BackupWizard, CancelDuringTheRunLeavesNoBackupAndOffersToRepeat)
     EXPECT_EQ(Wizard().FinishButton()->text(), "Repeat");
     EXPECT_TRUE(Wizard().FinishButton()->isEnabled());
     EXPECT_EQ(Label("saveZipStatusLb"), "Backup aborted");
+}
+
+TEST_F(BackupWizard, TheKeyboardStaysInTheOpenWizardAndNoSecondWizardStarts)
+{
+    OpenAtTargetPage();
+    FillTargetPage(QStringLiteral("half filled"), QString(), QString(), false);
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+
+    // Tab all the way round; a start button of the main menu that gets the
+    // focus gets a Space, as the user pressed it.
+    const QList<QWidget *> startButtons{Form().StartBackupBt, Form().StartRestoreBt, Form().startViewerBt,
+                                        Form().StartAutoBackupBt};
+    QWidget *const first = Form().focusWidget();
+    ASSERT_NE(first, nullptr);
+    QList<QWidget *> reached{first};
+    for (int step = 0; step < 100; ++step) {
+        QTest::keyClick(Form().focusWidget(), Qt::Key_Tab);
+        QWidget *focused = Form().focusWidget();
+        if (focused == first)
+            break;
+        reached << focused;
+        if (startButtons.contains(focused))
+            QTest::keyClick(focused, Qt::Key_Space);
+    }
+    ASSERT_FALSE(Form().RestoreWizard->isVisible()) << "a second wizard opened";
+    for (const QWidget *widget : reached)
+        EXPECT_TRUE(Wizard().isAncestorOf(widget) && widget->isVisible()) << widget->objectName().toStdString();
+    for (QWidget *button : std::initializer_list<QWidget *>{Wizard().HelpButton(), Wizard().CancelButton(),
+                                                             Wizard().BackButton(), Wizard().NextButton()})
+        EXPECT_TRUE(reached.contains(button)) << button->objectName().toStdString();
+
+    // Nor does any other way in: the title bar stays as the wizard left it.
+    EXPECT_FALSE(Manager().RestoreManager()->StartWizard());
+    EXPECT_FALSE(Form().RestoreWizard->isVisible());
+    EXPECT_FALSE(Form().appCloseBt->isEnabled());
+    EXPECT_FALSE(Form().ProgramMenuBt->isVisible());
+
+    ClickNext();
+    ASSERT_EQ(ActivePageName(), "saveCompletePage");
+    const TStatusLabelFrame &labels = *Form().BackupPages->saveStatusLabelFrame;
+    int enabledLabels = 0;
+    for (int index = 0; index < labels.LabelCount(); ++index)
+        enabledLabels += labels.GetLabel(index) && labels.GetLabel(index)->isEnabled();
+    EXPECT_GT(enabledLabels, 0);
+    ClickFinish();
+    EXPECT_TRUE(Shown().contains(BackupDone));
+    EXPECT_TRUE(QFile::exists(TargetFile()));
+    // Closed, the main menu is the user's again.
+    EXPECT_TRUE(Form().StartRestoreBt->isEnabled());
+    EXPECT_TRUE(Form().ProgramMenuBt->isVisible());
 }
 
 TEST_F(BackupWizard, AFileThatVanishesDuringTheRunIsNamedInTheWarningReport)

@@ -54,6 +54,7 @@ void TZqKelWizard::CreateButtons()
         auto *button = new TKel4Button(ButtonPanel());
         button->setObjectName(QString::fromLatin1(name));
         button->setText(standard->text());
+        button->SetTabStop(true);
         return button;
     };
     SetCancelButton(replace(CancelButton(), "CancelButton"));

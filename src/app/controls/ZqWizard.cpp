@@ -226,6 +226,7 @@ void TZqWizard::CreateButtons()
     m_helpButton->setText(GlobalString(HelpText));
     m_helpButton->SetLayout(ButtonImaging::TGlyphLayout::Left);
     m_helpButton->setCursor(Qt::PointingHandCursor);
+    m_helpButton->SetTabStop(true);
     m_helpButton->resize(81, 27);
     m_helpButton->SetGlyph(LoadSkinPicture(QString::fromLatin1(SkinNames::HelpIcon)));
     connect(m_helpButton, &QAbstractButton::clicked, this, [this] { HelpClick(); });

@@ -42,6 +42,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +274,45 @@ TEST_F(RestoreWizard, FirefoxBookmarksAreLeftOutWithoutFirefoxHere)
     EXPECT_EQ(m_user.shownIds, QList<int>{10306});
     EXPECT_FALSE(firefox->isChecked());
     EXPECT_EQ(m_wizard.PageName(), "loadCompletePage");
+}
+
+TEST_F(RestoreWizard, TheWindowCannotBeClosedWhileARestoreRuns)
+{
+    fixtures::ScopedFakeOutlook outlook(HomeKey());
+    m_form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_form));
+    m_wizard.Start();
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    m_wizard.NextWithPasswords({Password});
+    m_wizard.Next();
+    m_wizard.NextAssigningFirefox({1});
+    ASSERT_EQ(m_wizard.PageName(), "loadCompletePage");
+
+    // Mid-run, the title bar's close button and the window manager's close.
+    bool closeButtonEnabled = true;
+    bool closedByWindowManager = true;
+    bool running = false;
+    QTimer::singleShot(0, &m_form, [&] {
+        running = m_app->RestoreManager()->Busy();
+        closeButtonEnabled = m_form.appCloseBt->isEnabled();
+        QTest::mouseClick(m_form.appCloseBt, Qt::LeftButton);
+        closedByWindowManager = m_form.windowHandle()->close();
+    });
+    m_user.shownIds.clear();
+    fixtures::ModalScript noReport({});
+    m_wizard.Finish();
+
+    EXPECT_EQ(noReport.unplanned, 0);
+    EXPECT_TRUE(running);
+    EXPECT_FALSE(closeButtonEnabled);
+    EXPECT_FALSE(closedByWindowManager);
+    EXPECT_TRUE(m_form.isVisible());
+    EXPECT_EQ(m_user.shownIds, (QList<int>{10305, 22190, 10091})) << m_user.messages.join(u'\n').toStdString();
+    ASSERT_EQ(m_user.boxes.size(), 3);
+    EXPECT_EQ(m_user.boxes[1].text,
+              "A restore is running. The program cannot be closed until the restore has finished. (Hint 22190)");
+    // Done, the window closes.
+    EXPECT_TRUE(m_form.close());
 }
 
 void SaveScreenshot(QWidget &window, const QString &fileName)

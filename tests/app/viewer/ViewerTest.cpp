@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Answers the password dialog once with the text, as a user types it and
@@ -301,6 +303,86 @@ TEST_F(Viewer, ACommentChangeIsWrittenIntoTheArchiveAndReadBack)
     ASSERT_TRUE(reader.Open(Folder(folder.path()) + "weekly.kel"));
     EXPECT_EQ(reader.UserComment(), "After the move to the new PC");
 }
+
+// What a user may try on the viewer while a comment is being written.
+struct ActionDuringSave
+{
+    const char *name;
+    std::function<void(QWidget &form, fixtures::RecordingInteraction &user)> act;
+};
+
+class ViewerWhileSaving : public Viewer, public testing::WithParamInterface<ActionDuringSave>
+{
+};
+
+TEST_P(ViewerWhileSaving, LeavesTheShownBackupAlone)
+{
+    QTemporaryDir folder;
+    for (const char *name : {"a-first.kel", "b-shown.kel", "c-last.kel"})
+        ASSERT_TRUE(QFile::copy(s_folder->path() + "/plain.kel", folder.path() + u'/' + name));
+    OpenAnswering(Folder(folder.path()) + "b-shown.kel");
+    const TBackupFileReader *shown = m_viewer->Reader();
+    m_recording.recorder().shownIds.clear();
+    m_recording.recorder().answers = {platform::MessageDialogAnswer{1, false}};
+
+    Control<QLineEdit>("ViewerCommentEdit")->setText("Saved while the user went on");
+    QTimer::singleShot(0, &m_form, [this] { GetParam().act(m_form, m_recording.recorder()); });
+    QTest::mouseClick(Control<QAbstractButton>("ViewerChangeCommentBt"), Qt::LeftButton);
+
+    EXPECT_EQ(Control<QComboBox>("ViewerFileCB")->currentText(), "b-shown.kel");
+    EXPECT_EQ(m_viewer->Reader(), shown);
+    EXPECT_TRUE(Control("viewerPanel")->isVisible());
+    EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty()) << m_recording.messages().join(u'\n').toStdString();
+    EXPECT_FALSE(HintShown()) << Text("ViewerHintLb").toStdString();
+    TOLBackupFileReader reader;
+    ASSERT_TRUE(reader.Open(Folder(folder.path()) + "b-shown.kel"));
+    EXPECT_EQ(reader.UserComment(), "Saved while the user went on");
+    // Afterwards the viewer is usable again.
+    for (const char *control : {"ViewerFileCB", "ViewerPathEdit", "ViewerDeleteBt", "ViewerRunCheckBt", "ViewerCloseBt"})
+        EXPECT_TRUE(Control(control)->isEnabled()) << control;
+}
+
+template <class T>
+T *Named(QWidget &form, const char *name)
+{
+    return form.findChild<T *>(QString::fromLatin1(name));
+}
+
+const ActionDuringSave ActionsDuringSave[] = {
+    {"PickAnotherFile",
+     [](QWidget &form, fixtures::RecordingInteraction &) {
+         QTest::keyClick(Named<QComboBox>(form, "ViewerFileCB"), Qt::Key_Down);
+     }},
+    {"TypeAnotherFolder",
+     [](QWidget &form, fixtures::RecordingInteraction &) {
+         QLineEdit *typed = Named<QComboBox>(form, "ViewerPathEdit")->lineEdit();
+         typed->selectAll();
+         QTest::keyClicks(typed, "C:\\");
+         QTest::keyClick(typed, Qt::Key_Return);
+     }},
+    {"PressDelete",
+     [](QWidget &form, fixtures::RecordingInteraction &) {
+         QTest::mouseClick(Named<QAbstractButton>(form, "ViewerDeleteBt"), Qt::LeftButton);
+     }},
+    {"StartTheTest",
+     [](QWidget &form, fixtures::RecordingInteraction &) {
+         QTest::mouseClick(Named<QAbstractButton>(form, "ViewerRunCheckBt"), Qt::LeftButton);
+     }},
+    {"SaveAgain",
+     [](QWidget &form, fixtures::RecordingInteraction &) {
+         QTest::keyClicks(Named<QLineEdit>(form, "ViewerCommentEdit"), " and typed on");
+         QTest::mouseClick(Named<QAbstractButton>(form, "ViewerChangeCommentBt"), Qt::LeftButton);
+     }},
+    {"GoBackToTheMainMenu",
+     [](QWidget &form, fixtures::RecordingInteraction &) {
+         QTest::mouseClick(Named<QAbstractButton>(form, "ViewerCloseBt"), Qt::LeftButton);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommentSave, ViewerWhileSaving, testing::ValuesIn(ActionsDuringSave),
+                         [](const testing::TestParamInfo<ActionDuringSave> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Viewer, ACommentThatCannotBeWrittenLeavesTheBackupAsItWas)
 {

@@ -1,0 +1,36 @@
+#include "app/GuardedApplication.h"
+
+#include "app/Abort.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "platform/Exception.h"
+#include "platform/UserInteraction.h"
+
+namespace {
+
+constexpr int UnknownErrorText = 22191;
+
+} // namespace
+
+TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowUnhandledException(std::current_exception());
+        return false;
+    }
+}
+
+void ShowUnhandledException(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort &) {
+    } catch (const std::exception &failure) {
+        platform::Interaction().ShowMessage(ExceptionClassName(failure) + u'\r' + ExceptionMessage(failure));
+    } catch (...) {
+        platform::Interaction().ShowMessage(GlobalString(UnknownErrorText));
+    }
+}
