@@ -40,6 +40,7 @@ constexpr int AutomaticBackupFailed = 10276;
 constexpr int AutomaticBackupDone = 10277;
 constexpr int ProfileNotFound = 10281;
 constexpr int DeleteQuickBackupQuestion = 10288;
+constexpr int QuickBackupNotDeleted = 22475;
 
 const QString BackupExtension = QStringLiteral(".kel");
 
@@ -130,7 +131,14 @@ void TBackupManager::DeleteSelectedQuickBackup()
     const QList<QTreeWidgetItem *> selected = list.selectedItems();
     if (selected.isEmpty() || !ConfirmMessageFmt(DeleteQuickBackupQuestion, {selected.front()->text(0)}))
         return;
-    QFile::remove(platform::HostPath(selected.front()->data(0, Qt::UserRole).toString()));
+    const QString path = selected.front()->data(0, Qt::UserRole).toString();
+    QFile file(platform::HostPath(path));
+    // A file someone else removed already is gone as wanted; any other
+    // failure keeps the entry, which would come back at the next start.
+    if (!file.remove() && file.exists()) {
+        ShowErrorMessageFmt(QuickBackupNotDeleted, {selected.front()->text(0), path, file.errorString()});
+        return;
+    }
     const std::unique_ptr<QTreeWidgetItem> removed(list.takeTopLevelItem(list.indexOfTopLevelItem(selected.front())));
 }
 

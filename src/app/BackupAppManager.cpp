@@ -465,11 +465,13 @@ void TBackupAppManager::ShowMainMenu()
         close->setEnabled(true);
 }
 
-// Offers a search when the last one is at least the search interval ago.
+// Offers a search when the automatic search is on and the last one is at
+// least the search interval ago.
 void TBackupAppManager::OfferUpdateSearch()
 {
-    const quint16 days = quint16(m_updateManager->DaysSinceLastSearch());
-    if (days < m_optionsManager->Options().UpdateSearch.SearchInterval)
+    const TUpdateSearchOptions &options = m_optionsManager->Options().UpdateSearch;
+    const quint32 days = m_updateManager->DaysSinceLastSearch();
+    if (!options.DoUpdateSearch || days < options.SearchInterval)
         return;
     if (ConfirmMessageFmt(UpdateSearchOffer, FormatArgs{days}))
         m_updateManager->ShowAndSearch();

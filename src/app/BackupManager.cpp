@@ -379,8 +379,12 @@ void TBackupManager::BindEvents()
     for (QAbstractButton *control : std::initializer_list<QAbstractButton *>{
              pages.saveStartManualBackupBt, pages.saveStartCompleteBackupBt, pages.saveStartTargetAppOnlyBackupBt,
              pages.saveStartMailsOnlyBackupBt, pages.saveCreateQuickBackupBt, pages.saveDeleteQuickBackupBt,
-             pages.saveRunQuickBackupBt, pages.saveEncryptCB})
+             pages.saveRunQuickBackupBt})
         connect(control, &QAbstractButton::clicked, this, [this, control] { PageControlClick(control); });
+    // The password fields follow the box however it changes: a click, the
+    // keyboard, an accessibility action or a parameter file.
+    connect(pages.saveEncryptCB, &QAbstractButton::toggled, this,
+            [this, box = pages.saveEncryptCB] { PageControlClick(box); });
     connect(pages.saveQuickBackupsListView, &QTreeWidget::itemDoubleClicked, this,
             [this, list = pages.saveQuickBackupsListView] { PageControlClick(list); });
     connect(pages.savePathEdit, &TZqFolderSelectionComboBox::Change, this,

@@ -48,6 +48,8 @@ constexpr int ErrorReportHead = 10382;
 constexpr int ReportClosing = 10383;
 constexpr int WarningReportHead = 10384;
 constexpr int TempFolderMissing = 22457;
+constexpr int SuccessReportHead = 22470;
+constexpr int NotesReport = 22471;
 
 const QString BackupFileMask = QStringLiteral("*.kel");
 
@@ -356,10 +358,11 @@ void TRestoreManager::PrepareRestoreCategories()
         if (!category || !IsCategorySelected(index))
             continue;
         category->SetRestoreTempPath(m_tempFolder);
+        // A category that finds no place of its own here fails with a
+        // message naming it: data restored into the temporary folder would
+        // be reported as restored and then lost.
         if (TBackupCategory *counterpart = m_targetProfile->GetCategory(index))
             category->SetSystemCategory(*counterpart);
-        if (category->RestorePath().isEmpty())
-            category->SetRestorePath(m_tempFolder);
     }
 }
 
@@ -409,7 +412,10 @@ void TRestoreManager::ProcessorStatusChange(quint8 oldStatus, quint8 newStatus)
         break;
     case ProcessingStatus::Finished:
         SetStatusLine(GlobalString(RestoreFinished));
-        ShowInfoMessage(RestoreFinished);
+        if (RestoreNotes().isEmpty())
+            ShowInfoMessage(RestoreFinished);
+        else
+            ShowSuccessReport();
         SetBusy(false);
         Deactivate();
         break;
@@ -432,11 +438,33 @@ void TRestoreManager::ProcessorCategoryChange(const QString &oldCategoryID, cons
     ProcessPendingMessages();
 }
 
+const QStringList &TRestoreManager::RestoreNotes() const
+{
+    return static_cast<const TBackupFileLoader &>(*Processor()).RestoreNotes();
+}
+
+void TRestoreManager::AddRestoreNotes(TReportDlg &report) const
+{
+    if (RestoreNotes().isEmpty())
+        return;
+    report.AddWrappedText(GlobalString(NotesReport));
+    report.AddLines(RestoreNotes());
+}
+
+void TRestoreManager::ShowSuccessReport()
+{
+    TReportDlg report(Owner().MainForm());
+    report.AddWrappedText(GlobalString(SuccessReportHead));
+    report.AddLines(RestoreNotes());
+    report.Execute(QString());
+}
+
 void TRestoreManager::ShowErrorReport()
 {
     TReportDlg report(Owner().MainForm());
     report.AddWrappedText(GlobalString(ErrorReportHead));
     report.AddLines(Processor()->SizeMismatchFiles());
+    AddRestoreNotes(report);
     report.AddWrappedText(GlobalString(ReportClosing));
     report.Execute(QString());
 }
@@ -450,6 +478,7 @@ void TRestoreManager::ShowWarningReport()
         report.AddLines(Processor()->GetSkippedFilesReport());
         report.AddLines({QString(), QString()});
     }
+    AddRestoreNotes(report);
     report.AddWrappedText(GlobalString(ReportClosing));
     report.Execute(QString());
 }

@@ -11,6 +11,7 @@
 class QComboBox;
 class TBackupFileReader;
 class TOLDataSelection1Frame;
+class TReportDlg;
 class TZqLabeledComboBox;
 class TZqLabeledFolderSelectionComboBox;
 
@@ -82,6 +83,11 @@ protected:
     TOLDataSelection1Frame *m_dataSelectionFrame = nullptr;
 
 private:
+    // What the finished categories leave for the user to know or to do.
+    const QStringList &RestoreNotes() const;
+    void AddRestoreNotes(TReportDlg &report) const;
+    // A restore without failures whose categories left notes.
+    void ShowSuccessReport();
     bool AskPassword();
     bool TakeTargetProfile(bool quiet);
     // The folder for temporary files exists or can be made; else tells the user.

@@ -7,6 +7,7 @@
 #include "functions/ZqRegistryFunctions.h"
 
 #include <QAbstractButton>
+#include <QtNumeric>
 
 #include <cmath>
 
@@ -15,12 +16,27 @@ namespace {
 const QString LastUpdateSearchValue = QStringLiteral("LastUpdateSearch");
 const QString UpdateInfoAddressValue = QStringLiteral("UpdateInfoAddress");
 
+// The dates a TDateTime can hold: 1 January 100 to 31 December 9999.
+constexpr TDateTime FirstDate = -657434.0;
+constexpr TDateTime EndOfLastDate = 2958466.0;
+
+bool IsDate(TDateTime value)
+{
+    return std::isfinite(value) && value >= FirstDate && value < EndOfLastDate;
+}
+
 } // namespace
 
 TUpdateManager::TUpdateManager(TBackupAppManager &owner) : TBackupAppSubManager(owner)
 {
     const QString &key = owner.Identity().RegistryKey;
-    m_lastUpdateSearch = RegReadDateTime(HKEY_CURRENT_USER, key, LastUpdateSearchValue, platform::Now(), true);
+    // A value that is missing or holds no date counts as never searched: it
+    // becomes now, as at the first start, so the offer comes after the interval.
+    m_lastUpdateSearch = RegReadDateTime(HKEY_CURRENT_USER, key, LastUpdateSearchValue, qQNaN(), false);
+    if (!IsDate(m_lastUpdateSearch)) {
+        m_lastUpdateSearch = platform::Now();
+        RegWriteDateTime(HKEY_CURRENT_USER, key, LastUpdateSearchValue, m_lastUpdateSearch);
+    }
 
     const TUpdateSearchOptions &options = owner.OptionsManager()->Options().UpdateSearch;
     // The address may be set in the registry, for example for a local mirror.

@@ -3,12 +3,14 @@
 #include "backup/AppProfile.h"
 #include "functions/FileInfoIni.h"
 #include "functions/ZqFileFunctions.h"
+#include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
 #include "zip/ZipLib.h"
 
 namespace {
 
 constexpr int CategoryInitFailed = 10284;
+constexpr int NoRestoreFolder = 22474;
 
 } // namespace
 
@@ -84,6 +86,13 @@ void TBackupCategory::RequireFile(const QString &file) const
                         file);
 }
 
+const QString &TBackupCategory::RequireRestorePath() const
+{
+    if (m_restorePath.isEmpty())
+        throw Exception(GlobalStringFmt(NoRestoreFolder, {m_caption}));
+    return m_restorePath;
+}
+
 QString TBackupCategory::GetArchivePath(const QString &file) const
 {
     RequireFile(file);
@@ -93,7 +102,7 @@ QString TBackupCategory::GetArchivePath(const QString &file) const
 void TBackupCategory::GetSystemPath(const QString &archivePath, const QStringList &, QString &target) const
 {
     RequireFile(archivePath);
-    target = m_restorePath + archivePath;
+    target = RequireRestorePath() + archivePath;
 }
 
 void TBackupCategory::GetFileInfoText(const QString &file, QString &text) const
@@ -139,3 +148,5 @@ void TBackupCategory::AddRestoredFile(const QString &file)
 {
     m_restoredFiles.append(file);
 }
+
+void TBackupCategory::AddReplacedFile(const QString &, const QString &) {}

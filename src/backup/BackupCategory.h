@@ -58,6 +58,9 @@ public:
     TBackupCategory *SystemCategory() const { return m_systemCategory; }
     const QStringList &RestoredFiles() const { return m_restoredFiles; }
     const QStringList &RestoreErrors() const { return m_restoreErrors; }
+    // What a restore leaves for the user to know or to do, though nothing
+    // failed: where files went, what to finish in the target application.
+    const QStringList &RestoreNotes() const { return m_restoreNotes; }
     // Mode 0: full source paths; mode 1: archive paths.
     const QStringList &Files() const { return m_files; }
     // A restored file that exists already: 0 overwrite, 1 to the Recycle Bin first, 2 renamed first.
@@ -96,6 +99,8 @@ public:
     // Post-processing after every file was extracted; False with `RestoreErrors` saying why.
     virtual bool FinishRestore();
     virtual void AddRestoredFile(const QString &file);
+    // The restored file took the place of an existing file, which is kept at `keptAt`.
+    virtual void AddReplacedFile(const QString &file, const QString &keptAt);
 
 protected:
     // Sets the identity fields; runs first, in both modes.
@@ -109,6 +114,9 @@ protected:
 
     // Raises "File does not exist in this Category: ..." unless the file is listed.
     void RequireFile(const QString &file) const;
+    // The restore path; raises, naming the category, while there is none, so
+    // that nothing is restored into a place that was never chosen.
+    const QString &RequireRestorePath() const;
 
     QString m_categoryID;
     QString m_caption;
@@ -120,6 +128,7 @@ protected:
     QString m_restoreTempPath;
     QStringList m_restoredFiles;
     QStringList m_restoreErrors;
+    QStringList m_restoreNotes;
     QStringList m_files;
     quint8 m_existingFileMode = 0;
 

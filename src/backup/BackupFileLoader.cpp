@@ -5,12 +5,15 @@
 #include "functions/StringTable.h"
 #include "functions/ZqFormat.h"
 #include "functions/ZqMessageFunctions.h"
+#include "platform/Paths.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipLib.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace {
 
@@ -107,6 +110,7 @@ bool TBackupFileLoader::Prepare()
         m_failedFiles.clear();
         m_failedCategories.clear();
         m_filesAside.clear();
+        m_restoreNotes.clear();
         ZqAssert(RestoreInfo().BackupReader != nullptr && RestoreInfo().BackupReader->Structure() != nullptr,
                  QStringLiteral("BackupReader not opened!"));
         SetUpZip();
@@ -242,11 +246,14 @@ void TBackupFileLoader::FinishCategories()
     for (TBackupCategory *category : RestoreInfo().Categories) {
         if (category == nullptr)
             continue;
-        if (!m_failedCategories.contains(category))
+        if (!m_failedCategories.contains(category)) {
             RunCategoryHook(*category, [&] {
                 if (!category->FinishRestore())
                     m_failedFiles[category] << category->RestoreErrors();
             });
+            if (const QStringList notes = category->RestoreNotes(); !notes.isEmpty())
+                m_restoreNotes << category->Caption() + u':' << notes << QString();
+        }
         const QStringList errors = m_failedFiles.value(category);
         if (errors.isEmpty())
             continue;
@@ -274,11 +281,16 @@ void TBackupFileLoader::HandleStartUnZip(int fileIndex, QString &fileName, bool 
 void TBackupFileLoader::HandleEndUnZip(int fileIndex, const QString &fileName)
 {
     TBackupFileProcessor::HandleEndUnZip(fileIndex, fileName);
-    m_filesAside.remove(fileIndex);
+    const std::optional<TExistingFileAside> aside =
+        m_filesAside.contains(fileIndex) ? std::optional(m_filesAside.take(fileIndex)) : std::nullopt;
     if (m_currentIndex >= 0) {
         const TZipInfo &record = m_plannedFiles[std::size_t(m_currentIndex)];
         if (record.Category)
-            RunCategoryHook(*record.Category, [&] { record.Category->AddRestoredFile(record.SourcePath); });
+            RunCategoryHook(*record.Category, [&] {
+                record.Category->AddRestoredFile(record.SourcePath);
+                if (aside)
+                    record.Category->AddReplacedFile(record.SourcePath, platform::WindowsPath(aside->KeptAt));
+            });
     }
 }
 

@@ -22,7 +22,8 @@ public:
 // replacement cannot be extracted. A category that fails (a refused target,
 // any error of its own) fails alone: the others are restored. A restore
 // cannot be canceled and never raises to its caller; `SizeMismatchFiles`
-// holds its error report.
+// holds its error report, `RestoreNotes` what the categories that finished
+// leave for the user to know or to do.
 class TBackupFileLoader : public TBackupFileProcessor
 {
 public:
@@ -31,6 +32,10 @@ public:
     // Asserts that the info is a `TBackupRestoreInfo`.
     void SetProcessingInfo(std::unique_ptr<TBackupProcessingInfo> info) override;
     void Execute() override;
+
+    // Per category with notes: its caption and a colon, one line per note,
+    // an empty line.
+    const QStringList &RestoreNotes() const { return m_restoreNotes; }
 
     void HandleStartUnZip(int fileIndex, QString &fileName, bool &skip) override;
     void HandleEndUnZip(int fileIndex, const QString &fileName) override;
@@ -68,4 +73,5 @@ private:
     QSet<TBackupCategory *> m_failedCategories;
     // Per entry index the old file put aside for its target.
     QHash<int, TExistingFileAside> m_filesAside;
+    QStringList m_restoreNotes;
 };

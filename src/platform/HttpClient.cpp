@@ -85,7 +85,12 @@ HttpResponse HttpGet(const HttpRequest &request)
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
-    if (!tooLarge && !timedOut && reply->error() == QNetworkReply::NoError)
+    // The loop also ends when the application quits: an answer that is not
+    // complete by then is no answer.
+    const bool cutShort = !reply->isFinished();
+    if (cutShort)
+        reply->abort();
+    if (!cutShort && !tooLarge && !timedOut && reply->error() == QNetworkReply::NoError)
         take();
 
     response.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -94,6 +99,8 @@ HttpResponse HttpGet(const HttpRequest &request)
         response.Error = QStringLiteral("The answer is larger than %1 bytes").arg(request.MaxBytes);
     } else if (timedOut) {
         response.Error = QStringLiteral("No answer within %1 ms").arg(request.TimeoutMs);
+    } else if (cutShort) {
+        response.Error = QStringLiteral("The request ended before the answer was complete");
     } else if (reply->error() != QNetworkReply::NoError) {
         response.Error = reply->errorString();
     } else {

@@ -3,6 +3,7 @@
 #include "app/BackupManager.h"
 #include "app/OptionsManager.h"
 #include "app/RestoreManager.h"
+#include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqGlyphLabel.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/forms/BackupWizardPages.h"
@@ -14,17 +15,22 @@
 #include "backup/outlook/OLBackupFileReader.h"
 #include "functions/ZqCommonFunctions.h"
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -145,6 +151,55 @@ const BlockedCase BlockedCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Checks, BlockedStep, testing::ValuesIn(BlockedCases),
                          [](const testing::TestParamInfo<BlockedCase> &info) { return info.param.name; });
+
+// A way the encryption box changes: by a person or by an assistive technology.
+struct EncryptBoxChange
+{
+    const char *name;
+    std::function<void(QCheckBox &)> change;
+};
+
+void PrintTo(const EncryptBoxChange &change, std::ostream *os)
+{
+    *os << change.name;
+}
+
+class EncryptBox : public testflow::BackupWizardFlow, public testing::WithParamInterface<EncryptBoxChange>
+{
+};
+
+TEST_P(EncryptBox, ThePasswordFieldsFollowItsState)
+{
+    OpenAtTargetPage();
+    TBackupWizardPages &pages = *Form().BackupPages;
+    QCheckBox &box = *pages.saveEncryptCB;
+    for (int round = 0; round < 2; ++round) {
+        const bool before = box.isChecked();
+        GetParam().change(box);
+        ASSERT_NE(box.isChecked(), before);
+        for (QWidget *field : std::initializer_list<QWidget *>{pages.saveEncrypLb1, pages.savePasswordEdit,
+                                                               pages.saveVerifyPasswordEdit})
+            EXPECT_EQ(field->isEnabled(), box.isChecked()) << field->objectName().toStdString();
+    }
+}
+
+const EncryptBoxChange EncryptBoxChanges[] = {
+    {"Click", [](QCheckBox &box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, box.height() / 2)); }},
+    {"SpaceKey",
+     [](QCheckBox &box) {
+         box.setFocus();
+         QTest::keyClick(&box, Qt::Key_Space);
+     }},
+    {"AccessibilityToggleAction",
+     [](QCheckBox &box) {
+         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&box);
+         ASSERT_TRUE(accessible && accessible->actionInterface());
+         accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+     }},
+    {"SetChecked", [](QCheckBox &box) { box.setChecked(!box.isChecked()); }},
+};
+INSTANTIATE_TEST_SUITE_P(Changes, EncryptBox, testing::ValuesIn(EncryptBoxChanges),
+                         [](const testing::TestParamInfo<EncryptBoxChange> &info) { return info.param.name; });
 
 TEST_F(BackupWizard, AnExistingBackupStaysWhenTheUserDeclinesToOverwriteIt)
 {

@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -37,6 +39,7 @@ constexpr int BackupDone = 10264;
 constexpr int ProfileNotFound = 10281;
 constexpr int DirectoryMissing = 2005;
 constexpr int EmptyPassword = 2765;
+constexpr int QuickBackupNotDeleted = 22475;
 
 // Answers the next modal dialog of the type, once it is open.
 template <class Form>
@@ -265,6 +268,34 @@ TEST_F(QuickBackupWizard, QuickBackupIsCreatedListedRunAndDeleted)
     EXPECT_EQ(Shown().last(), DeleteQuickBackupQuestion);
     EXPECT_EQ(QuickBackupList().topLevelItemCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(saved));
+}
+
+TEST_F(QuickBackupWizard, AQuickBackupThatCannotBeDeletedIsShownAndStaysListed)
+{
+    Click("StartBackupBt");
+    Click("saveCreateQuickBackupBt");
+    WalkToTargetPage();
+    FillTargetPage({}, {}, {}, false);
+    WhenDialogOpens<TSaveParamFileDlgForm>([](TSaveParamFileDlgForm &dialog) {
+        QTest::keyClicks(dialog.quickBackupNameEdit, "Monday mail");
+        QTest::mouseClick(dialog.okBt, Qt::LeftButton);
+    });
+    ClickFinish();
+    ASSERT_EQ(QuickBackupList().topLevelItemCount(), 1);
+
+    // A folder in the file's place cannot be deleted as a file.
+    const QString saved = QuickBackupFolder() + "QuickBackup.kep";
+    ASSERT_TRUE(QFile::remove(saved));
+    ASSERT_TRUE(QDir().mkpath(saved + "/kept"));
+    QuickBackupList().setCurrentItem(QuickBackupList().topLevelItem(0));
+    Click("saveDeleteQuickBackupBt");
+
+    ASSERT_EQ(Shown().mid(Shown().size() - 2), (QList<int>{DeleteQuickBackupQuestion, QuickBackupNotDeleted}));
+    EXPECT_TRUE(User().boxes.last().text.startsWith("The quick backup \"Monday mail\" could not be deleted:"))
+        << User().boxes.last().text.toStdString();
+    ASSERT_EQ(QuickBackupList().topLevelItemCount(), 1);
+    EXPECT_EQ(QuickBackupList().topLevelItem(0)->text(0), "Monday mail");
+    EXPECT_TRUE(QFileInfo(saved).isDir());
 }
 
 TEST_F(QuickBackupWizard, CompleteBackupAsksForTheProfileAndCountsNoParameterFile)

@@ -4,9 +4,14 @@
 #include "fixtures/ScopedEnvironment.h"
 #include "platform/DateTime.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTcpServer>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -117,6 +122,25 @@ TEST(UpdateAssistant, AServerThatNeverAnswersTimesOut)
     assistant.TimeoutMs = 300;
     EXPECT_EQ(assistant.CheckForUpdate(), TZqUpdateAssistant::crNotReached);
     EXPECT_EQ(server.connections, 1);
+}
+
+// The wait for an answer also ends when the program quits during a search;
+// here the searching thread's loops are told to end, as quitting does.
+TEST(UpdateAssistant, AnAnswerCutShortWhenTheWaitEndsIsAFailedSearch)
+{
+    LocalHttpServer server;
+    server.Serve(InfoPath, {200, "9.0.0.0\r\n01.02.2030\r\nminor\r\n", false, 12});
+    TZqUpdateAssistant assistant;
+    assistant.URL = server.Address(InfoPath);
+    quint8 result = 255;
+    const std::unique_ptr<QThread> search(QThread::create([&] { result = assistant.CheckForUpdate(); }));
+    QObject::connect(&server, &LocalHttpServer::AnswerCut, [&] { search->exit(); });
+    search->start();
+    while (!search->wait(QDeadlineTimer(10)))
+        QCoreApplication::processEvents();
+    EXPECT_EQ(result, TZqUpdateAssistant::crNotReached);
+    EXPECT_EQ(assistant.UpdateInfo.Version.GetText(), u"0.0.0.0");
+    EXPECT_EQ(server.requests.size(), 1);
 }
 
 TEST(UpdateAssistant, OnlyWebAddressesAreFetched)

@@ -13,10 +13,13 @@
 #include "platform/DateTime.h"
 
 #include <QLabel>
+#include <QtNumeric>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,6 +81,41 @@ TEST_F(UpdateManager, CountsWholeDaysEitherWay)
     EXPECT_EQ(Start()->UpdateManager()->DaysSinceLastSearch(), 90u);
     LastSearchDaysAgo(-3.5);
     EXPECT_EQ(Start()->UpdateManager()->DaysSinceLastSearch(), 3u);
+}
+
+// A stored value that holds no date reads as never searched: like the first
+// start, the search is counted from now and recorded, so the offer comes
+// again after the interval.
+TEST_F(UpdateManager, AStoredValueThatIsNoDateCountsAsNeverSearched)
+{
+    const double noDates[] = {qQNaN(), qInf(), -qInf(), 1e20, -1e20, 3e6, -7e5};
+    for (const double stored : noDates) {
+        SCOPED_TRACE(stored);
+        RegWriteDateTime(HKEY_CURRENT_USER, AppKey, QStringLiteral("LastUpdateSearch"), stored);
+        m_user.shownIds.clear();
+        const auto manager = Start();
+        EXPECT_EQ(manager->UpdateManager()->DaysSinceLastSearch(), 0u);
+        EXPECT_NEAR(StoredLastSearch(), platform::Now(), 1.0 / 24);
+        EXPECT_FALSE(m_user.shownIds.contains(UpdateSearchOffer));
+    }
+    EXPECT_EQ(m_server.requests.size(), 0);
+}
+
+TEST_F(UpdateManager, WithTheAutomaticSearchUntickedNoSearchIsOffered)
+{
+    RegWriteBool(HKEY_CURRENT_USER, AppKey, QStringLiteral("DoUpdateSearch"), false);
+    // More days than 16 bits hold.
+    LastSearchDaysAgo(65536 + 10);
+    auto manager = Start();
+    EXPECT_FALSE(m_user.shownIds.contains(UpdateSearchOffer));
+    EXPECT_EQ(m_server.requests.size(), 0);
+
+    // Ticked again, the same interval is offered, its days counted whole.
+    RegWriteBool(HKEY_CURRENT_USER, AppKey, QStringLiteral("DoUpdateSearch"), true);
+    manager = Start();
+    ASSERT_TRUE(m_user.shownIds.contains(UpdateSearchOffer));
+    EXPECT_TRUE(std::any_of(m_user.boxes.begin(), m_user.boxes.end(),
+                            [](const platform::MessageBoxRequest &box) { return box.text.contains(u"65546 days"); }));
 }
 
 TEST_F(UpdateManager, AnAcceptedOfferSearchesAndRecordsOnlyASuccess)

@@ -126,8 +126,10 @@ TEST_F(BackupCategory, PathsOfAFileAndTheTextsForFilesItDoesNotHold)
     QString target;
     EXPECT_EQ(ErrorOf([&] { category->GetSystemPath("Folder\\x.txt", {}, target); }),
               "File does not exist in this Category: \rTest files != Folder\\x.txt");
-    category->GetSystemPath("C:\\A\\B\\x.txt", {}, target);
-    EXPECT_EQ(target, "C:\\A\\B\\x.txt"); // no restore path set yet
+    // Without a restore path there is no place to restore to.
+    EXPECT_EQ(ErrorOf([&] { category->GetSystemPath("C:\\A\\B\\x.txt", {}, target); }),
+              "The data category \"Test files\" was not restored: there is no folder on this computer to restore it "
+              "into.");
 
     QString comment;
     EXPECT_EQ(ErrorOf([&] { category->GetFileInfoText("C:\\other.txt", comment); }),

@@ -68,6 +68,9 @@ public:
         return m_finishErrors.isEmpty();
     }
 
+    // As when no folder of this computer was found for the category.
+    void ForgetRestorePath() { m_restorePath.clear(); }
+
     QString refused;
     std::function<void()> onBeforeRestore, onAfterRestore, onFinishRestore;
     mutable QStringList seenAssigned;
@@ -231,6 +234,7 @@ TEST_P(CategoryFailures, FailOnlyTheirOwnCategory)
     EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty());
     if (c.beforeExtraction) {
         EXPECT_FALSE(QFile::exists(TargetOf("Notes/n.txt")));
+        EXPECT_TRUE(QDir(PathOf("temp")).isEmpty());
         EXPECT_EQ(notes->finishCalls, 0);
         // What the category took for its restore is given back.
         EXPECT_EQ(notes->afterCalls, 1);
@@ -244,6 +248,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CategoryFailureCase{"RefusedTarget", [](RestoreCategory &notes) { notes.refused = "Notes\\n.txt"; },
                             "The place of \"Notes\\n.txt\" lies outside the category's folders.", true},
+        CategoryFailureCase{"NoRestoreFolder", [](RestoreCategory &notes) { notes.ForgetRestorePath(); },
+                            "The data category \"Notes data\" was not restored: there is no folder on this computer "
+                            "to restore it into.",
+                            true},
         CategoryFailureCase{"ForeignExceptionBeforeRestore",
                             [](RestoreCategory &notes) { notes.onBeforeRestore = [] { throw 42; }; },
                             "Unknown error", true},

@@ -79,8 +79,11 @@ TReportForm::TReportForm(QWidget *owner)
     ReportMemo->setObjectName(QStringLiteral("ReportMemo"));
     ReportMemo->setReadOnly(true);
     ReportMemo->setFont(ReportFont());
-    ReportMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    ReportMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines the report takes unchanged (a path, a sentence of a category)
+    // wrap at the window's edge; the saved report keeps them whole.
+    ReportMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ReportMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ReportMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ReportMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The window is at least as wide as the report's 75 columns.
     const int columnsWidth = QFontMetrics(ReportMemo->font()).horizontalAdvance(QString(ReportColumns + 1, u'M'));

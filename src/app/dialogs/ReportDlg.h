@@ -9,8 +9,8 @@
 class QPlainTextEdit;
 class QPushButton;
 
-// The report window: a read-only, fixed-pitch text of 75 columns with OK and
-// Save buttons.
+// The report window: a read-only, fixed-pitch text of 75 columns that wraps
+// longer lines at its edge, with OK and Save buttons.
 class TReportForm : public QDialog
 {
     Q_OBJECT

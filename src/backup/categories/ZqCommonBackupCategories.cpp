@@ -149,7 +149,7 @@ QStringList TCSMFFileCategory::RestoreRoots() const
 void TCSMFFileCategory::GetSystemPath(const QString &archivePath, const QStringList &, QString &target) const
 {
     RequireFile(archivePath);
-    const QString wanted = m_restorePath + archivePath.mid(m_archiveFolder.size());
+    const QString wanted = RequireRestorePath() + archivePath.mid(m_archiveFolder.size());
     target = ConfineRestoreTarget(wanted, RestoreRoots(), m_caption);
 }
 
@@ -244,7 +244,7 @@ QStringList TMSMFFilesCategory::RestoreRoots() const
 
 QString TMSMFFilesCategory::DefaultRestoreFolder() const
 {
-    return m_restorePath;
+    return RequireRestorePath();
 }
 
 // A store that cannot go back gets a folder of its name in the default
@@ -275,13 +275,14 @@ QString TMSMFFilesCategory::StoreTargetFolder(const TMFSFStoreRoot &store) const
 void TMSMFFilesCategory::GetSystemPath(const QString &archivePath, const QStringList &assignedTargets,
                                        QString &target) const
 {
-    QString wanted;
-    TBackupCategory::GetSystemPath(archivePath, assignedTargets, wanted);
     const TMFSFStoreRoot *store = StoreHolding(archivePath);
     if (!store) {
+        QString wanted;
+        TBackupCategory::GetSystemPath(archivePath, assignedTargets, wanted);
         target = ConfineRestoreTarget(wanted, RestoreRoots(), m_caption);
         return;
     }
+    RequireFile(archivePath);
     const QString folder = StoreTargetFolder(*store);
     target = ConfineRestoreTarget(folder + archivePath.mid(AddTrailingBackslash(store->Path).size()), {folder},
                                   m_caption);

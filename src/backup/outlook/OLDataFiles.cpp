@@ -33,6 +33,8 @@ enum Text {
     DefaultStoreNotAdded = 22301,
     StoreNotRemoved = 22302,
     ReplacedFileUnknown = 22303,
+    RestoredTo = 22472,
+    RestoredInPlaceOf = 22473,
     RestoreTargetRefused = 10351,
     RestorePlaceRedirected = 10353,
 };
@@ -418,6 +420,9 @@ bool TOLDataFiles::BeforeRestore()
     m_restoredTargets.clear();
     m_plannedTargets.clear();
     m_redirectedFiles.clear();
+    m_restoredFiles.clear();
+    m_keptFiles.clear();
+    m_restoreNotes.clear();
     m_newDefaultIndex = -1;
     RestartSqlServices();
     const bool replacesDatabase = std::any_of(m_restoreInfos.begin(), m_restoreInfos.end(), [](const auto &decision) {
@@ -529,18 +534,29 @@ void TOLDataFiles::PlanNewFiles(TOlDataFileRestoreInfo &decision, const QStringL
         m_newDefaultIndex = int(m_storesToAdd.size()) - 1;
 }
 
-QStringList TOLDataFiles::AddStores()
+void TOLDataFiles::AddReplacedFile(const QString &file, const QString &keptAt)
+{
+    m_keptFiles.insert(file.toUpper(), keptAt);
+}
+
+TOLDataFiles::TOutlookOutcome TOLDataFiles::AddStores()
 {
     const std::unique_ptr<platform::OutlookSession> outlook = platform::Outlook().Connect();
-    if (!outlook)
-        return m_storesToAdd;
-    QStringList notAdded;
+    TOutlookOutcome outcome;
+    if (!outlook) {
+        // The user is told to open the files that arrived.
+        outcome.Reached = false;
+        for (const QString &store : std::as_const(m_storesToAdd))
+            if (IndexOfPath(m_restoredFiles, store) >= 0)
+                outcome.Left << store;
+        return outcome;
+    }
     outlook->ExecuteCommandBarControl(CommandBarButton, CommandBarControlID);
     for (const QString &store : std::as_const(m_storesToAdd))
         if (!outlook->AddStore(store))
-            notAdded << store;
+            outcome.Left << store;
     outlook->ExecuteCommandBarControl(CommandBarButton, CommandBarControlID);
-    return notAdded;
+    return outcome;
 }
 
 // Where the other personal folders leave, a restored data file takes the
@@ -595,20 +611,23 @@ void TOLDataFiles::MoveDefaultFlag()
     SetDefaultBit(profileKey + added->GUID1 + u'\\', true);
 }
 
-QStringList TOLDataFiles::RemoveOtherPersonalFolders()
+TOLDataFiles::TOutlookOutcome TOLDataFiles::RemoveOtherPersonalFolders()
 {
     const TOLDataFiles *target = TargetCategory();
     if (!target)
         return {};
-    QStringList remaining;
+    TOutlookOutcome outcome;
+    QStringList &remaining = outcome.Left;
     for (const TOLDataFile &dataFile : target->ScanProfileDataFiles(target->ProfileKey()))
         if (dataFile.FileType == TOLDataFile::PersonalFolders && IndexOfPath(m_restoredTargets, dataFile.SystemPath) < 0)
             remaining << dataFile.SystemPath;
     if (remaining.isEmpty())
-        return {};
+        return outcome;
     const std::unique_ptr<platform::OutlookSession> outlook = platform::Outlook().Connect();
-    if (!outlook)
-        return remaining;
+    if (!outlook) {
+        outcome.Reached = false;
+        return outcome;
+    }
     for (int position = 1; position <= outlook->FolderCount();) {
         const QString store = StorePathFromIdentifier(outlook->FolderStoreID(position));
         const qsizetype listed = IndexOfPath(remaining, store);
@@ -618,20 +637,41 @@ QStringList TOLDataFiles::RemoveOtherPersonalFolders()
         }
         ++position;
     }
-    return remaining;
+    return outcome;
 }
 
+QStringList TOLDataFiles::PlacementNotes() const
+{
+    QStringList notes;
+    for (const TOlDataFileRestoreInfo &decision : m_restoreInfos) {
+        if (!decision.DataFile || decision.RestoreAction == raNoRestore)
+            continue;
+        for (const QString &archivePath : decision.DataFile->Paths) {
+            const QString target = m_plannedTargets.value(archivePath.toUpper());
+            if (target.isEmpty() || IndexOfPath(m_restoredFiles, target) < 0)
+                continue;
+            const QString keptAt = m_keptFiles.value(target.toUpper());
+            const QString &name = decision.DataFile->DisplayName;
+            notes << (keptAt.isEmpty() ? GlobalStringFmt(RestoredTo, {name, target})
+                                       : GlobalStringFmt(RestoredInPlaceOf, {name, target, keptAt}));
+        }
+    }
+    return notes;
+}
+
+// Outlook out of reach is no failure: the files are in place, and the
+// notes tell the user what to do in Outlook. What Outlook refused is one.
 bool TOLDataFiles::FinishRestore()
 {
     m_restoreErrors = m_redirectedFiles;
+    m_restoreNotes = PlacementNotes();
     RestartSqlServices();
-    bool result = m_restoreErrors.isEmpty();
     if (!m_storesToAdd.isEmpty()) {
         const QString wantedDefault = m_storesToAdd.value(m_newDefaultIndex);
-        for (const QString &store : AddStores()) {
-            m_restoreErrors << GlobalStringFmt(store == wantedDefault ? DefaultStoreNotAdded : StoreNotAdded, {store});
-            result = false;
-        }
+        const TOutlookOutcome added = AddStores();
+        QStringList &report = added.Reached ? m_restoreErrors : m_restoreNotes;
+        for (const QString &store : added.Left)
+            report << GlobalStringFmt(store == wantedDefault ? DefaultStoreNotAdded : StoreNotAdded, {store});
     }
     m_newDefaultIndex = m_newDefaultIndex >= 0 && m_newDefaultIndex < m_storesToAdd.size()
                             ? int(m_restoredTargets.indexOf(m_storesToAdd[m_newDefaultIndex]))
@@ -640,10 +680,11 @@ bool TOLDataFiles::FinishRestore()
     if (removeOthers)
         ChooseDefaultAmongRestored();
     MoveDefaultFlag();
-    if (removeOthers)
-        for (const QString &store : RemoveOtherPersonalFolders()) {
-            m_restoreErrors << GlobalStringFmt(StoreNotRemoved, {store});
-            result = false;
-        }
-    return result;
+    if (removeOthers) {
+        const TOutlookOutcome removed = RemoveOtherPersonalFolders();
+        QStringList &report = removed.Reached ? m_restoreErrors : m_restoreNotes;
+        for (const QString &store : removed.Left)
+            report << GlobalStringFmt(StoreNotRemoved, {store});
+    }
+    return m_restoreErrors.isEmpty();
 }

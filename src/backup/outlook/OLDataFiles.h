@@ -8,9 +8,11 @@
 
 // The data files of an Outlook profile: personal and offline folders and
 // Business Contact Manager databases, found in the profile's sections. A
-// restore carries out one decision per backed-up data file; what Outlook
-// cannot be asked to do (adding a store) is reported with what the user
-// has to do instead. A new file goes to the folder of its decision when a
+// restore carries out one decision per backed-up data file and notes where
+// each file went and where a file it replaced is kept. Where Outlook cannot
+// be reached (no automation under Wine), what it would have done is noted
+// with what the user has to do instead; what Outlook refuses is an error.
+// A new file goes to the folder of its decision when a
 // restore may write there (`IsAllowedRestorePlace`), else to Documents\Outlook
 // Files, and the report says so.
 class TOLDataFiles : public TSelectionFileCategory
@@ -52,6 +54,7 @@ public:
     bool BeforeRestore() override;
     bool AfterRestore() override;
     bool FinishRestore() override;
+    void AddReplacedFile(const QString &file, const QString &keptAt) override;
 
 protected:
     void SetIdentity() override;
@@ -65,16 +68,24 @@ protected:
     virtual QStringList OlderFormatContentLines() const;
 
 private:
+    // Whether Outlook could be asked at all, and the stores it did not take.
+    struct TOutlookOutcome
+    {
+        bool Reached = true;
+        QStringList Left;
+    };
+
     const TOLDataFiles *TargetCategory() const;
     TOlDataFileRestoreInfo *DecisionFor(const QString &archivePath) const;
     void PlanReplacement(const TOlDataFileRestoreInfo &decision) const;
     void PlanNewFiles(TOlDataFileRestoreInfo &decision, const QStringList &assignedTargets) const;
-    // The stores Outlook did not add.
-    QStringList AddStores();
+    TOutlookOutcome AddStores();
     void ChooseDefaultAmongRestored();
     void MoveDefaultFlag();
-    // The personal-folders stores of the target profile that stay in it.
-    QStringList RemoveOtherPersonalFolders();
+    // Left: the personal-folders stores of the target profile that stay in it.
+    TOutlookOutcome RemoveOtherPersonalFolders();
+    // One note per restored file: where it is, and where the file it replaced is kept.
+    QStringList PlacementNotes() const;
 
     TOLDataFileArray m_dataFiles;
     QString m_profileKey;
@@ -90,6 +101,8 @@ private:
     // A report line per data file that could not go to the place it was to
     // go to and went to the default folder instead.
     mutable QStringList m_redirectedFiles;
+    // Per restored file (upper case) where the file it replaced is kept.
+    QHash<QString, QString> m_keptFiles;
     // A backup run's archive paths: those given out, and per source file (upper case) its own.
     mutable QStringList m_usedArchiveNames;
     mutable QHash<QString, QString> m_archiveNames;

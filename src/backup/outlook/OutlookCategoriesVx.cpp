@@ -132,7 +132,7 @@ template <class Category>
 void TOLAllFilesVx<Category>::GetSystemPath(const QString &archivePath, const QStringList &, QString &target) const
 {
     this->RequireFile(archivePath);
-    const QString wanted = AddTrailingBackslash(this->m_restorePath) + RestoreSubPath(archivePath);
+    const QString wanted = AddTrailingBackslash(this->RequireRestorePath()) + RestoreSubPath(archivePath);
     target = ConfineRestoreTarget(wanted, this->RestoreRoots(), this->m_caption);
 }
 

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,8 +59,37 @@ TEST(ReportDlg, AddLineKeepsTheTextAndAddWrappedTextWraps)
     report.AddWrappedText(longLine);
     EXPECT_EQ(report.Lines(), (QStringList{longLine, QString(50, u'a') + u' ', QString(50, u'b')}));
     EXPECT_TRUE(report.Form().ReportMemo->isReadOnly());
-    EXPECT_EQ(report.Form().ReportMemo->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(report.Form().ReportMemo->font().fixedPitch());
+}
+
+// A sentence or a path the report takes unchanged is read without scrolling
+// sideways; the saved lines stay whole.
+TEST(ReportDlg, TheWindowWrapsLinesLongerThanItsWidth)
+{
+    TReportDlg report;
+    QStringList words;
+    for (int i = 0; i < 40; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    const QString sentence = words.join(u' ');
+    const QString path = QStringLiteral("C:\\") + QString(200, u'p') + QStringLiteral(".pst");
+    report.AddLine(sentence);
+    report.AddLine(path);
+    int rowsOfSentence = 0;
+    int rowsOfPath = 0;
+    int sidewaysRange = -1;
+    ModalScript user({[&](QDialog &form) {
+        auto *memo = Child<QPlainTextEdit>(form, "ReportMemo");
+        sidewaysRange = memo->horizontalScrollBar()->maximum();
+        rowsOfSentence = memo->document()->findBlockByNumber(0).layout()->lineCount();
+        rowsOfPath = memo->document()->findBlockByNumber(1).layout()->lineCount();
+        QTest::mouseClick(Child<QPushButton>(form, "okButton"), Qt::LeftButton);
+    }});
+    report.Execute(QStringLiteral("Report"));
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(sidewaysRange, 0);
+    EXPECT_GT(rowsOfSentence, 1);
+    EXPECT_GT(rowsOfPath, 1);
+    EXPECT_EQ(report.Lines(), (QStringList{sentence, path}));
 }
 
 class ReportSaving : public testing::Test

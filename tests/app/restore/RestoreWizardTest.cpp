@@ -39,7 +39,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +159,31 @@ protected:
 
     void TearDown() override { m_app.reset(); }
 
+    // What the report window at the end of a run showed.
+    struct ShownReport
+    {
+        QStringList lines;
+        int sidewaysRange = -1;
+    };
+
+    // Finish on the complete page; the report window that ends the run is
+    // read and closed with OK.
+    ShownReport FinishReadingTheReport()
+    {
+        ShownReport shown;
+        fixtures::ModalScript user({[&](QDialog &dialog) {
+            EXPECT_EQ(dialog.objectName(), "ReportForm");
+            auto *memo = fixtures::Child<QPlainTextEdit>(dialog, "ReportMemo");
+            shown.lines = memo->toPlainText().split(u'\n');
+            shown.sidewaysRange = memo->horizontalScrollBar()->maximum();
+            QTest::mouseClick(fixtures::Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+        }});
+        m_wizard.Finish();
+        EXPECT_TRUE(user.Finished()) << "no report window";
+        EXPECT_EQ(user.unplanned, 0);
+        return shown;
+    }
+
     fixtures::SampleMachine m_target{samplemachine::MachineKind::Empty};
     fixtures::ScopedRecording m_recording;
     fixtures::RecordingInteraction &m_user = m_recording.recorder();
@@ -194,16 +221,21 @@ TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
     ASSERT_EQ(m_wizard.PageName(), "loadCompletePage");
 
     m_user.shownIds.clear();
-    m_wizard.Finish();
-    EXPECT_EQ(m_user.shownIds, (QList<int>{10305, 10091})) << m_user.messages.join(u'\n').toStdString();
+    const ShownReport report = FinishReadingTheReport();
+    EXPECT_EQ(m_user.shownIds, QList<int>{10305}) << m_user.messages.join(u'\n').toStdString();
     EXPECT_FALSE(m_wizard.Shown());
+    ASSERT_FALSE(report.lines.isEmpty());
+    EXPECT_EQ(report.lines.first(), QStringLiteral("Restoration has successfully completed"));
 
-    // Every data file in the default restore folder, every other file at its place.
+    // Every data file in the default restore folder, every other file at its
+    // place; the report says where each data file went, also one that took
+    // a numbered name beside another of the same name.
     const auto *manager = static_cast<TOLRestoreManager *>(m_app->RestoreManager());
     const auto *dataFiles = dynamic_cast<TOLDataFiles *>(manager->Profile()->GetCategory(0));
     ASSERT_TRUE(dataFiles);
     ASSERT_FALSE(dataFiles->RestoreInfos().empty());
     const QString restoreFolder = AddTrailingBackslash(m_app->OptionsManager()->Options().Backup.DefaultRestoreFolder);
+    int numberedNames = 0;
     for (const TOlDataFileRestoreInfo &decision : dataFiles->RestoreInfos()) {
         // A database travels as several files; its row names them together.
         if (decision.DataFile->FileType == TOLDataFile::Database)
@@ -215,7 +247,12 @@ TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
             << decision.TargetPath.toStdString();
         if (decision.DataFile->FileType == TOLDataFile::PersonalFolders)
             EXPECT_TRUE(outlook.state().addedStores.contains(decision.TargetPath)) << decision.TargetPath.toStdString();
+        EXPECT_TRUE(report.lines.contains(QStringLiteral("The data file \"%1\" was restored to \"%2\".")
+                                              .arg(decision.DataFile->DisplayName, decision.TargetPath)))
+            << decision.TargetPath.toStdString() << "\n" << report.lines.join(u'\n').toStdString();
+        numberedNames += decision.TargetPath.endsWith(QStringLiteral(" (2).pst")) ? 1 : 0;
     }
+    EXPECT_EQ(numberedNames, 1);
     const auto *firefox = dynamic_cast<TBCFirefoxBM *>(manager->Profile()->GetCategory(23));
     ASSERT_TRUE(firefox);
     EXPECT_EQ(firefox->ProfileMapping(), (TSmallIntArray{0, -1}));
@@ -242,6 +279,33 @@ TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
     EXPECT_EQ(fixtures::Described(wine), fixtures::Described(fixtures::StoreValues(HomeKey())));
     ASSERT_FALSE(s_sourceAccounts.empty());
     EXPECT_EQ(AccountsOf(wine, HomeKey()), s_sourceAccounts);
+}
+
+// Here, as on every Linux machine, Outlook cannot be asked to add the data
+// files: that is what is expected, not a failure. The run succeeds, the
+// report says where each file is and how to open it in Outlook, and its
+// sentences wrap in the window.
+TEST_F(RestoreWizard, WithoutOutlookTheRestoreSucceedsAndSaysHowToOpenTheDataFiles)
+{
+    m_wizard.Start();
+    m_wizard.ChooseFolder(ExtractFilePath(s_backup.file));
+    m_wizard.NextWithPasswords({Password});
+    m_wizard.QuickSelect(QStringLiteral("Insert into Outlook"));
+    m_wizard.Next();
+    m_wizard.NextAssigningFirefox({1, 0});
+    ASSERT_EQ(m_wizard.PageName(), "loadCompletePage");
+
+    m_user.shownIds.clear();
+    const ShownReport report = FinishReadingTheReport();
+    EXPECT_EQ(m_user.shownIds, QList<int>{10305}) << m_user.messages.join(u'\n').toStdString();
+    EXPECT_FALSE(m_wizard.Shown()) << "a success closes the wizard; nothing to repeat";
+    ASSERT_FALSE(report.lines.isEmpty());
+    EXPECT_EQ(report.lines.first(), QStringLiteral("Restoration has successfully completed"));
+    const QString text = report.lines.join(u'\n');
+    EXPECT_FALSE(text.contains(QStringLiteral("Error report")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Please repeat")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Open it in Outlook: File, Open, Outlook Data File."))) << text.toStdString();
+    EXPECT_EQ(report.sidewaysRange, 0);
 }
 
 TEST_F(RestoreWizard, FolderWithoutBackupsLeavesNextDisabled)

@@ -514,28 +514,54 @@ TEST_F(OLDataFilesRestore, OnlyUnpackWritesEachChosenFileUnderAFreeNameAndNoRest
     EXPECT_TRUE(Restored().StoresToAdd().isEmpty());
 }
 
-// Outlook cannot be reached from Linux: the files are restored and the
-// report says which stores to open in Outlook, so the restore is not
-// reported as a success.
+// Outlook cannot be reached from Linux: the files are restored, and the
+// notes say where each one is and how to open it in Outlook. Nothing
+// failed, so the restore succeeds.
 TEST_F(OLDataFilesRestore, InsertWithoutOutlookRestoresTheFilesAndTellsTheUserToOpenThem)
 {
+    samplemachine::MachineWriter writer;
+    ASSERT_TRUE(writer.File(Folder + "Outlook.pst", "someone else's file"));
+    ASSERT_TRUE(writer.Commit());
     OpenBackup();
     const auto loader = Restore({Decision(Backed("Personal Folders"), raInsertAsDefault),
                                  Decision(Backed("Mailbox - John Doe"), raInsert),
                                  Decision(Backed("MSSmallBusiness"), raInsert)});
 
-    EXPECT_EQ(loader->GetStatus(), ProcessingStatus::FinishedWithErrors);
+    EXPECT_EQ(loader->GetStatus(), ProcessingStatus::Finished) << loader->SizeMismatchFiles().join('\n').toStdString();
     ExpectRestoredBytes(*loader);
     EXPECT_EQ(Targets(*loader), Sorted({Folder + "MSSmallBusiness.ldf", Folder + "MSSmallBusiness.mdf",
-                                        Folder + "Outlook.pst", Folder + "john.doe@example.com.ost"}));
-    EXPECT_EQ(Restored().RestoreErrors(),
-              QStringList({"The data file \"" + Folder + "Outlook.pst\" was restored, but Outlook could not be asked to "
-                           "add it to the profile as its default data file. Open it in Outlook (File, Open, Outlook Data "
-                           "File), then make it the default under File, Account Settings, Data Files, Set as Default.",
-                           "The data file \"" + Folder + "john.doe@example.com.ost\" was restored, but Outlook could not "
-                           "be asked to add it to the profile. Open it in Outlook: File, Open, Outlook Data File."}));
-    EXPECT_EQ(loader->SizeMismatchFiles().first(), "Data files:");
+                                        Folder + "Outlook (2).pst", Folder + "john.doe@example.com.ost"}));
+    EXPECT_TRUE(Restored().RestoreErrors().isEmpty());
+    const QStringList notes{
+        "The data file \"Personal Folders\" was restored to \"" + Folder + "Outlook (2).pst\".",
+        "The data file \"Mailbox - John Doe\" was restored to \"" + Folder + "john.doe@example.com.ost\".",
+        "The data file \"MSSmallBusiness\" was restored to \"" + Folder + "MSSmallBusiness.ldf\".",
+        "The data file \"MSSmallBusiness\" was restored to \"" + Folder + "MSSmallBusiness.mdf\".",
+        "The data file \"" + Folder + "Outlook (2).pst\" was restored, but Outlook could not be asked to add it to the "
+        "profile as its default data file. Open it in Outlook (File, Open, Outlook Data File), then make it the default "
+        "under File, Account Settings, Data Files, Set as Default.",
+        "The data file \"" + Folder + "john.doe@example.com.ost\" was restored, but Outlook could not be asked to add it "
+        "to the profile. Open it in Outlook: File, Open, Outlook Data File."};
+    EXPECT_EQ(Restored().RestoreNotes().join('\n').toStdString(), notes.join('\n').toStdString());
+    EXPECT_EQ(loader->RestoreNotes().join('\n').toStdString(), ("Data files:\n" + notes.join('\n') + "\n").toStdString());
+    EXPECT_TRUE(loader->SizeMismatchFiles().isEmpty());
     EXPECT_TRUE(StoresOfHome().isEmpty());
+}
+
+// Outlook that is there but refuses a store fails the restore of that store.
+TEST_F(OLDataFilesRestore, AStoreOutlookRefusesIsAnError)
+{
+    fixtures::ScopedFakeOutlook outlook(Profiles + "\\" + HomeProfile);
+    outlook.state().refusedStores << Folder + "Outlook.pst";
+    OpenBackup();
+    const auto loader = Restore({Decision(Backed("Personal Folders"), raInsert)});
+
+    EXPECT_EQ(loader->GetStatus(), ProcessingStatus::FinishedWithErrors);
+    EXPECT_EQ(Restored().RestoreErrors(),
+              QStringList{"The data file \"" + Folder + "Outlook.pst\" was restored, but Outlook could not be asked to "
+                          "add it to the profile. Open it in Outlook: File, Open, Outlook Data File."});
+    EXPECT_EQ(Restored().RestoreNotes(),
+              QStringList{"The data file \"Personal Folders\" was restored to \"" + Folder + "Outlook.pst\"."});
 }
 
 TEST_F(OLDataFilesRestore, InsertAddsTheStoresThroughOutlookUnderFreeNames)
@@ -589,6 +615,13 @@ TEST_F(OLDataFilesRestore, ReplaceOverwritesTheChosenDataFilesAndKeepsTheOldOnes
     EXPECT_EQ(ReadFile("C:\\Mail\\Home.pst.bak"), "old Home.pst");
     EXPECT_EQ(ReadFile(Bcm() + "HomeContacts.mdf.bak"), "old database");
     EXPECT_EQ(ReadFile(Bcm() + "HomeContacts_log.ldf.bak"), "old log");
+    const QString replaced = "The data file \"%1\" was restored to \"%2\"; the file it replaced is kept as \"%2.bak\".";
+    EXPECT_EQ(Restored().RestoreNotes().join('\n').toStdString(),
+              QStringList({replaced.arg("Personal Folders", "C:\\Mail\\Home.pst"),
+                           replaced.arg("MSSmallBusiness", Bcm() + "HomeContacts_log.ldf"),
+                           replaced.arg("MSSmallBusiness", Bcm() + "HomeContacts.mdf")})
+                  .join('\n')
+                  .toStdString());
     EXPECT_EQ(services.calls, QStringList({"stop MSSQL$MSSMLBIZ", "start MSSQL$MSSMLBIZ"}));
     EXPECT_TRUE(IsDefaultInHome("C:\\Mail\\Home.pst"));
 }
@@ -613,9 +646,10 @@ TEST_F(OLDataFilesRestore, RemovingOtherPersonalFoldersLeavesTheRestoredStoreAsT
         OpenBackup();
         const auto loader = Restore({Decision(Backed("Personal Folders"), raInsert)}, true);
 
-        EXPECT_EQ(loader->GetStatus(), ProcessingStatus::FinishedWithErrors);
-        EXPECT_EQ(Restored().RestoreErrors().size(), 3);
-        EXPECT_TRUE(Restored().RestoreErrors().contains(
+        EXPECT_EQ(loader->GetStatus(), ProcessingStatus::Finished);
+        EXPECT_TRUE(Restored().RestoreErrors().isEmpty());
+        EXPECT_EQ(Restored().RestoreNotes().size(), 4);
+        EXPECT_TRUE(Restored().RestoreNotes().contains(
             "The data file \"C:\\Mail\\Other.pst\" is still part of the profile: Outlook could not be asked to remove "
             "it. Remove it in Outlook under File, Account Settings, Data Files; the file itself stays on the disk."));
         EXPECT_EQ(StoresOfHome(), QStringList({"C:\\Mail\\Home.pst", "C:\\Mail\\Other.pst"}));

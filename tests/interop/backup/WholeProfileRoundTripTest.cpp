@@ -509,8 +509,6 @@ TEST_P(WholeProfileRoundTrip, RestoresEveryCategoryOfAnAutomaticBackupIntoTheEmp
                 stores = InsertEveryDataFile(*dataFiles);
             }
             category->SetSystemCategory(*home.GetCategory(index));
-            if (category->RestorePath().isEmpty())
-                category->SetRestorePath(temp);
             restoredPaths << category->Files();
         }
         info->Categories.push_back(selected ? category : nullptr);
@@ -526,17 +524,16 @@ TEST_P(WholeProfileRoundTrip, RestoresEveryCategoryOfAnAutomaticBackupIntoTheEmp
     const std::map<QString, QByteArray> before = FilesBelow(drive);
     auto loader = TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::move(info));
     loader->Execute();
-    // Outlook cannot be asked to open the restored stores here, so the run
-    // ends with the data files' note on what the user has to do, and no other.
-    const QStringList report = loader->SizeMismatchFiles();
-    const quint8 expectedStatus =
-        stores.isEmpty() ? ProcessingStatus::Finished : ProcessingStatus::FinishedWithErrors;
-    EXPECT_EQ(loader->GetStatus(), expectedStatus);
+    // Outlook cannot be asked to open the restored stores here: the run
+    // succeeds, and the data files' notes say what the user has to do.
+    EXPECT_EQ(loader->GetStatus(), ProcessingStatus::Finished) << Lines(loader->SizeMismatchFiles());
+    const QStringList notes = loader->RestoreNotes();
     if (!stores.isEmpty()) {
-        ASSERT_EQ(report.size(), 3) << Lines(report);
-        EXPECT_EQ(report[0], dataFilesCaption + u':');
+        ASSERT_FALSE(notes.isEmpty());
+        EXPECT_EQ(notes[0], dataFilesCaption + u':');
         for (const QString &store : stores)
-            EXPECT_TRUE(report[1].contains(store)) << store.toStdString() << "\n" << report[1].toStdString();
+            EXPECT_TRUE(notes.join(u'\n').contains("\"" + store + "\" was restored, but Outlook could not be asked"))
+                << store.toStdString() << "\n" << Lines(notes);
     }
     EXPECT_EQ(Lines(Shown()), "");
 
