@@ -35,11 +35,24 @@ QByteArray TemporaryNameFor(const QByteArray &name)
 
 std::atomic<bool> g_unnamedFilesAllowed{true};
 
-// An unnamed file gets its name through its entry in /proc: linking by the
-// descriptor itself (AT_EMPTY_PATH) needs a privilege the program lacks.
-QByteArray ProcPathOf(int fd)
+// Whether the system links a file by its descriptor alone: newer kernels do
+// for the process that opened it, older ones only for a privileged process.
+std::atomic<bool> g_linkByDescriptor{true};
+
+// Gives the unnamed file `fd` the name `name` in the folder; false with
+// errno set (EEXIST when the name is taken).
+bool LinkUnnamed(int fd, int folder, const char *name)
 {
-    return "/proc/self/fd/" + QByteArray::number(fd);
+    if (g_linkByDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM)
+            return false;
+        g_linkByDescriptor.store(false, std::memory_order_relaxed);
+    }
+    // Elsewhere through the file's entry in /proc.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), folder, name, AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool ProcLinksAvailable()
@@ -248,9 +261,8 @@ bool TAtomicFile::Commit(bool flush)
 
 bool TAtomicFile::LinkIntoPlace()
 {
-    const QByteArray self = ProcPathOf(m_fd);
     const int folder = m_folder.Descriptor();
-    if (::linkat(AT_FDCWD, self.constData(), folder, m_name.constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (LinkUnnamed(m_fd, folder, m_name.constData()))
         return true;
     if (errno != EEXIST)
         return false;
@@ -260,7 +272,7 @@ bool TAtomicFile::LinkIntoPlace()
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray temporaryName = TemporaryNameFor(m_name);
-        if (::linkat(AT_FDCWD, self.constData(), folder, temporaryName.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (!LinkUnnamed(m_fd, folder, temporaryName.constData())) {
             if (errno == EEXIST)
                 continue;
             return false;
