@@ -372,7 +372,8 @@ void TBackupAppManager::LayoutForms() {}
 
 void TBackupAppManager::MainMenuClick()
 {
-    // An open wizard takes the title bar's menus away itself (Activate).
+    // Under an open wizard the menu starts nothing; the wizard hides the
+    // title bar's menus itself as it opens.
     const QObject *clicked = sender();
     if (!m_mainForm || !clicked || IsWizardOpen())
         return;

@@ -87,8 +87,9 @@ protected:
     void SetBusy(bool busy) { m_busy = busy; }
     void SetCurrentCategoryIndex(int index) { m_currentCategoryIndex = index; }
     void SetStatusLine(const QString &text) const;
-    // The profile lists of the wizards: the target application has no
-    // profile (left): says so and ends the wizard's opening with an EAbort.
+    // For the wizards' profile lists: the target application has no profile
+    // (any more), so the wizard cannot open. Tells the user and ends the
+    // opening with an EAbort.
     [[noreturn]] void AbortForMissingProfiles() const;
     // Lets the window paint and take clicks; at most every few milliseconds
     // unless forced, so a run with many small files does not spend its time here.

@@ -5,9 +5,23 @@
 #include "platform/Exception.h"
 #include "platform/UserInteraction.h"
 
+#include <exception>
+
 namespace {
 
 constexpr int UnknownErrorText = 22191;
+
+void ShowUnhandledException(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort &) {
+    } catch (const std::exception &failure) {
+        platform::Interaction().ShowMessage(ExceptionClassName(failure) + u'\r' + ExceptionMessage(failure));
+    } catch (...) {
+        platform::Interaction().ShowMessage(GlobalString(UnknownErrorText));
+    }
+}
 
 } // namespace
 
@@ -20,17 +34,5 @@ bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
     } catch (...) {
         ShowUnhandledException(std::current_exception());
         return false;
-    }
-}
-
-void ShowUnhandledException(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const EAbort &) {
-    } catch (const std::exception &failure) {
-        platform::Interaction().ShowMessage(ExceptionClassName(failure) + u'\r' + ExceptionMessage(failure));
-    } catch (...) {
-        platform::Interaction().ShowMessage(GlobalString(UnknownErrorText));
     }
 }

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
-#include <exception>
-
 // The program's application object. No exception leaves an event handler:
-// one that no handler caught is shown to the user, and the program goes on.
+// one that no handler caught is shown to the user (its class and message; an
+// assertion's message ends with its source file and line), and the program
+// goes on. An EAbort shows nothing: the user has been told why already.
 class TGuardedApplication : public QApplication
 {
     Q_OBJECT
@@ -15,8 +15,3 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 };
-
-// Shows an exception that no handler caught: its class and its message (an
-// assertion's message ends with its source file and line). An EAbort shows
-// nothing: the user has been told why already.
-void ShowUnhandledException(const std::exception_ptr &error);
