@@ -88,9 +88,9 @@ private:
     using TUse = std::function<bool(std::span<std::uint8_t>)>;
 
     std::uint64_t CipherOverhead() const;
-    // Read `remaining` stored bytes in blocks of at most kBlockLength, decrypt
-    // them and hand them to `use`, on this thread or with the decryption on a
-    // second one; false when the archive ends before them.
+    // Reads `remaining` stored bytes in blocks of at most kBlockLength,
+    // decrypts them and hands them to `use` in order, with the decryption on
+    // this thread or on a second one; false when the archive ends before them.
     bool DecryptAndUse(const TRead &read, std::uint64_t remaining, const TUse &use);
     bool DecryptAheadAndUse(const TRead &read, std::uint64_t remaining, const TUse &use);
     // How a failed data check counts for this entry: as `unencrypted` says
