@@ -51,10 +51,13 @@ TFolderHandle &TFolderHandle::operator=(TFolderHandle &&other) noexcept
 }
 
 std::optional<TFolderHandle> TFolderHandle::OpenChild(const QByteArray &name, bool create,
-                                                      QString &error) const
+                                                      QString &error, bool *created) const
 {
     const QString path = m_path + QLatin1Char('/') + QFile::decodeName(name);
-    if (create && ::mkdirat(m_fd, name.constData(), 0777) != 0 && errno != EEXIST) {
+    const bool made = create && ::mkdirat(m_fd, name.constData(), 0777) == 0;
+    if (created)
+        *created = made;
+    if (create && !made && errno != EEXIST) {
         error = LastSystemError(path);
         return std::nullopt;
     }

@@ -26,10 +26,11 @@ public:
     TFolderHandle &operator=(const TFolderHandle &) = delete;
 
     // The sub-folder `name` (a file-system name, see QFile::encodeName),
-    // created first when `create` and missing. A symbolic link in its place is
-    // refused, not followed.
-    std::optional<TFolderHandle> OpenChild(const QByteArray &name, bool create,
-                                           QString &error) const;
+    // created first when `create` and missing; `created`, when given, says
+    // whether this call made it. A symbolic link in its place is refused, not
+    // followed.
+    std::optional<TFolderHandle> OpenChild(const QByteArray &name, bool create, QString &error,
+                                           bool *created = nullptr) const;
 
     enum class TKind { Missing, File, Folder, Other };
     struct TEntry

@@ -74,12 +74,17 @@ TTargetFolders::TFolder *TTargetFolders::OpenFolders(const QString &rootFolder,
             error = QStringLiteral("%1/%2: missing").arg(folder->handle.Path(), component);
             return nullptr;
         }
-        std::optional<TFolderHandle> next = folder->handle.OpenChild(name.name, create, error);
+        bool created = false;
+        std::optional<TFolderHandle> next = folder->handle.OpenChild(name.name, create, error, &created);
         if (!next)
             return nullptr;
         if (missing)
             IndexOf(*folder).insert(component.toCaseFolded(), name.name);
-        folder = &m_folders.emplace(key, TFolder{std::move(*next), std::nullopt}).first->second;
+        // A folder this run made holds nothing yet: no listing, nothing stale.
+        folder = &m_folders
+                      .emplace(key, created ? TFolder{std::move(*next), TFolderIndex(), true}
+                                            : TFolder{std::move(*next), std::nullopt})
+                      .first->second;
     }
     return folder;
 }
