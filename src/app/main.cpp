@@ -14,8 +14,7 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Serravel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
+    InitialiseApplication();
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
     SetBrowseForFolderFunction(BrowseForFolderWithDialog);
     SetSaveFileDialogFunction(SaveFileNameWithDialog);
