@@ -1,11 +1,13 @@
 #include "app/BackupAppMainForm.h"
 
+#include "app/controls/ReadingOrder.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/forms/BackupWizardPages.h"
 #include "app/forms/RestoreWizardPages.h"
 #include "app/dialogs/UpdateAssistantFrameUnit.h"
 #include "app/forms/ViewerPanel.h"
+#include "functions/ZqGlobalStringIDs.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -41,6 +43,11 @@ constexpr int HintLeft = 8;
 constexpr int HintWidth = 520;
 constexpr int HintGap = 4; // between the buttons and the hint, and under the hint
 constexpr int TopMargin = 8;
+
+constexpr int MinimizeText = 22700;
+constexpr int CloseText = 1063;
+constexpr int BackupWizardText = 10750;
+constexpr int RestoreWizardText = 10800;
 
 QImage Skin(const char *name)
 {
@@ -213,7 +220,38 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     ExtrasMenuUpdateBt = MakeItem(ExtrasMenuPopUp, "ExtrasMenuUpdateBt", QStringLiteral("Update Assistant"));
 
     CreateUpdatePanel();
+    NameForAssistiveTechnology();
+    for (QWidget *overlay : {static_cast<QWidget *>(BackupWizard), static_cast<QWidget *>(RestoreWizard),
+                             static_cast<QWidget *>(ViewerPage->viewerPanel), UpdateAssistantPanel})
+        overlay->installEventFilter(this);
     FormCreate();
+}
+
+// The window, its window buttons and the wizards laid over the menu, as
+// screen readers and window lists name them.
+void TBackupAppMainForm::NameForAssistiveTechnology()
+{
+    setWindowTitle(QStringLiteral("Serravel"));
+    appMinBt->setAccessibleName(GlobalString(MinimizeText));
+    appMinBt->setToolTip(GlobalString(MinimizeText));
+    appCloseBt->setAccessibleName(GlobalString(CloseText));
+    appCloseBt->setToolTip(GlobalString(CloseText));
+    BackupWizard->setAccessibleName(GlobalString(BackupWizardText));
+    RestoreWizard->setAccessibleName(GlobalString(RestoreWizardText));
+}
+
+// A panel laid over the main menu stands in its place: the menu under it is
+// hidden, so neither Tab nor a click reaches its buttons.
+void TBackupAppMainForm::ShowMenuWhenUncovered()
+{
+    const bool covered = !BackupWizard->isHidden() || !RestoreWizard->isHidden() ||
+                         !ViewerPage->viewerPanel->isHidden() || !UpdateAssistantPanel->isHidden();
+    mainPanel->setVisible(!covered);
+}
+
+bool TBackupAppMainForm::focusNextPrevChild(bool next)
+{
+    return ReadingOrder::FocusNext(*this, next);
 }
 
 void TBackupAppMainForm::CreateUpdatePanel()
@@ -233,6 +271,7 @@ void TBackupAppMainForm::CreateUpdatePanel()
     updateBackBt->setObjectName(QStringLiteral("updateBackBt"));
     updateBackBt->setText(QStringLiteral("Zurück"));
     updateBackBt->setGeometry(498, 384, 112, 40);
+    updateBackBt->setFocusPolicy(Qt::StrongFocus);
     QFont backFont(QStringLiteral("Calibri"));
     backFont.setPixelSize(15);
     backFont.setBold(true);
@@ -249,6 +288,7 @@ void TBackupAppMainForm::CreateUpdatePanel()
     updateHelpBt->SetButtonStyle(ButtonImaging::TPNGBtnExStyle::pbsImageNoDown);
     updateHelpBt->SetImageNormal(Skin(SkinNames::HelpIcon));
     updateHelpBt->setCursor(Qt::PointingHandCursor);
+    updateHelpBt->setFocusPolicy(Qt::StrongFocus);
 
     UpdateAssistantPanel->hide();
 }
@@ -320,6 +360,16 @@ void TBackupAppMainForm::FormButtonsClick()
 
 bool TBackupAppMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        if (watched != BgImgPanel4) {
+            ShowMenuWhenUncovered();
+            // The focus never stays on a control of a panel that went.
+            if (event->type() == QEvent::HideToParent && focusWidget() &&
+                static_cast<QWidget *>(watched)->isAncestorOf(focusWidget()))
+                ReadingOrder::FocusNext(*this, true);
+        }
+        return false;
+    }
     if (watched != BgImgPanel4)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -84,12 +84,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FormCreate();
     void CreateUpdatePanel();
+    void NameForAssistiveTechnology();
+    void ShowMenuWhenUncovered();
     void FormButtonsClick();
     void ApplyRoundedRegion();
     void DragTitle(QMouseEvent *event);

@@ -10,5 +10,7 @@ QString BrowseForFolderWithDialog(const QString &title, const QString &startFold
     const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
                                                              platform::HostPath(startFolder),
                                                              QFileDialog::ShowDirsOnly);
-    return chosen.isEmpty() ? QString() : platform::WindowsPath(chosen);
+    // The folder as the dialog showed it: the program takes host paths as
+    // they are, so the edit shows the same place in the same form.
+    return chosen;
 }

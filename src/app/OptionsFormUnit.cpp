@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int ClientWidth = 480;
 constexpr int ClientHeight = 369;
+constexpr int TabRowSlack = 8; // the tab widget's frame beside the row of tabs
 
 // The help keyword of each page, in page order; the quick-backup page has none.
 const std::array<const char *, 9> PageHelpKeywords = {"Files",   "Folders",     "Security", "AutoBackup", "Updates",
@@ -128,14 +130,15 @@ void PlaceInBlankRun(QCheckBox *box, QSpinBox *spin)
 
 } // namespace
 
-TBackupAppOptionsForm::TBackupAppOptionsForm(QWidget *parent) : QDialog(parent)
+TBackupAppOptionsForm::TBackupAppOptionsForm(QWidget *parent) : TReadingOrderDialog(parent)
 {
     setObjectName(QStringLiteral("BackupAppOptionsForm"));
     setWindowTitle(GlobalString(1128));
     setFixedSize(ClientWidth, ClientHeight);
 
     PageControl = Named(new QTabWidget(this), "PageControl");
-    PageControl->setUsesScrollButtons(true);
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setAccessibleName(GlobalString(1128));
     PageControl->setElideMode(Qt::ElideNone);
     CreateFilesTab();
     CreateFoldersTab();
@@ -415,9 +418,19 @@ bool TBackupAppOptionsForm::eventFilter(QObject *watched, QEvent *event)
 
 void TBackupAppOptionsForm::showEvent(QShowEvent *event)
 {
+    FitAllTabs();
     PageControl->setCurrentWidget(FilesTab);
     PlaceSpinEdits();
     QDialog::showEvent(event);
+}
+
+// All nine page tabs show in one row with their whole captions: the dialog
+// grows as wide as the captions need.
+void TBackupAppOptionsForm::FitAllTabs()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int tabsWidth = PageControl->tabBar()->sizeHint().width() + margins.left() + margins.right() + TabRowSlack;
+    setFixedSize(std::max(ClientWidth, tabsWidth), ClientHeight);
 }
 
 void TBackupAppOptionsForm::CompressionLevelTBChange(int position)

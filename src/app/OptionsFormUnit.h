@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "app/controls/ReadingOrderDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,7 +17,7 @@ class TZqLabeledFolderSelectionEdit;
 // The options dialog: nine pages of settings, a help button and OK/Cancel.
 // The options manager fills the controls and reads them back; the managers
 // reach them by their object names.
-class TBackupAppOptionsForm : public QDialog
+class TBackupAppOptionsForm : public TReadingOrderDialog
 {
     Q_OBJECT
 
@@ -123,6 +123,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void FitAllTabs();
     void CreateFilesTab();
     void CreateFoldersTab();
     void CreateSecurityTab();

@@ -2,6 +2,7 @@
 
 #include "app/BackupAppManager.h"
 #include "app/OptionsFormUnit.h"
+#include "app/controls/SkinPictures.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "backup/AddOnFunctionsUnit.h"
 #include "backup/BackupTargetApplication.h"
@@ -9,10 +10,12 @@
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
+#include "platform/FileTypes.h"
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
 #include "platform/XdgPaths.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,17 @@
 #include <QSpinBox>
 
 namespace {
+
+constexpr int DesktopIconSize = 64;
+
+QByteArray DesktopIconPng()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ProgramIcon().pixmap(DesktopIconSize, DesktopIconSize).toImage().save(&buffer, "PNG");
+    return png;
+}
 
 constexpr int YesText = 1050;
 constexpr int NoText = 1051;
@@ -318,6 +332,9 @@ void TBackupOptionsManager::FileTypeButtonClick(QObject *sender)
     } else {
         return;
     }
+    // The desktop shows the program's logo beside the entry; an icon that
+    // cannot be written leaves the desktop's default icon there.
+    platform::InstallDesktopIcon(DesktopIconPng());
     if (RegisterFileType(type.Extension, type.TypeName(), type.Description, ExecutablePath(), QStringLiteral("%1"),
                          type.IconIndex))
         ShowFileTypeState(button, type, true);

@@ -1,10 +1,12 @@
 #include "app/StartApplication.h"
 
 #include "app/OLBackupAppManager.h"
+#include "app/controls/ProgramStyle.h"
+#include "app/controls/SkinPictures.h"
 #include "functions/ZqMessageFunctions.h"
 #include "platform/Prefix.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace {
 
@@ -12,6 +14,14 @@ constexpr int PrefixNotAbsolute = 22100;
 constexpr int PrefixCannotBePrepared = 22101;
 
 } // namespace
+
+void InitialiseApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Serravel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
+    QApplication::setWindowIcon(ProgramIcon());
+    InstallProgramStyle();
+}
 
 bool PrepareWinePrefix()
 {

@@ -9,6 +9,11 @@ class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TInfoScreenForm;
 
+// The application's name and title, "Serravel", its icon, the program's
+// logo, which taskbars and window switchers show for every window, and its
+// style, which marks the keyboard focus on every control.
+void InitialiseApplication();
+
 // Makes the Wine prefix ready for the program: a missing prefix or an empty
 // folder becomes a minimal prefix. False, after telling the user why, when
 // the program cannot run on it (WINEPREFIX is not an absolute path, as Wine

@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace translation {
 
 TTranslationRow Text(const char *component, TTranslationClass kind, int textId, TGlobalStringDecorations decorations)
@@ -120,6 +122,23 @@ void SetCaption(QObject &component, const QString &text)
         tabs->setTabText(tabs->indexOf(static_cast<QWidget *>(&component)), text);
 }
 
+// A value stands at `left` unless the caption beside it reaches further: then
+// it starts a small gap after the caption's text, so the two never touch.
+int ValueLeft(const QWidget &value, int left)
+{
+    constexpr int Gap = 8;
+    const QWidget *parent = value.parentWidget();
+    if (!parent)
+        return left;
+    for (const QLabel *caption : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        const bool besideIt = caption != &value && caption->x() < left && caption->y() < value.y() + value.height() &&
+                              value.y() < caption->y() + caption->height();
+        if (besideIt && !caption->text().isEmpty())
+            left = std::max(left, caption->x() + caption->sizeHint().width() + Gap);
+    }
+    return left;
+}
+
 void Apply(QObject &component, const TTranslationRow &row, const TTranslationContext &context)
 {
     switch (row.Target) {
@@ -143,7 +162,7 @@ void Apply(QObject &component, const TTranslationRow &row, const TTranslationCon
     }
     if (row.Left >= 0)
         if (auto *widget = qobject_cast<QWidget *>(&component))
-            widget->move(row.Left, widget->y());
+            widget->move(ValueLeft(*widget, row.Left), widget->y());
 }
 
 } // namespace

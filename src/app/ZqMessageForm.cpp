@@ -1,5 +1,6 @@
 #include "app/ZqMessageForm.h"
 
+#include "app/controls/Mnemonics.h"
 #include "functions/ZqCommonFunctions.h"
 
 #include <QApplication>
@@ -50,11 +51,6 @@ QIcon IconFor(platform::DialogIcon icon, const QStyle *style)
     return {};
 }
 
-QString WithoutAccelerators(QString caption)
-{
-    return caption.remove(u'&');
-}
-
 } // namespace
 
 TZqMessageDialogHelpLabel::TZqMessageDialogHelpLabel(QWidget *owner, const QString &helpTopic,
@@ -81,7 +77,7 @@ void TZqMessageDialogHelpLabel::HelpLabelClick()
 }
 
 TZqMessageForm::TZqMessageForm(const platform::MessageDialogRequest &request, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), HelpFile(request.helpFile),
+    : TReadingOrderDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), HelpFile(request.helpFile),
       m_helpTopic(request.helpTopic)
 {
     setWindowTitle(request.caption);
@@ -101,7 +97,7 @@ TZqMessageForm::TZqMessageForm(const platform::MessageDialogRequest &request, QW
 
     int buttonWidth = 50 * units.x / 4;
     for (const platform::DialogButton &button : request.buttons)
-        buttonWidth = std::max(buttonWidth, fontMetrics().horizontalAdvance(WithoutAccelerators(button.caption)) + 18);
+        buttonWidth = std::max(buttonWidth, fontMetrics().horizontalAdvance(WithoutMnemonics(button.caption)) + 18);
 
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     int textWidth = screen ? screen->geometry().width() / 2 : 640;
@@ -196,7 +192,7 @@ QString TZqMessageForm::GetFormText() const
 {
     QString buttons;
     for (const QString &caption : m_buttonCaptions)
-        buttons += WithoutAccelerators(caption) + QStringLiteral("   ");
+        buttons += WithoutMnemonics(caption) + QStringLiteral("   ");
     return DashLine + LineEnd + windowTitle() + LineEnd + DashLine + LineEnd + MessageLabel->text() + LineEnd +
            DashLine + LineEnd + buttons + LineEnd + DashLine + LineEnd;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/controls/ReadingOrderDialog.h"
 #include "functions/ZqDialogs.h"
 #include "platform/UserInteraction.h"
 
-#include <QDialog>
 #include <QLabel>
 
 #include <memory>
@@ -32,7 +32,7 @@ private:
 // The program's message dialog: icon, word-wrapped text, an optional
 // "Don't show this dialog again" box, an optional help link and a row of
 // buttons, laid out in dialog units of its font. Ctrl+C copies its text.
-class TZqMessageForm : public QDialog
+class TZqMessageForm : public TReadingOrderDialog
 {
     Q_OBJECT
 

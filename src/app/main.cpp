@@ -47,8 +47,7 @@ int main(int argc, char **argv)
     if (StartsAutomaticBackup(argc, argv) && !platform::HasDisplay())
         platform::UseOffscreenPlatform();
     TGuardedApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Serravel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
+    InitialiseApplication();
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
     SetBrowseForFolderFunction(BrowseForFolderWithDialog);
     SetSaveFileDialogFunction(SaveFileNameWithDialog);

@@ -12,6 +12,8 @@ namespace platform {
 
 namespace {
 
+const QLatin1String IconName("serravel");
+
 // A type name as it may appear in MIME type and file names.
 QString Slug(const QString &typeName)
 {
@@ -79,9 +81,10 @@ bool WriteDesktopEntry(const QString &typeName, const QString &description, cons
                                          "Name=%1\n"
                                          "Exec=%2\n"
                                          "MimeType=%3;\n"
+                                         "Icon=%4\n"
                                          "NoDisplay=true\n"
                                          "Terminal=false\n")
-                              .arg(DesktopText(description), exec, MimeTypeName(typeName));
+                              .arg(DesktopText(description), exec, MimeTypeName(typeName), IconName);
     return WriteFileAtomically(DesktopFilePath(typeName), entry.toUtf8());
 }
 
@@ -112,6 +115,12 @@ bool RegisterFileType(const QString &extension, const QString &typeName, const Q
         return false;
     RefreshDesktopDatabases();
     return true;
+}
+
+bool InstallDesktopIcon(const QByteArray &png)
+{
+    const QString folder = XdgDataHome() + QLatin1String("/icons/hicolor/64x64/apps");
+    return QDir().mkpath(folder) && WriteFileAtomically(folder + u'/' + IconName + QLatin1String(".png"), png);
 }
 
 bool IsFileTypeRegistered(const QString &typeName, const QString &executable)

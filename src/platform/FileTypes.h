@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -11,6 +12,11 @@ namespace platform {
 // False when the files cannot be written.
 bool RegisterFileType(const QString &extension, const QString &typeName, const QString &description,
                       const QString &executable, const QString &argument);
+
+// Installs the program's icon (a 64 by 64 PNG picture) in the user's icon
+// theme folder under $XDG_DATA_HOME, where the desktop entries of the
+// registered types find it by its name. False when it cannot be written.
+bool InstallDesktopIcon(const QByteArray &png);
 
 // True when the type's desktop entry opens files with a command that contains
 // the executable path (compared without regard to case).

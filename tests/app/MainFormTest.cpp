@@ -1,6 +1,10 @@
 #include "app/BackupAppMainForm.h"
+#include "app/controls/ReadingOrder.h"
 #include "app/controls/SkinPictures.h"
+#include "app/controls/ZqKelWizard.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -250,6 +254,65 @@ TEST(MainForm, StartHintIsSizedToItsText)
     EXPECT_EQ(form.size(), QSize(640, 480));
     for (int index = 0; index < menu.size(); ++index)
         EXPECT_EQ(menu[index]->geometry(), initial[index]) << menu[index]->objectName().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+void Activate(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// Enter, like Space, presses the start button that has the keyboard focus.
+TEST(MainForm, EnterPressesTheFocusedStartButton)
+{
+    TBackupAppMainForm form;
+    Activate(form);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QSignalSpy clicked(form.StartRestoreBt, &QAbstractButton::clicked);
+        form.StartRestoreBt->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.StartRestoreBt, key);
+        EXPECT_EQ(clicked.count(), 1) << key;
+    }
+}
+
+// The window buttons of the title bar and the panels laid over the main menu
+// are named for assistive technology.
+TEST(MainForm, NamesItsWindowButtonsAndPanels)
+{
+    TBackupAppMainForm form;
+    const std::pair<QWidget *, const char *> named[] = {
+        {&form, "Serravel"},          {form.appMinBt, "Minimize"},          {form.appCloseBt, "Close"},
+        {form.BackupWizard, "Create data backup"}, {form.RestoreWizard, "Load data backup"},
+    };
+    for (const auto &[widget, name] : named) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromLatin1(name)) << widget->objectName().toStdString();
+    }
+}
+
+// A panel laid over the main menu hides it, so neither Tab nor a click
+// reaches the start buttons under it; the menu comes back when the panel goes.
+TEST(MainForm, APanelOverTheMenuHidesIt)
+{
+    TBackupAppMainForm form;
+    Activate(form);
+    for (QWidget *panel : {static_cast<QWidget *>(form.BackupWizard), static_cast<QWidget *>(form.RestoreWizard),
+                           form.findChild<QWidget *>("viewerPanel"), form.UpdateAssistantPanel}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        panel->show();
+        EXPECT_FALSE(form.mainPanel->isVisible());
+        EXPECT_FALSE(ReadingOrder::Controls(form).contains(form.StartBackupBt));
+        panel->hide();
+        EXPECT_TRUE(form.mainPanel->isVisible());
+        EXPECT_TRUE(ReadingOrder::Controls(form).contains(form.StartBackupBt));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/OptionsManager.h"
 #include "app/StartApplication.h"
 #include "app/controls/FolderButton.h"
+#include "app/controls/SkinPictures.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "fixtures/FakeAddOn.h"
 #include "fixtures/RecordingInteraction.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -150,8 +152,11 @@ TEST_F(OptionsDialog, EveryPageHoldsItsNamedControls)
     Start();
     WithDialog([&](TBackupAppOptionsForm &form) {
         EXPECT_EQ(form.windowTitle(), "Options");
-        EXPECT_EQ(form.size(), QSize(480, 369));
         auto *pageControl = Child<QTabWidget>(form, "PageControl");
+        // At least 480 wide, and as wide as its nine tabs need.
+        EXPECT_EQ(form.height(), 369);
+        EXPECT_GE(form.width(), 480);
+        EXPECT_LE(pageControl->tabBar()->sizeHint().width(), pageControl->width());
         EXPECT_EQ(pageControl->currentWidget()->objectName(), "FilesTab");
         ASSERT_EQ(pageControl->count(), int(pages.size()));
         for (int index = 0; index < pageControl->count(); ++index) {
@@ -325,6 +330,10 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
         EXPECT_FALSE(form.RegBackupFileExtBt->isEnabled());
         EXPECT_EQ(form.RegBackupFileExtBt->text(), "File extension(*.kel) already registered");
         EXPECT_TRUE(m_user.boxes.isEmpty());
+        // The desktop entry's icon is the program's logo, as its windows show it.
+        const QImage icon(dataHome + "/icons/hicolor/64x64/apps/serravel.png");
+        EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32),
+                  ProgramIcon().pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32));
 
         // A data folder the desktop's type database cannot be written to.
         ASSERT_TRUE(QDir(dataHome + "/mime").removeRecursively());

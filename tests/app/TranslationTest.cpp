@@ -221,6 +221,26 @@ TEST(TranslationRowRules, FindByNameIgnoringCaseCheckTheClassAndLetParentsGateTh
     EXPECT_EQ(sample.edit->accessibleName(), QStringLiteral("Password:"));
 }
 
+// A value label moved to its place never touches a longer caption beside it.
+TEST(TranslationRowRules, AValueStartsAfterACaptionThatReachesPastItsPlace)
+{
+    QWidget form;
+    auto *caption = new QLabel(QStringLiteral("A caption far longer than the room before the values:"), &form);
+    caption->setGeometry(16, 12, 300, 20);
+    auto *value = new QLabel(QStringLiteral("C:\\Backups"), &form);
+    value->setObjectName(QStringLiteral("valueLb"));
+    value->setGeometry(150, 12, 300, 20);
+    auto *below = new QLabel(QStringLiteral("Status:"), &form);
+    below->setGeometry(16, 40, 100, 20);
+    auto *belowValue = new QLabel(QStringLiteral("Ready"), &form);
+    belowValue->setObjectName(QStringLiteral("belowValueLb"));
+    belowValue->setGeometry(150, 40, 300, 20);
+    ApplyTranslationRows(form, {Cleared("valueLb", 140), Cleared("belowValueLb", 140)},
+                         {QStringLiteral("Outlook"), QStringLiteral("Serravel"), {}, {}});
+    EXPECT_GE(value->x(), 16 + caption->sizeHint().width() + 4);
+    EXPECT_EQ(belowValue->x(), 140);
+}
+
 TEST(TranslationRowRules, DecorationsFollowTheStringTableRules)
 {
     QWidget form;

@@ -80,6 +80,18 @@ TEST(Shell, SaysWhenTheDesktopsOpenerIsMissing)
     EXPECT_EQ(platform::ShowHtmlHelp("C:\\missing.chm", "index.html"), ShellResult::TargetMissing);
 }
 
+// The entries name the icon "serravel", which the program installs in the
+// user's icon theme folder.
+TEST(FileTypes, TheProgramsIconIsInstalledWhereTheEntriesFindIt)
+{
+    fixtures::TemporaryPrefix prefix;
+    const QByteArray png("\x89PNG\r\n\x1a\n picture", 18);
+    ASSERT_TRUE(platform::InstallDesktopIcon(png));
+    QFile icon(prefix.DataHome() + "/icons/hicolor/64x64/apps/serravel.png");
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    EXPECT_EQ(icon.readAll(), png);
+}
+
 TEST(FileTypes, RegistrationIsWrittenForTheDesktopAndFoundAgain)
 {
     fixtures::TemporaryPrefix prefix;
@@ -97,6 +109,7 @@ TEST(FileTypes, RegistrationIsWrittenForTheDesktopAndFoundAgain)
     const QString entry = QString::fromUtf8(desktop.readAll());
     EXPECT_TRUE(entry.contains("Exec=\"" + executable + "\" \"%f\"\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("MimeType=application/x-serravel.backup;\n"));
+    EXPECT_TRUE(entry.contains("Icon=serravel\n")) << entry.toStdString();
 
     QFile mime(prefix.DataHome() + "/mime/packages/serravel-serravel.backup.xml");
     ASSERT_TRUE(mime.open(QIODevice::ReadOnly));

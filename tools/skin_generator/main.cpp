@@ -25,6 +25,9 @@ const QColor Accent(0x1a, 0x8f, 0xa8);
 const QColor Light(0xe8, 0xf3, 0xf7);
 const QColor Pale(0xf7, 0xfb, 0xfc);
 const QColor Sun(0xf2, 0xa6, 0x3b);
+// Darker teals under white captions.
+const QColor ButtonTeal(0x11, 0x5f, 0x70);
+const QColor Night(0x09, 0x34, 0x4b);
 
 struct Picture
 {
@@ -290,14 +293,16 @@ std::vector<Picture> Artwork()
              p.fillRect(0, 0, s.width(), 1, Accent.lighter(140));
          }},
         {HelpIcon, {16, 16}, "png", [](QPainter &p, QSize s) { HelpSymbol(p, s); }},
+        // White captions stand on these buttons: both faces stay dark enough
+        // for 4.5 : 1, and the highlighted face deepens instead of lightening.
         {Kel3ButtonNormal, {90, 27}, "png",
-         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent, Deep, 5); }},
+         [](QPainter &p, QSize s) { RoundedButton(p, s, ButtonTeal, Deep, 5); }},
         {Kel3ButtonOver, {90, 27}, "png",
-         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent.lighter(125), Accent, 5); }},
+         [](QPainter &p, QSize s) { RoundedButton(p, s, Deep, Night, 5); }},
         {MethodButtonNormal, {270, 34}, "png",
-         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent, Deep, 6); }},
+         [](QPainter &p, QSize s) { RoundedButton(p, s, ButtonTeal, Deep, 6); }},
         {MethodButtonOver, {270, 34}, "png",
-         [](QPainter &p, QSize s) { RoundedButton(p, s, Accent.lighter(125), Accent, 6); }},
+         [](QPainter &p, QSize s) { RoundedButton(p, s, Deep, Night, 6); }},
         {MethodButtonDisabled, {270, 34}, "png",
          [](QPainter &p, QSize s) { RoundedButton(p, s, QColor(0xb4, 0xbe, 0xc4), QColor(0x98, 0xa3, 0xa9), 6); }},
         {FolderIcon, {32, 16}, "png",
@@ -315,7 +320,7 @@ std::vector<Picture> Artwork()
         startButton(ViewerBtOver, true, ViewerSymbol),
         {TitleBar, {640, 52}, "png",
          [](QPainter &p, QSize s) {
-             VerticalGradient(p, QRect(QPoint(0, 0), s), Accent, Deep);
+             VerticalGradient(p, QRect(QPoint(0, 0), s), ButtonTeal, Deep);
              p.fillRect(0, s.height() - 1, s.width(), 1, Sun);
              Mark(p, QRectF(s.width() - 110, 9, 30, 34), QColor(255, 255, 255, 60), Deep);
          }},
@@ -331,8 +336,9 @@ std::vector<Picture> Artwork()
         {MenuButtonOver, {90, 24}, "png",
          [](QPainter &p, QSize s) {
              p.setRenderHint(QPainter::Antialiasing);
+             // The white caption stays on a darkened face.
              p.setPen(QPen(QColor(255, 255, 255, 120), 1));
-             p.setBrush(QColor(255, 255, 255, 45));
+             p.setBrush(QColor(0, 0, 0, 45));
              p.drawRoundedRect(QRectF(QPointF(0, 0), s).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
          }},
         {MinimizeNormal, {23, 23}, "png", [](QPainter &p, QSize s) { WindowGlyph(p, s, Qt::transparent, false); }},

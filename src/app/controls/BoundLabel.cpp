@@ -1,6 +1,7 @@
 #include "app/controls/BoundLabel.h"
 
 #include "app/controls/BoundSibling.h"
+#include "app/controls/Mnemonics.h"
 
 TBoundLabel::TBoundLabel(QWidget *control, std::function<int()> extraRight)
     : m_control(control)
@@ -24,8 +25,7 @@ void TBoundLabel::SetCaption(const QString &caption)
         return;
     m_label->setText(caption);
     m_label->adjustSize();
-    QString name = caption;
-    m_control->setAccessibleName(name.remove(QLatin1Char('&')));
+    m_control->setAccessibleName(WithoutMnemonics(caption));
 }
 
 void TBoundLabel::SetPosition(TLabelPosition position)

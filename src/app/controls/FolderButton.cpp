@@ -10,6 +10,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int SelectFolderText = 4501;
@@ -44,6 +46,19 @@ QString DefaultFolder(TDefaultDir defaultDir)
     return GetDesktopFolder();
 }
 
+// The folder the control shows, or, while it is not made yet, the nearest
+// folder above it that exists; empty when none does.
+QString NearestExistingFolder(QString folder)
+{
+    while (!folder.isEmpty() && !zip::DirectoryExists(folder)) {
+        while (folder.endsWith(u'\\') || folder.endsWith(u'/'))
+            folder.chop(1);
+        const qsizetype cut = std::max(folder.lastIndexOf(u'\\'), folder.lastIndexOf(u'/'));
+        folder = cut < 0 ? QString() : folder.left(cut + 1);
+    }
+    return folder;
+}
+
 } // namespace
 
 TFolderButton::TFolderButton(QWidget *parent)
@@ -57,9 +72,9 @@ TFolderButton::TFolderButton(QWidget *parent)
 
 std::optional<QString> ChooseFolder(const TFolderRequest &request)
 {
-    const bool recent = request.dirMode == TDirMode::dmShowRecent && !request.directory.isEmpty()
-                        && zip::DirectoryExists(request.directory);
-    const QString start = recent ? request.directory : DefaultFolder(request.defaultDir);
+    const QString shown = request.dirMode == TDirMode::dmShowRecent ? NearestExistingFolder(request.directory)
+                                                                      : QString();
+    const QString start = shown.isEmpty() ? DefaultFolder(request.defaultDir) : shown;
     const QString chosen = FolderWithDelimiter(BrowseForFolder(request.caption, start));
     if (chosen.isEmpty())
         return std::nullopt;

@@ -12,6 +12,8 @@ TKel4Button::TKel4Button(QWidget *parent) : TZqImageButton(parent)
     LoadImages();
     SetFonts();
     AdoptImageSize();
+    // The wizards' and the viewer's buttons are reached with Tab, like every control.
+    SetTabStop(true);
 }
 
 void TKel4Button::LoadImages()

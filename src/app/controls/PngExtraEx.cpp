@@ -1,5 +1,8 @@
 #include "app/controls/PngExtraEx.h"
 
+#include "app/controls/KeyboardButton.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -117,6 +120,14 @@ void TPNGBtnEx::paintEvent(QPaintEvent *)
         painter.drawText(QRect(placement.caption, QSize(metrics.horizontalAdvance(text()), metrics.height())),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text());
     }
+    if (hasFocus())
+        KeyboardButton::DrawFocusFrame(painter, rect(), palette().color(QPalette::ButtonText));
+}
+
+void TPNGBtnEx::keyPressEvent(QKeyEvent *event)
+{
+    if (!KeyboardButton::PressOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 bool TPNGBtnEx::hitButton(const QPoint &pos) const

@@ -1,5 +1,7 @@
 #include "app/controls/SkinPictures.h"
 
+#include <QPixmap>
+
 #include <QFile>
 
 static void RegisterSkinResources()
@@ -13,4 +15,9 @@ QImage LoadSkinPicture(const QString &name)
     static const bool registered = (RegisterSkinResources(), true);
     Q_UNUSED(registered);
     return QImage(QStringLiteral(":/skin/") + name);
+}
+
+QIcon ProgramIcon()
+{
+    return QIcon(QPixmap::fromImage(LoadSkinPicture(QString::fromLatin1(SkinNames::Logo))));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -46,4 +47,7 @@ inline constexpr const char *ODRMLine = "ODRMLine";
 } // namespace SkinNames
 
 // A picture of the program's resources by name; a null image when it is missing.
+// The program's logo as the icon of its windows and of its desktop entry.
+QIcon ProgramIcon();
+
 QImage LoadSkinPicture(const QString &name);

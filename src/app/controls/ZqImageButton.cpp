@@ -1,7 +1,10 @@
 #include "app/controls/ZqImageButton.h"
 
+#include "app/controls/KeyboardButton.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -265,20 +268,25 @@ void TZqImageButton::paintEvent(QPaintEvent *)
             painter.drawImage(placement.glyph, glyph);
         }
     }
+    const TPicture picture = CurrentPicture();
+    QColor captionColour = palette().color(QPalette::ButtonText);
+    if ((picture == TPicture::Over || picture == TPicture::Down) && m_captionColourOver.isValid())
+        captionColour = m_captionColourOver;
     if (!text().isEmpty()) {
         QPainter painter(&canvas);
         painter.setFont(font());
         QRect captionRect = placement.caption;
-        const TPicture picture = CurrentPicture();
         if (disabled) {
             captionRect.translate(1, 1);
             painter.setPen(QColor(128, 128, 128));
-        } else if ((picture == TPicture::Over || picture == TPicture::Down) && m_captionColourOver.isValid()) {
-            painter.setPen(m_captionColourOver);
         } else {
-            painter.setPen(palette().color(QPalette::ButtonText));
+            painter.setPen(captionColour);
         }
         painter.drawText(captionRect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
+    }
+    if (hasFocus()) {
+        QPainter painter(&canvas);
+        KeyboardButton::DrawFocusFrame(painter, rect(), captionColour);
     }
     QPainter(this).drawImage(0, 0, canvas);
 }
@@ -335,6 +343,12 @@ void TZqImageButton::leaveEvent(QEvent *event)
 {
     MouseLeaveHandling();
     QAbstractButton::leaveEvent(event);
+}
+
+void TZqImageButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!KeyboardButton::PressOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void TZqImageButton::focusInEvent(QFocusEvent *event)

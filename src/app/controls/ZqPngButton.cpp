@@ -1,5 +1,8 @@
 #include "app/controls/ZqPngButton.h"
 
+#include "app/controls/KeyboardButton.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -94,6 +97,14 @@ void TZqPngButton::paintEvent(QPaintEvent *)
                                    : palette().color(QPalette::Disabled, QPalette::Text));
         painter.drawText(CaptionRect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
+    if (hasFocus())
+        KeyboardButton::DrawFocusFrame(painter, rect(), palette().color(QPalette::ButtonText));
+}
+
+void TZqPngButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!KeyboardButton::PressOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 bool TZqPngButton::hitButton(const QPoint &pos) const

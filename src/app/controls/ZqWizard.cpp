@@ -1,5 +1,6 @@
 #include "app/controls/ZqWizard.h"
 
+#include "app/controls/ReadingOrder.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqImageButton.h"
 #include "functions/ZqGlobalStringIDs.h"
@@ -7,6 +8,7 @@
 #include "platform/UserInteraction.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -579,20 +581,15 @@ void TZqWizard::ActivatePage(TZqWizardPage *page)
     ArrangeButtons();
 }
 
-// The first control of the container, in focus order, that can take the
+// The first control of the container, in reading order, that can take the
 // focus from the keyboard.
 bool TZqWizard::FocusFirstControl(QWidget *container)
 {
-    for (QWidget *widget = container->nextInFocusChain(); widget && widget != container;
-         widget = widget->nextInFocusChain()) {
-        if (!container->isAncestorOf(widget))
-            continue;
-        if (widget->isVisibleTo(container) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
-            widget->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-    }
-    return false;
+    const QList<QWidget *> controls = ReadingOrder::Controls(*container);
+    if (controls.isEmpty())
+        return false;
+    controls.first()->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 QString TZqWizard::GetPageCaption(const TZqWizardPage *page) const
@@ -729,14 +726,18 @@ bool TZqWizard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_nextButton || watched == m_finishButton) {
         switch (event->type()) {
-        case QEvent::FocusIn:
-            // The first focus goes to the page's first control, not to Next.
+        case QEvent::FocusIn: {
+            // The first focus goes to the page's first control, not to Next;
+            // a user who tabs to Next means Next.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool byTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
             if (m_pendingFocus) {
                 m_pendingFocus = false;
-                if (m_activePage)
+                if (m_activePage && !byTab)
                     FocusFirstControl(m_activePage);
             }
             break;
+        }
         case QEvent::Enter:
         case QEvent::MouseMove:
             m_pendingFocus = false;

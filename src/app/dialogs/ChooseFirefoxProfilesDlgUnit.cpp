@@ -28,7 +28,7 @@ constexpr int ButtonHeight = 25;
 } // namespace
 
 TChooseFirefoxProfilesDlgForm::TChooseFirefoxProfilesDlgForm(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TReadingOrderDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("ChooseFirefoxProfilesDlgForm"));
     setWindowTitle(GlobalString(CaptionText));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/controls/ReadingOrderDialog.h"
 #include "app/dialogs/DialogParts.h"
 #include "functions/ZqCommonTypes.h"
 
-#include <QDialog>
 #include <QList>
 #include <QStringList>
 
@@ -21,7 +21,7 @@ struct TProfileComps
 using TProfileCompsArray = QList<TProfileComps>;
 
 // The form that maps backed-up Firefox profiles to the existing ones.
-class TChooseFirefoxProfilesDlgForm : public QDialog
+class TChooseFirefoxProfilesDlgForm : public TReadingOrderDialog
 {
     Q_OBJECT
 

@@ -21,7 +21,7 @@ constexpr int BottomPanelHeight = 52;
 } // namespace
 
 TChooseProfileDlgForm::TChooseProfileDlgForm(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TReadingOrderDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("ChooseProfileDlgForm"));
     setWindowTitle(GlobalString(CaptionText));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/controls/ReadingOrderDialog.h"
 #include "app/dialogs/DialogParts.h"
 
-#include <QDialog>
 #include <QStringList>
 
 class QFrame;
@@ -11,7 +11,7 @@ class QPushButton;
 class TZqLabeledComboBox;
 
 // The form that picks the profile of a QuickBackup.
-class TChooseProfileDlgForm : public QDialog
+class TChooseProfileDlgForm : public TReadingOrderDialog
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "app/dialogs/DialogParts.h"
 
+#include "app/controls/Mnemonics.h"
 #include "functions/ZqCommonFunctions.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ QPushButton *MakeModalButton(QDialog &dialog, QWidget *parent, const char *name,
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    button->setAccessibleName(WithoutMnemonics(caption));
     QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, modalResult] { dialog.done(modalResult); });
     return button;
 }

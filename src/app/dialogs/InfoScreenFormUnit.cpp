@@ -42,7 +42,7 @@ QString LinkText(const QString &target, const QString &shown)
 } // namespace
 
 TInfoScreenForm::TInfoScreenForm(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    : TReadingOrderDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("InfoScreenForm"));

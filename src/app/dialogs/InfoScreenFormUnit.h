@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/controls/ReadingOrderDialog.h"
 #include "functions/ZqCommonClasses.h"
 #include "platform/DateTime.h"
 
-#include <QDialog>
 #include <QString>
 
 class QFrame;
@@ -13,7 +13,7 @@ class TGPanel;
 
 // The info screen: the program's title, version, build date, copyright,
 // author, the maker's mail and web links and a rights line, on a gradient.
-class TInfoScreenForm : public QDialog
+class TInfoScreenForm : public TReadingOrderDialog
 {
     Q_OBJECT
 

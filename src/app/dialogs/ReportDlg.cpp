@@ -24,6 +24,7 @@ constexpr int SaveText = 1118;
 constexpr int ReplaceFileQuestion = 22500;
 constexpr int ReportNotSaved = 22501;
 constexpr int SaveReportTitle = 22508;
+constexpr int ReportTitle = 22701;
 
 constexpr int ReportColumns = 75;
 
@@ -69,7 +70,7 @@ QStringList WrapReportText(const QString &text)
 }
 
 TReportForm::TReportForm(QWidget *owner)
-    : QDialog(owner)
+    : TReadingOrderDialog(owner)
 {
     setObjectName(QStringLiteral("ReportForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -144,8 +145,11 @@ void TReportDlg::AddWrappedText(const QString &text)
 
 void TReportDlg::Execute(const QString &caption)
 {
-    m_form->setWindowTitle(caption);
-    m_form->ReportMemo->setAccessibleName(caption);
+    // Window lists and screen readers name every window: one shown without a
+    // caption is called a report.
+    const QString title = caption.isEmpty() ? GlobalString(ReportTitle) : caption;
+    m_form->setWindowTitle(title);
+    m_form->ReportMemo->setAccessibleName(title);
     m_form->ReportMemo->moveCursor(QTextCursor::Start);
     m_form->exec();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/controls/ReadingOrderDialog.h"
 #include "app/dialogs/DialogParts.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +11,7 @@ class QPushButton;
 
 // The report window: a read-only, fixed-pitch text of 75 columns that wraps
 // longer lines at its edge, with OK and Save buttons.
-class TReportForm : public QDialog
+class TReportForm : public TReadingOrderDialog
 {
     Q_OBJECT
 

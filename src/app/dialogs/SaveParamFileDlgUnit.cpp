@@ -47,7 +47,7 @@ QCheckBox *MakeCheckBox(QWidget *parent, const char *name, const QString &captio
 } // namespace
 
 TSaveParamFileDlgForm::TSaveParamFileDlgForm(QWidget *owner)
-    : QDialog(owner)
+    : TReadingOrderDialog(owner)
 {
     setObjectName(QStringLiteral("SaveParamFileDlgForm"));
     setWindowTitle(GlobalString(CaptionText));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/controls/ReadingOrderDialog.h"
 #include "app/dialogs/DialogParts.h"
 
-#include <QDialog>
 #include <QString>
 
 class QCheckBox;
@@ -13,7 +13,7 @@ class TZqLabeledFolderSelectionComboBox;
 
 // The form that asks where to store a parameter file and under which name
 // to keep a QuickBackup.
-class TSaveParamFileDlgForm : public QDialog
+class TSaveParamFileDlgForm : public TReadingOrderDialog
 {
     Q_OBJECT
 

@@ -24,7 +24,7 @@ constexpr int Margin = 16;
 } // namespace
 
 TTargetAppSelectionDlgForm::TTargetAppSelectionDlgForm(QWidget *owner, QString programFileName)
-    : QDialog(owner)
+    : TReadingOrderDialog(owner)
     , m_programFileName(std::move(programFileName))
 {
     setObjectName(QStringLiteral("TargetAppSelectionDlgForm"));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/controls/ReadingOrderDialog.h"
 #include "app/dialogs/DialogParts.h"
 
-#include <QDialog>
 #include <QString>
 
 class QFrame;
@@ -12,7 +12,7 @@ class TZqLabeledFolderSelectionEdit;
 
 // The form that asks for the installation folder of a program whose file
 // was not found.
-class TTargetAppSelectionDlgForm : public QDialog
+class TTargetAppSelectionDlgForm : public TReadingOrderDialog
 {
     Q_OBJECT
 

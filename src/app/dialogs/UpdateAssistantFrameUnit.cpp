@@ -94,8 +94,8 @@ TUpdateAssistantFrame::TUpdateAssistantFrame(QWidget *parent) : QWidget(parent)
     UpdateInfoMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     UpdateInfoMemo->setFont(QFont(QStringLiteral("Courier New")));
 
-    updateSearchBt = MakeButton(BgImgPanel, "updateSearchBt", {456, 342, 75, 25});
-    updateDownloadBt = MakeButton(BgImgPanel, "updateDownloadBt", {537, 342, 75, 25});
+    updateSearchBt = MakeButton(BgImgPanel, "updateSearchBt", {436, 342, 85, 25});
+    updateDownloadBt = MakeButton(BgImgPanel, "updateDownloadBt", {527, 342, 85, 25});
     connect(updateSearchBt, &QPushButton::clicked, this, &TUpdateAssistantFrame::updateSearchBtClick);
     connect(updateDownloadBt, &QPushButton::clicked, this, &TUpdateAssistantFrame::updateDownloadBtClick);
 

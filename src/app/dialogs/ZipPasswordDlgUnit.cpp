@@ -86,7 +86,7 @@ int SmallestEncryptedEntry(const zip::TZipReader &zip)
 } // namespace
 
 TZipPasswordDlgForm::TZipPasswordDlgForm(QWidget *owner)
-    : QDialog(owner)
+    : TReadingOrderDialog(owner)
 {
     setObjectName(QStringLiteral("ZipPasswordDlgForm"));
     setWindowTitle(GlobalString(PasswordText));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/controls/ReadingOrderDialog.h"
 #include "app/dialogs/DialogParts.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -13,7 +13,7 @@ class QPushButton;
 class TBackupFileReader;
 
 // The form that asks for a backup's password.
-class TZipPasswordDlgForm : public QDialog
+class TZipPasswordDlgForm : public TReadingOrderDialog
 {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/SkinPictures.h"
+#include "app/controls/WordWrapCheckBox.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/controls/Kel4Button.h"
 #include "app/controls/ZqKelWizard.h"
@@ -133,7 +134,10 @@ void TBackupWizardPages::BuildMethodPage(TZqKelWizard &wizard)
     manualBackupHeadlineLb = MakeHeadline(page, "manualBackupHeadlineLb", {Margin, 12, 290, 20});
     manualBackupInfoLb = MakeText(page, "manualBackupInfoLb", {Margin, 38, 290, 36}, true);
     saveStartManualBackupBt = MakeMethodButton(page, "saveStartManualBackupBt", {Margin, 78});
-    saveAllwaysDoManualBackupCB = Make<QCheckBox>(page, "saveAllwaysDoManualBackupCB", {Margin, 120, 320, 22});
+    // Its sentence takes two lines in the left column, so it ends before the quick backups begin.
+    saveAllwaysDoManualBackupCB = new TWordWrapCheckBox(QString(), page);
+    saveAllwaysDoManualBackupCB->setObjectName(QStringLiteral("saveAllwaysDoManualBackupCB"));
+    saveAllwaysDoManualBackupCB->setGeometry(Margin, 116, Right - Margin - 12, 40);
 
     quickBackupHeadlineLb = MakeHeadline(page, "quickBackupHeadlineLb", {Right, 12, 290, 20});
     saveStartCompleteBackupBt = MakeMethodButton(page, "saveStartCompleteBackupBt", {Right, 38});

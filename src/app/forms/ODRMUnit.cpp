@@ -47,6 +47,8 @@ TODRM::TODRM(QWidget *parent) : QFrame(parent), m_texts(LoadODRMTexts()), m_scro
 
     m_scrollBox->setObjectName(QStringLiteral("ODRMScrollBox"));
     m_scrollBox->setFrameShape(QFrame::NoFrame);
+    // Tab goes through the rows' controls and scrolls to each; the box itself is no stop.
+    m_scrollBox->setFocusPolicy(Qt::NoFocus);
     m_scrollBox->setWidgetResizable(true);
     m_scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollBox->verticalScrollBar()->setSingleStep(WheelStep);

@@ -58,6 +58,14 @@ QString CaptionText(int id)
     return GlobalString(id).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
+// The boxes show their captions as written, and are named as they read: an
+// ampersand stays one, with its blanks around it.
+void SetCaption(QCheckBox &box, const QString &caption)
+{
+    box.setText(caption);
+    box.setAccessibleName(caption);
+}
+
 } // namespace
 
 TOLDataSelection1Frame::TOLDataSelection1Frame(QWidget *parent) : TDataSelectionFrame(parent)
@@ -124,7 +132,7 @@ void TOLDataSelection1Frame::ApplyTexts()
 {
     TDataSelectionFrame::ApplyTexts();
     for (const TBoxRow &row : BoxRows)
-        m_boxes[row.Index]->setText(CaptionText(row.TextId));
+        SetCaption(*m_boxes[row.Index], CaptionText(row.TextId));
     for (std::size_t group = 0; group < m_groupLabels.size(); ++group)
         m_groupLabels[group]->setText(CaptionText(Groups[group].TextId));
 }
@@ -142,9 +150,9 @@ void TOLDataSelection1Frame::EnableAccountCategories(bool enable)
 void TOLDataSelection1Frame::SetVersionCaptions(TWindowsVersion windowsVersion, TOfficeVersion officeVersion)
 {
     const bool vistaOrLater = windowsVersion >= wvVista;
-    m_boxes[7]->setText(CaptionText(vistaOrLater ? 10048 : 10025));
-    m_boxes[6]->setText(CaptionText(vistaOrLater ? 10029 : 10049));
-    m_boxes[18]->setText(CaptionText(vistaOrLater ? 10041 : 10050));
-    m_boxes[10]->setText(CaptionText(officeVersion >= ov2003 ? 22018 : 22017));
-    m_boxes[4]->setText(CaptionText(officeVersion >= ov2007 ? 10020 : 22035));
+    SetCaption(*m_boxes[7], CaptionText(vistaOrLater ? 10048 : 10025));
+    SetCaption(*m_boxes[6], CaptionText(vistaOrLater ? 10029 : 10049));
+    SetCaption(*m_boxes[18], CaptionText(vistaOrLater ? 10041 : 10050));
+    SetCaption(*m_boxes[10], CaptionText(officeVersion >= ov2003 ? 22018 : 22017));
+    SetCaption(*m_boxes[4], CaptionText(officeVersion >= ov2007 ? 10020 : 22035));
 }

@@ -111,6 +111,7 @@ TViewerPanel::TViewerPanel(QWidget &parent)
     viewerHelpBt->SetImageNormal(LoadSkinPicture(QString::fromLatin1(SkinNames::HelpIcon)));
     viewerHelpBt->SetButtonLayout(ButtonImaging::TPNGBtnExLayout::pbsImageLeft);
     viewerHelpBt->setCursor(Qt::PointingHandCursor);
+    viewerHelpBt->setFocusPolicy(Qt::StrongFocus);
     ViewerRestoreBt = Make<QPushButton>(viewerPanel, "ViewerRestoreBt", {PanelWidth - Margin - 3 * 104 + 8, buttonTop, 96, 28});
     ViewerDeleteBt = Make<QPushButton>(viewerPanel, "ViewerDeleteBt", {PanelWidth - Margin - 2 * 104 + 8, buttonTop, 96, 28});
     ViewerCloseBt = Make<QPushButton>(viewerPanel, "ViewerCloseBt", {PanelWidth - Margin - 104 + 8, buttonTop, 96, 28});
@@ -192,6 +193,10 @@ void TViewerPanel::ApplyTexts()
 
     ViewerPathEdit->setAccessibleName(GlobalString(1104));
     ViewerFileCB->setAccessibleName(GlobalString(1105));
+    // The typing fields of the two boxes carry their names too.
+    for (QComboBox *box : {static_cast<QComboBox *>(ViewerPathEdit), static_cast<QComboBox *>(ViewerFileCB)})
+        if (box->lineEdit())
+            box->lineEdit()->setAccessibleName(box->accessibleName());
     ViewerCommentEdit->setAccessibleName(GlobalString(1091));
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
              ViewerChangeCommentBt, ViewerRunCheckBt, ViewerRestoreBt, ViewerDeleteBt, ViewerCloseBt, viewerHelpBt})

@@ -1,6 +1,8 @@
+#include "app/FolderBrowserDialog.h"
 #include "app/controls/FolderButton.h"
 #include "app/controls/ZqFolderSelectionComboBox.h"
 #include "app/controls/ZqFolderSelectionEdit.h"
+#include "fixtures/ModalScript.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "functions/ZqRegistryFunctions.h"
@@ -8,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,6 +210,34 @@ TEST_F(FolderBoxes, FolderButtonCancelAndTheNoEmptyFolderOption)
               QStringLiteral("The selected directory\r\n\r\n") + full
                   + QStringLiteral("/\r\n\r\nis not empty. Please select a directory which contains no other files "
                                    "or folders or create a new directory."));
+}
+
+// The desktop's folder dialog opens at the folder the edit shows, or at the
+// nearest folder above it while that is not made yet, and the edit then shows
+// the chosen folder in the form the dialog showed it.
+TEST_F(FolderBoxes, TheFolderDialogOpensWhereTheEditPointsAndShowsTheSameForm)
+{
+    SetBrowseForFolderFunction(BrowseForFolderWithDialog);
+    const QString chosen = prefix.HostPath("drive_c/users/Public/Backups/Chosen");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    auto *edit = new TZqFolderSelectionEdit(&window);
+    edit->setObjectName(QStringLiteral("TargetEdit"));
+    edit->setGeometry(10, 10, 300, 22);
+    edit->SetDirectory(QStringLiteral("C:\\users\\Public\\Backups\\Outlook\\"));
+    window.show();
+
+    QString opened;
+    const fixtures::ModalScript user({[&](QDialog &dialog) {
+        auto &files = dynamic_cast<QFileDialog &>(dialog);
+        opened = files.directory().absolutePath();
+        files.setDirectory(chosen);
+        static_cast<QDialog &>(files).accept();
+    }});
+    QTest::mouseClick(ButtonOf(QStringLiteral("TargetEdit")), Qt::LeftButton);
+    EXPECT_EQ(user.stepsRun, 1);
+    EXPECT_EQ(opened, prefix.HostPath("drive_c/users/Public/Backups"));
+    EXPECT_EQ(edit->text(), chosen + u'/');
+    EXPECT_EQ(edit->Directory(), chosen + u'/');
 }
 
 } // namespace

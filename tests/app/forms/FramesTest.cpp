@@ -1,3 +1,4 @@
+#include "app/controls/Mnemonics.h"
 #include "app/controls/ZqGlyphLabel.h"
 #include "app/forms/OLDataSelection1FrameUnit.h"
 #include "app/forms/OLDatafilesListViewFrameUnit.h"
@@ -9,6 +10,7 @@
 #include "platform/Exception.h"
 #include "samplemachine/SampleMachine.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -215,6 +217,31 @@ TEST(DataFileList, ShowsTheDefaultFileFirstAndTicksByFileList)
     frame.SetCheckboxes(false);
     EXPECT_FALSE(frame.AnyChecked());
     EXPECT_FALSE(list.topLevelItem(0)->data(0, Qt::CheckStateRole).isValid());
+}
+
+} // namespace
+
+namespace {
+
+// Captions with an ampersand read with one blank on each side of it, on
+// screen and to assistive technology; a mark of a keyboard shortcut goes.
+TEST(Captions, KeepTheirAmpersandAndItsBlanks)
+{
+    TOLDataSelection1Frame frame;
+    const std::pair<const char *, const char *> boxes[] = {
+        {"FaxMobileCB", "Fax & Mobile Service accounts"},
+        {"RibbonsCB", "Ribbons & Quick Access Menus"},
+    };
+    for (const auto &[name, caption] : boxes) {
+        auto *box = frame.findChild<QCheckBox *>(name);
+        ASSERT_NE(box, nullptr) << name;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromLatin1(caption)) << name;
+    }
+    EXPECT_EQ(WithoutMnemonics("Fax && Mobile Service accounts"), "Fax & Mobile Service accounts");
+    EXPECT_EQ(WithoutMnemonics("N&o to All"), "No to All");
+    EXPECT_EQ(WithoutMnemonics("&Profile:"), "Profile:");
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 #include "app/restore/RestoreWizardDriver.h"
+#include "app/screenshot/FormChecks.h"
 #include "app/screenshot/ScreenshotSupport.h"
 #include "samplemachine/SampleMachine.h"
 
@@ -382,6 +383,7 @@ TEST_F(RestoreWizard, TheWindowCannotBeClosedWhileARestoreRuns)
 void SaveScreenshot(QWidget &window, const QString &fileName)
 {
     EXPECT_FALSE(SaveArtefact(Screenshot(window), fileName).isEmpty());
+    formcheck::ExpectFinishedForm(window, fileName);
 }
 
 TEST_F(RestoreWizard, ScreenshotOfEveryPage)

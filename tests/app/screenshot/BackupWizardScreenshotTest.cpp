@@ -1,4 +1,5 @@
 #include "app/BackupWizardFlow.h"
+#include "FormChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@ namespace {
 class BackupWizardScreens : public testflow::BackupWizardFlow
 {
 protected:
-    void Shoot(const QString &name)
+    void Shoot(const QString &name, bool checkForm = true)
     {
         QTest::qWait(150);
         const QImage shot = QGuiApplication::platformName() == QLatin1String("xcb")
@@ -28,6 +29,8 @@ protected:
         ASSERT_TRUE(shot.save(path)) << path.toStdString();
         std::cout << "screenshot: " << path.toStdString() << std::endl;
         m_shots << name;
+        if (checkForm)
+            formcheck::ExpectFinishedForm(Form(), name);
     }
 
     QStringList m_shots;
@@ -55,7 +58,7 @@ TEST_F(BackupWizardScreens, EveryPageOfAManualBackup)
     Shoot("6-complete");
     bool shotDuringRun = false;
     QTimer::singleShot(0, &Wizard(), [&] {
-        Shoot("7-running");
+        Shoot("7-running", false);
         shotDuringRun = true;
     });
     ClickFinish();
@@ -64,6 +67,17 @@ TEST_F(BackupWizardScreens, EveryPageOfAManualBackup)
     EXPECT_TRUE(shotDuringRun);
     EXPECT_TRUE(QFile::exists(TargetFile()));
     EXPECT_EQ(m_shots.size(), 9);
+}
+
+// The update panel laid over the main menu, as the program's menu shows it.
+TEST_F(BackupWizardScreens, TheUpdatePanel)
+{
+    Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    Form().UpdateAssistantPanel->show();
+    Form().UpdateAssistantPanel->raise();
+    Shoot("update-panel");
+    Form().UpdateAssistantPanel->hide();
 }
 
 } // namespace

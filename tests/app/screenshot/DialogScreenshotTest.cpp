@@ -5,15 +5,14 @@
 #include "app/dialogs/ReportDlg.h"
 #include "app/dialogs/SaveParamFileDlgUnit.h"
 #include "app/dialogs/ZipPasswordDlgUnit.h"
+#include "FormChecks.h"
 #include "fixtures/ModalScript.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "platform/DateTime.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -23,38 +22,9 @@
 
 namespace {
 
-// Every control a user can operate is named for assistive technology, and no
-// visible label runs over another.
-void ExpectFinishedForm(QWidget &form)
-{
-    for (QWidget *child : form.findChildren<QWidget *>()) {
-        if (!child->isVisibleTo(&form) || child->focusPolicy() == Qt::NoFocus || qobject_cast<QLabel *>(child))
-            continue;
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
-        ASSERT_NE(accessible, nullptr);
-        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
-            << form.objectName().toStdString() << ": " << child->objectName().toStdString() << " has no name";
-    }
-    const QList<QLabel *> labels = form.findChildren<QLabel *>();
-    for (QLabel *label : labels) {
-        if (!label->isVisibleTo(&form) || label->text().isEmpty())
-            continue;
-        const QRect shown(label->mapTo(&form, QPoint(0, 0)), label->size());
-        EXPECT_TRUE(form.rect().contains(shown))
-            << form.objectName().toStdString() << ": " << label->objectName().toStdString() << " is cut off";
-        if (label->wordWrap()) {
-            EXPECT_LE(label->heightForWidth(label->width()), label->height() + 1)
-                << label->objectName().toStdString() << " needs more room";
-        } else if (label->pixmap().isNull()) {
-            EXPECT_LE(label->sizeHint().width(), label->width() + 1)
-                << label->objectName().toStdString() << " needs more room";
-        }
-    }
-}
-
 void Shoot(QDialog &form, const QString &fileName)
 {
-    ExpectFinishedForm(form);
+    formcheck::ExpectFinishedForm(form, fileName);
     QTest::qWait(200);
     const QImage shot = QGuiApplication::platformName() == QLatin1String("xcb")
                             ? form.screen()->grabWindow(form.winId()).toImage()
@@ -100,9 +70,16 @@ TEST_F(DialogScreenshots, Report)
         "and was not backed up. Close Outlook and every other program that may use it, then create the backup "
         "again."));
     report.AddLine(QString(75, u'-'));
-    const auto user = Photograph(QStringLiteral("dialog-report.png"));
-    report.Execute(QStringLiteral("Backup report"));
+    // The managers show their reports without a caption; the window is still named.
+    QString title;
+    const auto user = fixtures::ModalScript({[&title](QDialog &form) {
+        title = form.windowTitle();
+        Shoot(form, QStringLiteral("dialog-report.png"));
+        form.reject();
+    }});
+    report.Execute(QString());
     EXPECT_EQ(user.stepsRun, 1);
+    EXPECT_EQ(title, QStringLiteral("Report"));
 }
 
 TEST_F(DialogScreenshots, Password)

@@ -1,3 +1,4 @@
+#include "FormChecks.h"
 #include "ScreenshotSupport.h"
 
 #include "app/BackupAppMainForm.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -86,6 +88,14 @@ TEST(Screenshot, EveryPageOfTheOptionsDialog)
             return;
         poll.stop();
         QTabWidget &pages = *optionsForm.PageControl;
+        // All nine tabs stand in the row with their whole captions, none behind a scroll arrow.
+        const QTabBar &tabs = *pages.tabBar();
+        for (int index = 0; index < pages.count(); ++index) {
+            const QRect tab = tabs.tabRect(index);
+            EXPECT_TRUE(tabs.rect().contains(tab)) << pages.tabText(index).toStdString();
+            EXPECT_GE(tab.width(), tabs.fontMetrics().horizontalAdvance(pages.tabText(index)))
+                << pages.tabText(index).toStdString();
+        }
         for (int index = 0; index < pages.count(); ++index) {
             pages.setCurrentIndex(index);
             QWidget &page = *pages.widget(index);
@@ -95,6 +105,7 @@ TEST(Screenshot, EveryPageOfTheOptionsDialog)
             std::cout << "screenshot: " << path.toStdString() << std::endl;
             EXPECT_EQ(shot.size(), optionsForm.size());
             ExpectLaidOutCleanly(page);
+            formcheck::ExpectFinishedForm(optionsForm, page.objectName());
             ++shots;
         }
         optionsForm.reject();

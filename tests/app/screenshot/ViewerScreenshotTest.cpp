@@ -1,3 +1,4 @@
+#include "FormChecks.h"
 #include "ScreenshotSupport.h"
 
 #include "app/BackupAppMainForm.h"
@@ -41,6 +42,7 @@ TEST(Screenshot, TheViewerWithASelectedBackup)
         pages->setCurrentWidget(form.findChild<QWidget *>(shot.page));
         const QString path = SaveArtefact(Screenshot(form), QString::fromLatin1(shot.file));
         std::cout << "screenshot: " << path.toStdString() << std::endl;
+        formcheck::ExpectFinishedForm(form, QString::fromLatin1(shot.page));
         for (const QLabel *label : pages->currentWidget()->findChildren<QLabel *>()) {
             const std::string what = label->objectName().toStdString();
             if (label->wordWrap())

@@ -1,4 +1,5 @@
 #include "app/BackupAppMainForm.h"
+#include "app/StartApplication.h"
 #include "app/controls/FolderButton.h"
 #include "app/controls/GPanel.h"
 #include "app/controls/SkinPictures.h"
@@ -11,12 +12,15 @@
 #include "fixtures/TemporaryPrefix.h"
 #include "ScreenshotSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,6 +97,32 @@ TEST(Screenshot, MainWindowShowsItsArtwork)
     SaveArtefact(shot, QStringLiteral("main-window.png"));
     EXPECT_GT(DistinctColours(shot), 100);
     ExpectNear(shot.pixelColor(400, 5), LoadSkinPicture("MainTitleBar").pixelColor(400, 5), "title bar");
+}
+
+// The frameless window still tells the window manager its title and icon,
+// which taskbars and window switchers show.
+TEST(Screenshot, MainWindowHasATitleAndAnIconForTheWindowManager)
+{
+    InitialiseApplication();
+    TBackupAppMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(form.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "no X server";
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xprop.isEmpty())
+        GTEST_SKIP() << "xprop is not installed";
+    QProcess query;
+    query.start(xprop, {QStringLiteral("-id"), QString::number(form.winId()), QStringLiteral("WM_NAME"),
+                        QStringLiteral("_NET_WM_ICON")});
+    ASSERT_TRUE(query.waitForFinished());
+    const QString properties = QString::fromUtf8(query.readAllStandardOutput());
+    EXPECT_TRUE(properties.contains(QStringLiteral("WM_NAME(STRING) = \"Serravel\"")) ||
+                properties.contains(QStringLiteral("WM_NAME(UTF8_STRING) = \"Serravel\"")))
+        << properties.left(300).toStdString();
+    EXPECT_TRUE(properties.contains(QStringLiteral("_NET_WM_ICON(CARDINAL) ="))) << properties.left(300).toStdString();
 }
 
 // The main window as a start leaves it that could not record its values:

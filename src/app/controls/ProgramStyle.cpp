@@ -1,0 +1,76 @@
+#include "app/controls/ProgramStyle.h"
+
+#include "app/controls/KeyboardButton.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+void TProgramStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                const QWidget *widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (!(option->state & State_HasFocus) && !(widget && widget->hasFocus()))
+        return;
+    switch (element) {
+    case CE_PushButton:
+    case CE_TabBarTab:
+    case CE_CheckBox:
+    case CE_RadioButton:
+        KeyboardButton::DrawFocusFrame(*painter, option->rect, option->palette.color(QPalette::ButtonText));
+        break;
+    case CE_ShapedFrame:
+        // On the frame's own line: the area's contents cover everything inside it.
+        if (qobject_cast<const QAbstractScrollArea *>(widget)) {
+            painter->save();
+            painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                  const QWidget *widget) const
+{
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element == PE_Frame && (option->state & State_HasFocus) && qobject_cast<const QAbstractScrollArea *>(widget))
+        KeyboardButton::DrawFocusFrame(*painter, option->rect, option->palette.color(QPalette::Highlight));
+}
+
+void TProgramStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                       const QWidget *widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ToolButton && (option->state & State_HasFocus))
+        KeyboardButton::DrawFocusFrame(*painter, option->rect, option->palette.color(QPalette::ButtonText));
+}
+
+// A scroll area's frame is painted by the area itself, which the base style
+// does not repaint when the focus comes or goes.
+void TProgramStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (qobject_cast<QAbstractScrollArea *>(widget))
+        widget->installEventFilter(this);
+}
+
+bool TProgramStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            widget->update();
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+void InstallProgramStyle()
+{
+    if (!dynamic_cast<TProgramStyle *>(QApplication::style()))
+        QApplication::setStyle(new TProgramStyle);
+}
