@@ -117,11 +117,13 @@ bool TWizardSubManager::Activate()
 void TWizardSubManager::Deactivate()
 {
     ZqAssert(m_wizard != nullptr, QStringLiteral("Wizard ist nicht initialisiert!"));
+    // The menu is reachable again before the wizard goes, so the focus can
+    // move from the hidden wizard onto it.
+    SetMainMenuReachable(true);
     m_wizard->hide();
     m_wizard->lower();
     m_active = false;
     SetMainFormCloseEnabled(true);
-    SetMainMenuReachable(true);
 }
 
 void TWizardSubManager::SetMainFormCloseEnabled(bool enabled) const

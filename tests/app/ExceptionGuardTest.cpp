@@ -53,7 +53,7 @@ TEST_P(ProfilesGone, TheStartButtonSaysSoAndTheMainMenuStaysUsable)
     ASSERT_EQ(m_user.boxes.size(), 1);
     EXPECT_EQ(m_user.boxes[0].text,
               "It seems like the application Outlook was not correctly installed, as no user data was found. "
-              "Therefore, no data can be backed up or loaded. Please make sure that the application has run atleast "
+              "Therefore, no data can be backed up or loaded. Please make sure that the application has run at least "
               "once. If you should encounter this error again, contact our support team at "
               "support@varnholt-software.example. (Error 10254)");
     EXPECT_TRUE(m_user.messages.isEmpty()) << m_user.messages.join(u'\n').toStdString();

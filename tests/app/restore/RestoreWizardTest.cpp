@@ -364,16 +364,14 @@ TEST_F(RestoreWizard, TheWindowCannotBeClosedWhileARestoreRuns)
         closedByWindowManager = m_form.windowHandle()->close();
     });
     m_user.shownIds.clear();
-    fixtures::ModalScript noReport({});
-    m_wizard.Finish();
+    FinishReadingTheReport();
 
-    EXPECT_EQ(noReport.unplanned, 0);
     EXPECT_TRUE(running);
     EXPECT_FALSE(closeButtonEnabled);
     EXPECT_FALSE(closedByWindowManager);
     EXPECT_TRUE(m_form.isVisible());
-    EXPECT_EQ(m_user.shownIds, (QList<int>{10305, 22190, 10091})) << m_user.messages.join(u'\n').toStdString();
-    ASSERT_EQ(m_user.boxes.size(), 3);
+    EXPECT_EQ(m_user.shownIds, (QList<int>{10305, 22190})) << m_user.messages.join(u'\n').toStdString();
+    ASSERT_EQ(m_user.boxes.size(), 2);
     EXPECT_EQ(m_user.boxes[1].text,
               "A restore is running. The program cannot be closed until the restore has finished. (Hint 22190)");
     // Done, the window closes.
