@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zip {
@@ -127,6 +128,28 @@ public:
 private:
     QString m_fileName;
     QFile m_file;
+};
+
+// Takes an entry's data and keeps none of it: an extraction that only checks.
+class TDiscardStream final : public TStream
+{
+public:
+    qint64 Read(void *, qint64) override { return 0; }
+    qint64 Write(const void *, qint64 count) override
+    {
+        m_position += count;
+        m_size = std::max(m_size, m_position);
+        return count;
+    }
+    qint64 Seek(qint64 offset, int origin) override
+    {
+        m_position = origin == soBeginning ? offset : origin == soEnd ? m_size + offset : m_position + offset;
+        return m_position;
+    }
+
+private:
+    qint64 m_position = 0;
+    qint64 m_size = 0;
 };
 
 } // namespace zip

@@ -6,6 +6,7 @@
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
 #include "zip/ZipCrypto.h"
+#include "zip/ZipStream.h"
 #include "zip/ZipWriter.h"
 
 #include <QHBoxLayout>
@@ -28,28 +29,6 @@ constexpr int InvalidPassword = 2768;
 // derivation of 1000 rounds, and each wrong password passes one of them only
 // once in 65536 tries.
 constexpr int AesEntriesChecked = 16;
-
-// Takes the data of an entry and keeps none of it.
-class TDiscardStream final : public zip::TStream
-{
-public:
-    qint64 Read(void *, qint64) override { return 0; }
-    qint64 Write(const void *, qint64 count) override
-    {
-        m_size = std::max(m_size, m_position + count);
-        m_position += count;
-        return count;
-    }
-    qint64 Seek(qint64 offset, int origin) override
-    {
-        m_position = origin == zip::soBeginning ? offset : origin == zip::soEnd ? m_size + offset : m_position + offset;
-        return m_position;
-    }
-
-private:
-    qint64 m_position = 0;
-    qint64 m_size = 0;
-};
 
 // The encrypted entries whose cipher headers are checked: every ZIP 2.0 one
 // (a cheap key setup each), of AES ones the first, the last and an even
@@ -182,7 +161,7 @@ bool TZipPasswordDlg::CheckPasswordByExtraction(const QString &backupFile)
             // A wrong ZIP 2.0 password passes a header once in 256 tries;
             // the data of one entry tells for sure.
             if (opened >= 0) {
-                TDiscardStream nowhere;
+                zip::TDiscardStream nowhere;
                 zip.ExtractIndexToStream(opened, &nowhere);
             }
         } catch (const std::exception &) {

@@ -32,28 +32,6 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
-// Takes an entry's data and keeps none of it.
-class TDiscardStream final : public zip::TStream
-{
-public:
-    qint64 Read(void *, qint64) override { return 0; }
-    qint64 Write(const void *, qint64 count) override
-    {
-        m_position += count;
-        m_size = std::max(m_size, m_position);
-        return count;
-    }
-    qint64 Seek(qint64 offset, int origin) override
-    {
-        m_position = origin == zip::soBeginning ? offset : origin == zip::soEnd ? m_size + offset : m_position + offset;
-        return m_position;
-    }
-
-private:
-    qint64 m_position = 0;
-    qint64 m_size = 0;
-};
-
 } // namespace
 
 void TOLBackupFileReader::ReadFileInfo()
@@ -115,7 +93,7 @@ bool TOLBackupFileReader::PasswordOpensAnotherEntry(const TContentFile &list) co
             (!smallest || file->CompressedSize < smallest->CompressedSize))
             smallest = file;
     }
-    TDiscardStream nowhere;
+    zip::TDiscardStream nowhere;
     return smallest && Structure()->ExtractToStream(nowhere, smallest->Path + smallest->Name) == 1;
 }
 
