@@ -4,6 +4,7 @@
 // temporary files.
 //
 //   zip_extract_process ARCHIVE FOLDER [named]
+#include "PauseUntilKilled.h"
 #include "zip/ZipReader.h"
 
 #include "platform/AtomicFile.h"
@@ -12,7 +13,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -33,13 +33,7 @@ int main(int argc, char *argv[])
     reader.OnFilePercentDone = [](zip::TZipReader &, int percent) {
         if (percent < 50)
             return;
-        std::printf("paused\n");
-        std::fflush(stdout);
-        // Until the test kills the process; should the test die first, its
-        // input closes and the process ends as abruptly.
-        while (std::getchar() != EOF) {
-        }
-        std::_Exit(3);
+        PauseUntilKilled();
     };
     try {
         reader.ExtractFiles();

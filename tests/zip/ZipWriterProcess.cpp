@@ -4,13 +4,13 @@
 // to be killed.
 //
 //   zip_writer_process ARCHIVE BLOCKSIZE PAUSEAFTER TEMPPATH FILE...
+#include "PauseUntilKilled.h"
 #include "zip/ZipWriter.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -35,13 +35,7 @@ int main(int argc, char *argv[])
     writer.OnEndZip = [&](zip::TZipWriter &, const QString &, qint64, qint64, qint64) {
         if (++done != pauseAfter)
             return;
-        std::printf("paused\n");
-        std::fflush(stdout);
-        // Until the test kills the process; should the test die first, its
-        // input closes and the process ends as abruptly.
-        while (std::getchar() != EOF) {
-        }
-        std::_Exit(3);
+        PauseUntilKilled();
     };
     try {
         writer.CompressFiles();

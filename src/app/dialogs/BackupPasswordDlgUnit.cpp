@@ -46,10 +46,7 @@ TBackupPasswordDlgForm::TBackupPasswordDlgForm(QWidget *owner) : QDialog(owner)
     auto *fields = new QFormLayout;
     fields->addRow(GlobalString(PasswordText), passEdit);
     fields->addRow(GlobalString(RepeatText), verifyEdit);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okBt);
-    buttons->addWidget(cancelBt);
+    QHBoxLayout *buttons = MakeButtonRow({okBt, cancelBt});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(InfoLb);
     layout->addLayout(fields);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -44,4 +45,13 @@ void PlaceWrappedLabel(QLabel &label, int left, int top, int width)
 {
     label.setWordWrap(true);
     label.setGeometry(left, top, width, label.heightForWidth(width));
+}
+
+QHBoxLayout *MakeButtonRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    return row;
 }

@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <initializer_list>
 #include <utility>
 
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -41,6 +43,9 @@ QLabel *MakeHtmlLabel(QWidget *parent, const char *name);
 // A push button that closes the dialog with the modal result (ZqDialogs' mr*).
 QPushButton *MakeModalButton(QDialog &dialog, QWidget *parent, const char *name, const QString &caption,
                              int modalResult);
+
+// A row of buttons at the right edge of a dialog, in the given order.
+QHBoxLayout *MakeButtonRow(std::initializer_list<QWidget *> buttons);
 
 // A word-wrapped label of the width at (left, top), as high as its text needs.
 void PlaceWrappedLabel(QLabel &label, int left, int top, int width);

@@ -97,10 +97,7 @@ TReportForm::TReportForm(QWidget *owner)
     saveButton->setAccessibleName(GlobalString(SaveText));
     connect(saveButton, &QPushButton::clicked, this, &TReportForm::saveButtonClick);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(okButton);
+    QHBoxLayout *buttons = MakeButtonRow({saveButton, okButton});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ReportMemo);
     layout->addLayout(buttons);

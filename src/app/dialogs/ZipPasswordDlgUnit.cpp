@@ -82,10 +82,7 @@ TZipPasswordDlgForm::TZipPasswordDlgForm(QWidget *owner)
     okBt->setDefault(true);
     cancelBt = MakeModalButton(*this, this, "cancelBt", GlobalString(CancelText), mrCancel);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okBt);
-    buttons->addWidget(cancelBt);
+    QHBoxLayout *buttons = MakeButtonRow({okBt, cancelBt});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(InfoLb);
     layout->addWidget(passEdit);
