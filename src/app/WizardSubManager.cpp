@@ -133,15 +133,13 @@ void TWizardSubManager::SetMainFormCloseEnabled(bool enabled) const
             close->setEnabled(enabled);
 }
 
-// The wizard lies over the main menu: while it is open, the menu's start
-// buttons take neither the keyboard nor a click, and the title bar's menus
-// are hidden.
+// The wizard lies over the main menu, whose panel the main form hides while
+// it is covered; the title bar's menus are hidden here while the wizard is open.
 void TWizardSubManager::SetMainMenuReachable(bool reachable) const
 {
     TBackupAppMainForm *form = Owner().MainForm();
     if (!form)
         return;
-    form->mainPanel->setEnabled(reachable);
     for (QWidget *button : {static_cast<QWidget *>(form->ProgramMenuBt), static_cast<QWidget *>(form->ExtrasMenuBt),
                             static_cast<QWidget *>(form->HelpMenuBt)})
         button->setVisible(reachable);
