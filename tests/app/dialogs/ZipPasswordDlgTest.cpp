@@ -133,10 +133,12 @@ TEST_P(PasswordByExtraction, TakesPasswordsBeyondWindows1252AsTheZipEngineDoes)
 TEST_P(PasswordByExtraction, EveryEncryptedEntryMustTakeThePassword)
 {
     // First and last entry take one password, the middle one another: the
-    // first password does not open the whole backup.
+    // first password does not open the whole backup. The middle entry is the
+    // smallest, so its data decides even when a wrong ZIP 2.0 password passes
+    // its header, as one in 256 does.
     const QString archive = m_folder.filePath(QStringLiteral("mixed.kel"));
     AddEntries(archive, {"a.txt"}, QStringLiteral("first"), GetParam(), m_sources);
-    AddEntries(archive, {"b.txt"}, QStringLiteral("other"), GetParam(), m_sources);
+    AddEntries(archive, {"b"}, QStringLiteral("other"), GetParam(), m_sources);
     AddEntries(archive, {"c.txt"}, QStringLiteral("first"), GetParam(), m_sources);
     ModalScript script({Type(QStringLiteral("first")), Type(std::nullopt)});
     TZipPasswordDlg dialog;
