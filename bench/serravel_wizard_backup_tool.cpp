@@ -8,12 +8,12 @@
 //
 //   serravel_wizard_backup_tool PROFILE TARGETFOLDER
 
-#include "app/BackupAppMainForm.h"
-#include "app/BackupAppManager.h"
-#include "app/StartApplication.h"
+#include "app/backup/BackupWizardPages.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/controls/ZqLabeledComboBox.h"
-#include "app/forms/BackupWizardPages.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/shell/StartApplication.h"
 #include "fixtures/RecordingInteraction.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"

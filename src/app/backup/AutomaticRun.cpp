@@ -1,4 +1,4 @@
-#include "app/AutomaticRun.h"
+#include "app/backup/AutomaticRun.h"
 
 #include "functions/ZqFormat.h"
 #include "functions/ZqGlobalStringIDs.h"

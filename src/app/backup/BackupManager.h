@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AutomaticRun.h"
-#include "app/BackupProcessManager.h"
+#include "app/backup/AutomaticRun.h"
+#include "app/backup/BackupProcessManager.h"
 #include "backup/BackupTargetApplication.h"
 #include "backup/ParameterFile.h"
 #include "functions/ZqFormat.h"

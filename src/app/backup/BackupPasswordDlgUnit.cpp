@@ -1,4 +1,4 @@
-#include "app/dialogs/BackupPasswordDlgUnit.h"
+#include "app/backup/BackupPasswordDlgUnit.h"
 
 #include "functions/ZqDialogs.h"
 #include "functions/ZqGlobalStringIDs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WizardSubManager.h"
-#include "app/forms/DataSelectionFrameUnit.h"
+#include "app/backup/DataSelectionFrameUnit.h"
+#include "app/backup/WizardSubManager.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,17 +1,17 @@
-#include "app/forms/BackupWizardPages.h"
+#include "app/backup/BackupWizardPages.h"
 
+#include "app/backup/OLDataSelection1FrameUnit.h"
+#include "app/backup/OLDatafilesListViewFrameUnit.h"
+#include "app/backup/OLStatusLabelFrameUnit.h"
+#include "app/controls/Kel4Button.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/WordWrapCheckBox.h"
 #include "app/controls/ZqImageButton.h"
-#include "app/controls/Kel4Button.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqLineLabel.h"
-#include "app/forms/OLDataSelection1FrameUnit.h"
-#include "app/forms/OLDatafilesListViewFrameUnit.h"
-#include "app/forms/OLStatusLabelFrameUnit.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "app/dialogs/ChooseProfileDlgUnit.h"
+#include "app/backup/ChooseProfileDlgUnit.h"
 
 #include "app/controls/ZqLabeledComboBox.h"
 #include "functions/ZqDialogs.h"

@@ -1,4 +1,4 @@
-#include "app/forms/DataSelectionFrameUnit.h"
+#include "app/backup/DataSelectionFrameUnit.h"
 
 #include "backup/AppProfile.h"
 #include "functions/ZqGlobalStringIDs.h"

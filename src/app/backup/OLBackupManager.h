@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BackupManager.h"
+#include "app/backup/BackupManager.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "app/forms/OLDataSelection1FrameUnit.h"
+#include "app/backup/OLDataSelection1FrameUnit.h"
 
 #include "app/controls/WordWrapCheckBox.h"
 #include "functions/ZqGlobalStringIDs.h"

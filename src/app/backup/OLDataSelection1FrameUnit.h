@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/DataSelectionFrameUnit.h"
+#include "app/backup/DataSelectionFrameUnit.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "app/forms/OLDatafilesListViewFrameUnit.h"
+#include "app/backup/OLDatafilesListViewFrameUnit.h"
 
 #include "functions/ZqGlobalStringIDs.h"
 

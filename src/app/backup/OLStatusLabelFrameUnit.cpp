@@ -1,4 +1,4 @@
-#include "app/forms/OLStatusLabelFrameUnit.h"
+#include "app/backup/OLStatusLabelFrameUnit.h"
 
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqGlyphLabel.h"

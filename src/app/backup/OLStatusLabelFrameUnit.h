@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/StatusLabelFrameUnit.h"
+#include "app/backup/StatusLabelFrameUnit.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "app/OldBackupCleanup.h"
+#include "app/backup/OldBackupCleanup.h"
 
 #include "functions/ZqCommonClasses.h"
 #include "functions/ZqFileFunctions.h"

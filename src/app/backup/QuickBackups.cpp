@@ -1,4 +1,4 @@
-#include "app/QuickBackups.h"
+#include "app/backup/QuickBackups.h"
 
 #include "functions/ZqFileFunctions.h"
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/SaveParamFileDlgUnit.h"
+#include "app/backup/SaveParamFileDlgUnit.h"
 
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"

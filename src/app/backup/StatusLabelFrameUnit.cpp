@@ -1,4 +1,4 @@
-#include "app/forms/StatusLabelFrameUnit.h"
+#include "app/backup/StatusLabelFrameUnit.h"
 
 #include "app/controls/ZqGlyphLabel.h"
 #include "platform/Exception.h"

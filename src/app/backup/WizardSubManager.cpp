@@ -1,8 +1,8 @@
-#include "app/WizardSubManager.h"
+#include "app/backup/WizardSubManager.h"
 
-#include "app/BackupAppMainForm.h"
-#include "app/Abort.h"
-#include "app/BackupAppManager.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/Abort.h"
+#include "app/shell/BackupAppManager.h"
 #include "app/controls/ZqWizard.h"
 #include "platform/Exception.h"
 

@@ -1,4 +1,4 @@
-#include "app/FolderBrowserDialog.h"
+#include "app/dialogs/FolderBrowserDialog.h"
 
 #include "platform/Paths.h"
 

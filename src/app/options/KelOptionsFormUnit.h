@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OptionsFormUnit.h"
+#include "app/options/OptionsFormUnit.h"
 
 // The product's options dialog: the generic one as it is.
 class TKelOptionsForm : public TBackupAppOptionsForm

@@ -1,4 +1,4 @@
-#include "app/OptionsFormUnit.h"
+#include "app/options/OptionsFormUnit.h"
 
 #include "app/controls/SkinPictures.h"
 #include "app/controls/WordWrapCheckBox.h"

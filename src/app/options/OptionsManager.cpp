@@ -1,7 +1,7 @@
-#include "app/OptionsManager.h"
+#include "app/options/OptionsManager.h"
 
-#include "app/BackupAppManager.h"
-#include "app/OptionsFormUnit.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/options/OptionsFormUnit.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "backup/AddOnFunctionsUnit.h"

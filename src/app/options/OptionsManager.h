@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/BackupAppSubManager.h"
-#include "app/OptionsStorage.h"
-#include "app/OptionsTypes.h"
+#include "app/options/OptionsStorage.h"
+#include "app/options/OptionsTypes.h"
+#include "app/shell/BackupAppSubManager.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/OptionsStorage.h"
+#include "app/options/OptionsStorage.h"
 
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqRegistryFunctions.h"

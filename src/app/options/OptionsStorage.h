@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/OptionsTypes.h"
-#include "app/StoredPassword.h"
+#include "app/options/OptionsTypes.h"
+#include "app/options/StoredPassword.h"
 
 #include <QString>
 

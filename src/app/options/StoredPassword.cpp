@@ -1,4 +1,4 @@
-#include "app/StoredPassword.h"
+#include "app/options/StoredPassword.h"
 
 #include "platform/DataProtection.h"
 

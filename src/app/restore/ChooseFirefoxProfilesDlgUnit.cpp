@@ -1,4 +1,4 @@
-#include "app/dialogs/ChooseFirefoxProfilesDlgUnit.h"
+#include "app/restore/ChooseFirefoxProfilesDlgUnit.h"
 
 #include "app/controls/SkinPictures.h"
 #include "functions/ZqDialogs.h"

@@ -1,8 +1,8 @@
-#include "app/forms/DatafileSelectorGroupUnit.h"
+#include "app/restore/DatafileSelectorGroupUnit.h"
 
 #include "app/controls/BgImgPanelUnit.h"
 #include "app/controls/SkinPictures.h"
-#include "app/forms/DatafileSelectorUnit.h"
+#include "app/restore/DatafileSelectorUnit.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

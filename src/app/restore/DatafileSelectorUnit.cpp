@@ -1,7 +1,7 @@
-#include "app/forms/DatafileSelectorUnit.h"
+#include "app/restore/DatafileSelectorUnit.h"
 
 #include "app/controls/ZqFolderSelectionEdit.h"
-#include "app/forms/ODRMLabel.h"
+#include "app/restore/ODRMLabel.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/ODRMModel.h"
+#include "app/restore/ODRMModel.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "app/forms/ODRMHint.h"
+#include "app/restore/ODRMHint.h"
 
 #include "app/controls/SkinPictures.h"
 

@@ -1,4 +1,4 @@
-#include "app/forms/ODRMLabel.h"
+#include "app/restore/ODRMLabel.h"
 
 #include <QCursor>
 #include <QEnterEvent>

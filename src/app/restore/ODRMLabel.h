@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/ODRMHint.h"
+#include "app/restore/ODRMHint.h"
 
 #include <QLabel>
 #include <QTimer>

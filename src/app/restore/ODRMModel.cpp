@@ -1,4 +1,4 @@
-#include "app/forms/ODRMModel.h"
+#include "app/restore/ODRMModel.h"
 
 #include "backup/categories/RestoreConfinement.h"
 #include "functions/ZqFileFunctions.h"

@@ -1,9 +1,9 @@
-#include "app/forms/ODRMUnit.h"
+#include "app/restore/ODRMUnit.h"
 
 #include "app/controls/BgImgPanelUnit.h"
 #include "app/controls/SkinPictures.h"
-#include "app/forms/DatafileSelectorGroupUnit.h"
-#include "app/forms/DatafileSelectorUnit.h"
+#include "app/restore/DatafileSelectorGroupUnit.h"
+#include "app/restore/DatafileSelectorUnit.h"
 #include "functions/ZqMessageFunctions.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RestoreManager.h"
+#include "app/restore/RestoreManager.h"
 #include "functions/ZqCommonTypes.h"
 
 class QCheckBox;

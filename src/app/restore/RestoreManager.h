@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BackupProcessManager.h"
+#include "app/backup/BackupProcessManager.h"
 #include "app/controls/ZqWizard.h"
 #include "platform/Exception.h"
 

@@ -1,11 +1,11 @@
-#include "app/forms/RestoreWizardPages.h"
+#include "app/restore/RestoreWizardPages.h"
 
+#include "app/backup/OLDataSelection1FrameUnit.h"
+#include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
-#include "app/forms/ODRMUnit.h"
-#include "app/forms/OLDataSelection1FrameUnit.h"
-#include "app/forms/OLStatusLabelFrameUnit.h"
+#include "app/restore/ODRMUnit.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QCheckBox>

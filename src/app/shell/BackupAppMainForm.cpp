@@ -1,12 +1,12 @@
-#include "app/BackupAppMainForm.h"
+#include "app/shell/BackupAppMainForm.h"
 
+#include "app/backup/BackupWizardPages.h"
 #include "app/controls/ReadingOrder.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqKelWizard.h"
-#include "app/forms/BackupWizardPages.h"
-#include "app/forms/RestoreWizardPages.h"
-#include "app/dialogs/UpdateAssistantFrameUnit.h"
-#include "app/forms/ViewerPanel.h"
+#include "app/restore/RestoreWizardPages.h"
+#include "app/update/UpdateAssistantFrameUnit.h"
+#include "app/viewer/ViewerPanel.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QCloseEvent>

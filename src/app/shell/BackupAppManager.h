@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AutomaticRun.h"
+#include "app/backup/AutomaticRun.h"
 #include "functions/ZqCommonClasses.h"
 #include "functions/ZqCommonTypes.h"
 #include "platform/DateTime.h"

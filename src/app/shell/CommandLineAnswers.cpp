@@ -1,6 +1,6 @@
-#include "app/CommandLineAnswers.h"
+#include "app/shell/CommandLineAnswers.h"
 
-#include "app/AutomaticRun.h"
+#include "app/backup/AutomaticRun.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 namespace {

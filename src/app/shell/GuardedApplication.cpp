@@ -1,6 +1,6 @@
-#include "app/GuardedApplication.h"
+#include "app/shell/GuardedApplication.h"
 
-#include "app/Abort.h"
+#include "app/shell/Abort.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "platform/Exception.h"
 #include "platform/UserInteraction.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/InfoScreenFormUnit.h"
+#include "app/shell/InfoScreenFormUnit.h"
 
 #include "app/controls/GPanel.h"
 #include "app/dialogs/DialogParts.h"

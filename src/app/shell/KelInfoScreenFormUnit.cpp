@@ -1,4 +1,4 @@
-#include "app/dialogs/KelInfoScreenFormUnit.h"
+#include "app/shell/KelInfoScreenFormUnit.h"
 
 #include "app/controls/SkinPictures.h"
 

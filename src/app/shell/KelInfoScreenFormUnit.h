@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs/InfoScreenFormUnit.h"
+#include "app/shell/InfoScreenFormUnit.h"
 
 // The product's info screen: the generic one with the program's logo.
 class TKelInfoScreenForm : public TInfoScreenForm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BackupAppManager.h"
+#include "app/shell/BackupAppManager.h"
 
 // The product: Serravel, backing up Outlook.
 class TOLBackupAppManager : public TBackupAppManager

@@ -1,8 +1,8 @@
-#include "app/StartApplication.h"
+#include "app/shell/StartApplication.h"
 
-#include "app/OLBackupAppManager.h"
 #include "app/controls/ProgramStyle.h"
 #include "app/controls/SkinPictures.h"
+#include "app/shell/OLBackupAppManager.h"
 #include "functions/ZqMessageFunctions.h"
 #include "platform/Prefix.h"
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/TargetAppSelectionDlg.h"
+#include "app/shell/TargetAppSelectionDlg.h"
 
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "functions/ZqDialogs.h"

@@ -1,4 +1,4 @@
-#include "app/UnattendedRun.h"
+#include "app/shell/UnattendedRun.h"
 
 #include "platform/Unattended.h"
 

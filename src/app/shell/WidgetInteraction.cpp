@@ -1,7 +1,7 @@
-#include "app/WidgetInteraction.h"
+#include "app/shell/WidgetInteraction.h"
 
-#include "app/ZqMessageForm.h"
-#include "app/dialogs/TargetAppSelectionDlg.h"
+#include "app/shell/TargetAppSelectionDlg.h"
+#include "app/shell/ZqMessageForm.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "app/ZqMessageForm.h"
+#include "app/shell/ZqMessageForm.h"
 
 #include "app/controls/Mnemonics.h"
 #include "functions/ZqCommonFunctions.h"

@@ -1,8 +1,8 @@
-#include "app/KelTranslationManager.h"
+#include "app/translation/KelTranslationManager.h"
 
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqImageButton.h"
-#include "app/forms/ODRMUnit.h"
+#include "app/restore/ODRMUnit.h"
 #include "backup/outlook/OLDatafile.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TranslationManager.h"
+#include "app/translation/TranslationManager.h"
 
 // The product's translation: the start buttons' pictures, the data-file
 // pages of both wizards with the restore-mapping table's texts, and the

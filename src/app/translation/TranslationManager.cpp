@@ -1,10 +1,10 @@
-#include "app/TranslationManager.h"
+#include "app/translation/TranslationManager.h"
 
-#include "app/BackupAppMainForm.h"
-#include "app/BackupAppManager.h"
-#include "app/OptionsFormUnit.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/options/OptionsFormUnit.h"
 #include "app/controls/ZqWizard.h"
-#include "app/dialogs/InfoScreenFormUnit.h"
+#include "app/shell/InfoScreenFormUnit.h"
 #include "backup/BackupTargetApplication.h"
 
 using namespace translation;

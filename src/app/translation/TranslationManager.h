@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BackupAppSubManager.h"
-#include "app/TranslationRows.h"
+#include "app/shell/BackupAppSubManager.h"
+#include "app/translation/TranslationRows.h"
 
 class QObject;
 

@@ -1,4 +1,4 @@
-#include "app/TranslationRows.h"
+#include "app/translation/TranslationRows.h"
 
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/PngExtraEx.h"

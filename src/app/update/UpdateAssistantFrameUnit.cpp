@@ -1,7 +1,7 @@
-#include "app/dialogs/UpdateAssistantFrameUnit.h"
+#include "app/update/UpdateAssistantFrameUnit.h"
 
-#include "app/ZqUpdateAssistant.h"
 #include "app/controls/BgImgPanelUnit.h"
+#include "app/update/ZqUpdateAssistant.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"

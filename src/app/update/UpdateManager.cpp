@@ -1,9 +1,9 @@
-#include "app/UpdateManager.h"
+#include "app/update/UpdateManager.h"
 
-#include "app/BackupAppMainForm.h"
-#include "app/BackupAppManager.h"
-#include "app/OptionsManager.h"
-#include "app/dialogs/UpdateAssistantFrameUnit.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/options/OptionsManager.h"
+#include "app/update/UpdateAssistantFrameUnit.h"
 #include "functions/ZqRegistryFunctions.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BackupAppSubManager.h"
-#include "app/ZqUpdateAssistant.h"
+#include "app/shell/BackupAppSubManager.h"
+#include "app/update/ZqUpdateAssistant.h"
 #include "platform/DateTime.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "app/KelViewerManager.h"
+#include "app/viewer/KelViewerManager.h"
 
-#include "app/forms/OLDatafilesListViewFrameUnit.h"
-#include "app/forms/ViewerPanel.h"
+#include "app/backup/OLDatafilesListViewFrameUnit.h"
+#include "app/viewer/ViewerPanel.h"
 #include "backup/AppProfile.h"
 #include "backup/outlook/OLBackupFileReader.h"
 #include "backup/outlook/OLDataFiles.h"

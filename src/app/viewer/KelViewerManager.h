@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewerManager.h"
+#include "app/viewer/ViewerManager.h"
 
 // The product's viewer: it reads backups of Outlook profiles (the older
 // format too) and lists their Outlook data files.

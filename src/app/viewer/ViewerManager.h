@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BackupAppSubManager.h"
+#include "app/shell/BackupAppSubManager.h"
 
 #include <QObject>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "app/forms/ViewerPanel.h"
+#include "app/viewer/ViewerPanel.h"
 
+#include "app/backup/OLDatafilesListViewFrameUnit.h"
+#include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/BgImgPanelUnit.h"
 #include "app/controls/PngExtraEx.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
-#include "app/forms/OLDatafilesListViewFrameUnit.h"
-#include "app/forms/OLStatusLabelFrameUnit.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/dialogs/WaitScreenDlg.h"
+#include "app/viewer/WaitScreenDlg.h"
 
 #include "functions/ZqGlobalStringIDs.h"
 

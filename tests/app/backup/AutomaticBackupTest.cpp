@@ -2,11 +2,11 @@
 // on the sample Outlook machine.
 #include "AutomaticBackupSupport.h"
 
-#include "app/BackupAppMainForm.h"
-#include "app/BackupAppManager.h"
-#include "app/BackupManager.h"
-#include "app/StartApplication.h"
+#include "app/backup/BackupManager.h"
 #include "app/controls/ZqKelWizard.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/shell/StartApplication.h"
 #include "fixtures/FakeWineProcess.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"

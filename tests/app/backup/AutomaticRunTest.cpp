@@ -1,4 +1,4 @@
-#include "app/AutomaticRun.h"
+#include "app/backup/AutomaticRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "app/BackupWizardFlow.h"
+#include "app/backup/BackupWizardFlow.h"
 
-#include "app/StartApplication.h"
+#include "app/backup/BackupWizardPages.h"
+#include "app/backup/OLDatafilesListViewFrameUnit.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqLabeledComboBox.h"
-#include "app/forms/BackupWizardPages.h"
-#include "app/forms/OLDatafilesListViewFrameUnit.h"
+#include "app/shell/StartApplication.h"
 #include "functions/ZqCommonFunctions.h"
 #include "platform/Paths.h"
 

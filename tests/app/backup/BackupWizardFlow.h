@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/BackupAppMainForm.h"
-#include "app/BackupAppManager.h"
 #include "app/controls/ZqKelWizard.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
 #include "functions/ZqRegistryFunctions.h"

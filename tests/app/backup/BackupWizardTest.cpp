@@ -1,19 +1,19 @@
-#include "app/BackupWizardFlow.h"
+#include "app/backup/BackupWizardFlow.h"
 
-#include "app/BackupManager.h"
-#include "app/OptionsManager.h"
-#include "app/RestoreManager.h"
+#include "app/backup/BackupManager.h"
+#include "app/backup/BackupWizardPages.h"
+#include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqGlyphLabel.h"
 #include "app/controls/ZqImageButton.h"
-#include "app/forms/BackupWizardPages.h"
-#include "app/forms/OLStatusLabelFrameUnit.h"
+#include "app/options/OptionsManager.h"
+#include "app/restore/RestoreManager.h"
 #include "backup/BackupFileCreator.h"
 #include "backup/BackupFileProcessor.h"
-#include "fixtures/ModalScript.h"
-#include "platform/Paths.h"
 #include "backup/outlook/OLBackupFileReader.h"
+#include "fixtures/ModalScript.h"
 #include "functions/ZqCommonFunctions.h"
+#include "platform/Paths.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "app/OldBackupCleanup.h"
+#include "app/backup/OldBackupCleanup.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "platform/DateTime.h"
 

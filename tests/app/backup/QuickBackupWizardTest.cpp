@@ -1,16 +1,16 @@
 // Parameter files and quick backups made and run through the backup wizard,
 // as a user clicks them on the sample Outlook machine.
 #include "AutomaticBackupSupport.h"
-#include "app/BackupWizardFlow.h"
+#include "app/backup/BackupWizardFlow.h"
 
-#include "app/BackupManager.h"
-#include "app/OptionsManager.h"
+#include "app/backup/BackupManager.h"
+#include "app/backup/BackupPasswordDlgUnit.h"
+#include "app/backup/BackupWizardPages.h"
+#include "app/backup/ChooseProfileDlgUnit.h"
+#include "app/backup/SaveParamFileDlgUnit.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
-#include "app/dialogs/BackupPasswordDlgUnit.h"
-#include "app/dialogs/ChooseProfileDlgUnit.h"
-#include "app/dialogs/SaveParamFileDlgUnit.h"
-#include "app/forms/BackupWizardPages.h"
+#include "app/options/OptionsManager.h"
 #include "fixtures/FakeWineProcess.h"
 #include "platform/Paths.h"
 #include "zip/ZipCrypto.h"

@@ -1,4 +1,4 @@
-#include "app/QuickBackups.h"
+#include "app/backup/QuickBackups.h"
 #include "fixtures/TemporaryPrefix.h"
 
 #include <gtest/gtest.h>

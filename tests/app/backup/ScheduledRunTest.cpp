@@ -2,7 +2,7 @@
 // only argument, no input, a display (Xvfb) or none, and nobody at it.
 #include "AutomaticBackupSupport.h"
 
-#include "app/AutomaticRun.h"
+#include "app/backup/AutomaticRun.h"
 #include "fixtures/SampleMachine.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/FolderBrowserDialog.h"
+#include "app/dialogs/FolderBrowserDialog.h"
 #include "app/controls/FolderButton.h"
 #include "app/controls/ZqFolderSelectionComboBox.h"
 #include "app/controls/ZqFolderSelectionEdit.h"

@@ -1,4 +1,4 @@
-#include "app/BackupAppMainForm.h"
+#include "app/shell/BackupAppMainForm.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/controls/ZqPngButton.h"

@@ -1,6 +1,6 @@
 #include "OptionsTestSupport.h"
 
-#include "app/OptionsManager.h"
+#include "app/options/OptionsManager.h"
 #include "fixtures/FakeAddOn.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/WineRunner.h"

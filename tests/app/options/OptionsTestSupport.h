@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OLBackupAppManager.h"
+#include "app/shell/OLBackupAppManager.h"
 #include "fixtures/SampleMachine.h"
 #include "platform/RegistryStore.h"
 

@@ -1,4 +1,4 @@
-#include "app/forms/ODRMModel.h"
+#include "app/restore/ODRMModel.h"
 
 #include "backup/AppProfile.h"
 #include "backup/outlook/OLDataFiles.h"

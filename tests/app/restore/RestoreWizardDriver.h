@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BackupAppMainForm.h"
 #include "app/controls/ZqKelWizard.h"
+#include "app/shell/BackupAppMainForm.h"
 
 #include <QList>
 #include <QStringList>

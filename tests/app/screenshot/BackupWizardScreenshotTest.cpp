@@ -1,4 +1,4 @@
-#include "app/BackupWizardFlow.h"
+#include "app/backup/BackupWizardFlow.h"
 #include "FormChecks.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ScreenshotSupport.h"
 
-#include "app/forms/ODRMHint.h"
-#include "app/forms/ODRMUnit.h"
+#include "app/restore/ODRMHint.h"
+#include "app/restore/ODRMUnit.h"
 #include "fixtures/SampleMachine.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "FormChecks.h"
 #include "ScreenshotSupport.h"
 
-#include "app/BackupAppMainForm.h"
-#include "app/BackupAppManager.h"
-#include "app/KelOptionsFormUnit.h"
-#include "app/OptionsManager.h"
-#include "app/StartApplication.h"
+#include "app/options/KelOptionsFormUnit.h"
+#include "app/options/OptionsManager.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/shell/StartApplication.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
 

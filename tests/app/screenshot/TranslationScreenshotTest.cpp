@@ -1,8 +1,8 @@
 #include "ScreenshotSupport.h"
-#include "TranslationTestSupport.h"
+#include "app/translation/TranslationTestSupport.h"
 
-#include "app/OptionsManager.h"
 #include "app/controls/ZqKelWizard.h"
+#include "app/options/OptionsManager.h"
 
 #include <QApplication>
 #include <QLabel>

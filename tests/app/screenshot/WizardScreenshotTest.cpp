@@ -1,16 +1,16 @@
-#include "app/BackupAppMainForm.h"
-#include "app/StartApplication.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "ScreenshotSupport.h"
 #include "app/controls/FolderButton.h"
 #include "app/controls/GPanel.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqGlyphLabel.h"
+#include "app/controls/ZqKelWizard.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "app/controls/ZqLineLabel.h"
-#include "app/controls/ZqKelWizard.h"
+#include "app/shell/StartApplication.h"
 #include "fixtures/TemporaryPrefix.h"
-#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDir>

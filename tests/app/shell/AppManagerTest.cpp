@@ -1,8 +1,8 @@
-#include "app/BackupAppMainForm.h"
-#include "app/BackupAppManager.h"
-#include "app/OLBackupAppManager.h"
-#include "app/StartApplication.h"
-#include "app/dialogs/KelInfoScreenFormUnit.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/shell/KelInfoScreenFormUnit.h"
+#include "app/shell/OLBackupAppManager.h"
+#include "app/shell/StartApplication.h"
 #include "fixtures/ModalScript.h"
 
 #include "fixtures/RecordingInteraction.h"
@@ -11,8 +11,8 @@
 #include "fixtures/TemporaryPrefix.h"
 #include "fixtures/WineRunner.h"
 #include "platform/Paths.h"
-#include "platform/Shell.h"
 #include "platform/RegistryStore.h"
+#include "platform/Shell.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The built program asked for its usage or its version: it answers on
 // standard output and ends, without a display and without touching the Wine
 // prefix.
-#include "app/AutomaticRun.h"
+#include "app/backup/AutomaticRun.h"
 
 #include <QFileInfo>
 #include <QProcess>

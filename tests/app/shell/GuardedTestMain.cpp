@@ -1,4 +1,4 @@
-#include "app/GuardedApplication.h"
+#include "app/shell/GuardedApplication.h"
 
 #include <gtest/gtest.h>
 

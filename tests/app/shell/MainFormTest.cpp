@@ -1,4 +1,4 @@
-#include "app/BackupAppMainForm.h"
+#include "app/shell/BackupAppMainForm.h"
 #include "app/controls/ReadingOrder.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqKelWizard.h"

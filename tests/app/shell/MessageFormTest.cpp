@@ -1,5 +1,5 @@
-#include "app/WidgetInteraction.h"
-#include "app/ZqMessageForm.h"
+#include "app/shell/WidgetInteraction.h"
+#include "app/shell/ZqMessageForm.h"
 
 #include "fixtures/TemporaryPrefix.h"
 #include "functions/ZqDialogs.h"

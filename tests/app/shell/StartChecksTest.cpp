@@ -1,6 +1,6 @@
-#include "app/BackupAppMainForm.h"
-#include "app/BackupAppManager.h"
-#include "app/StartApplication.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/shell/StartApplication.h"
 
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"

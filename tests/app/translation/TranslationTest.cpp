@@ -1,8 +1,8 @@
-#include "app/KelTranslationManager.h"
+#include "app/translation/KelTranslationManager.h"
 #include "TranslationTestSupport.h"
-#include "app/controls/ZqImageButton.h"
 #include "app/controls/SkinPictures.h"
-#include "app/StartApplication.h"
+#include "app/controls/ZqImageButton.h"
+#include "app/shell/StartApplication.h"
 #include "functions/StringTable.h"
 
 #include <QCheckBox>

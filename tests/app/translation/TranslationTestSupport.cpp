@@ -1,10 +1,10 @@
 #include "TranslationTestSupport.h"
 
-#include "app/StartApplication.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "app/controls/ZqWizard.h"
+#include "app/shell/StartApplication.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/BackupAppMainForm.h"
-#include "app/BackupAppManager.h"
-#include "app/KelOptionsFormUnit.h"
-#include "app/TranslationManager.h"
-#include "app/dialogs/KelInfoScreenFormUnit.h"
+#include "app/options/KelOptionsFormUnit.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/shell/KelInfoScreenFormUnit.h"
+#include "app/translation/TranslationManager.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
 

@@ -1,5 +1,5 @@
-#include "app/ZqUpdateAssistant.h"
-#include "app/dialogs/UpdateAssistantFrameUnit.h"
+#include "app/update/ZqUpdateAssistant.h"
+#include "app/update/UpdateAssistantFrameUnit.h"
 
 #include "fixtures/LocalHttpServer.h"
 #include "fixtures/RecordingInteraction.h"

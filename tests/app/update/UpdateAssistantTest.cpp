@@ -1,4 +1,4 @@
-#include "app/ZqUpdateAssistant.h"
+#include "app/update/ZqUpdateAssistant.h"
 
 #include "fixtures/LocalHttpServer.h"
 #include "fixtures/ScopedEnvironment.h"
