@@ -1,20 +1,20 @@
 // The backup manager's parameter files, quick backups and automatic runs.
 #include "app/backup/BackupManager.h"
 
-#include "app/shell/BackupAppMainForm.h"
-#include "app/shell/BackupAppManager.h"
+#include "app/backup/BackupPasswordDlgUnit.h"
+#include "app/backup/BackupWizardPages.h"
+#include "app/backup/ChooseProfileDlgUnit.h"
+#include "app/backup/OLDataSelection1FrameUnit.h"
 #include "app/backup/OldBackupCleanup.h"
-#include "app/options/OptionsManager.h"
 #include "app/backup/QuickBackups.h"
+#include "app/backup/SaveParamFileDlgUnit.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqWizard.h"
-#include "app/backup/BackupPasswordDlgUnit.h"
-#include "app/backup/ChooseProfileDlgUnit.h"
-#include "app/backup/SaveParamFileDlgUnit.h"
-#include "app/backup/BackupWizardPages.h"
-#include "app/backup/OLDataSelection1FrameUnit.h"
+#include "app/options/OptionsManager.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
 #include "backup/AppProfile.h"
 #include "backup/categories/ZqCommonBackupCategories.h"
 #include "functions/ZqCommonFunctions.h"
@@ -64,7 +64,7 @@ void TBackupManager::WizardFinishClick(QObject *sender)
 void TBackupManager::SaveParameterFile()
 {
     TSaveParamFileDlg dialog(Wizard());
-    if (!dialog.Execute(m_mode == bmQuickBackup, Owner().Identity().RegistryKey))
+    if (!dialog.Execute(m_mode == bmQuickBackup, Identity().RegistryKey))
         return;
     TBackupWizardPages &pages = Pages();
     try {
@@ -87,14 +87,14 @@ void TBackupManager::SaveParameterFile()
                 selections.push_back({index, category->CategoryID(), int(items.size()), items});
             }
         }
-        const TBackupTargetApplication &target = *Owner().TargetApplication();
+        const TBackupTargetApplication &target = *TargetApplication();
         const TParameterFileOwner owner =
-            TParameterFileOwner::Of(target, Owner().ProgramVersion(), Owner().Identity().ParameterFileExtension);
+            TParameterFileOwner::Of(target, ProgramVersion(), Identity().ParameterFileExtension);
         if (dialog.CreateParamFile())
             TParameterFile(owner).SaveToFile(dialog.ParamFileName(), settings, selections, categories);
         if (dialog.CreateQuickBackup())
             TParameterFile(owner).SaveToFile(
-                NewQuickBackupPath(Owner().OptionsManager()->Options().General.AppDataFolder, owner.Extension),
+                NewQuickBackupPath(OptionsManager()->Options().General.AppDataFolder, owner.Extension),
                 settings, selections, categories);
         ShowInfoMessage(ParameterFileSaved);
     } catch (const std::exception &error) {
@@ -114,9 +114,9 @@ void TBackupManager::FillQuickBackupList()
     QTreeWidget &list = *Pages().saveQuickBackupsListView;
     list.clear();
     const TParameterFileOwner owner = TParameterFileOwner::Of(
-        *Owner().TargetApplication(), Owner().ProgramVersion(), Owner().Identity().ParameterFileExtension);
+        *TargetApplication(), ProgramVersion(), Identity().ParameterFileExtension);
     for (const TQuickBackupItem &quickBackup :
-         FindQuickBackups(Owner().OptionsManager()->Options().General.AppDataFolder, owner)) {
+         FindQuickBackups(OptionsManager()->Options().General.AppDataFolder, owner)) {
         auto *item = new QTreeWidgetItem(&list, {quickBackup.Name, quickBackup.FilePath});
         item->setData(0, Qt::UserRole, quickBackup.FilePath);
     }
@@ -148,7 +148,7 @@ void TBackupManager::RunSelectedQuickBackup()
     if (selected.isEmpty())
         return;
     m_parameterFile = std::make_unique<TParameterFile>(TParameterFileOwner::Of(
-        *Owner().TargetApplication(), Owner().ProgramVersion(), Owner().Identity().ParameterFileExtension));
+        *TargetApplication(), ProgramVersion(), Identity().ParameterFileExtension));
     m_parameterFile->LoadFromFile(selected.front()->data(0, Qt::UserRole).toString(), true);
     if (m_parameterFile->LoadResult() != plrLoaded) {
         m_parameterFile.reset();
@@ -326,8 +326,8 @@ void TBackupManager::FailCheck(int textId, bool hint)
 void TBackupManager::SilentBackupFailed(const QString &reason)
 {
     Wizard()->show();
-    if (Owner().MainForm())
-        Owner().MainForm()->showNormal();
+    if (MainForm())
+        MainForm()->showNormal();
     SetSilentFailure(TAutomaticRunStatus::CheckFailed);
     ShowInfoMessageFmt(AutomaticBackupFailed, {reason});
     LeaveAutomaticMode();
@@ -389,7 +389,7 @@ void TBackupManager::EndSilentRun()
     AutomaticBackupSucceeded();
     LeaveAutomaticMode();
     Owner().SetAutomaticRunStatus(status);
-    const bool close = Owner().OptionsManager()->Options().AutoBackup.DoSilentBackup ||
+    const bool close = OptionsManager()->Options().AutoBackup.DoSilentBackup ||
                        ConfirmMessage(AutomaticBackupDone);
     Deactivate();
     if (close)
@@ -398,7 +398,7 @@ void TBackupManager::EndSilentRun()
 
 void TBackupManager::DeleteOldBackups()
 {
-    const TAutoBackupOptions &options = Owner().OptionsManager()->Options().AutoBackup;
+    const TAutoBackupOptions &options = OptionsManager()->Options().AutoBackup;
     const TOldBackupCleanupResult result =
         DeleteOldAutomaticBackups(TargetFolder(), m_parameterFile->Settings().BackupFileName,
                                   Pages().saveFilenameEdit->text() + BackupExtension,

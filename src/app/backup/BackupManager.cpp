@@ -1,17 +1,17 @@
 #include "app/backup/BackupManager.h"
 
-#include "app/shell/BackupAppMainForm.h"
-#include "app/shell/BackupAppManager.h"
-#include "app/options/OptionsManager.h"
+#include "app/backup/BackupWizardPages.h"
+#include "app/backup/OLDataSelection1FrameUnit.h"
+#include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/FolderButton.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqWizard.h"
 #include "app/dialogs/ReportDlg.h"
-#include "app/backup/BackupWizardPages.h"
-#include "app/backup/OLDataSelection1FrameUnit.h"
-#include "app/backup/OLStatusLabelFrameUnit.h"
+#include "app/options/OptionsManager.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
 #include "backup/AppProfile.h"
 #include "backup/BackupFileCreator.h"
 #include "functions/ZqCommonFunctions.h"
@@ -93,16 +93,16 @@ TBackupManager::~TBackupManager() = default;
 
 TBackupWizardPages &TBackupManager::Pages() const
 {
-    ZqAssert(Owner().MainForm() && Owner().MainForm()->BackupPages,
+    ZqAssert(MainForm() && MainForm()->BackupPages,
              QStringLiteral("Backup wizard pages are not set up"));
-    return *Owner().MainForm()->BackupPages;
+    return *MainForm()->BackupPages;
 }
 
 void TBackupManager::CreateProcessor()
 {
     auto creator = std::make_unique<TBackupFileCreator>();
-    creator->RegistryKey = Owner().Identity().RegistryKey;
-    creator->HelpFile = Owner().Identity().HelpFile;
+    creator->RegistryKey = Identity().RegistryKey;
+    creator->HelpFile = Identity().HelpFile;
     SetProcessor(std::move(creator));
 }
 
@@ -112,7 +112,7 @@ void TBackupManager::BindControls()
     m_statusLabelFrame = pages.saveStatusLabelFrame;
     m_progressBar = pages.saveProgressBar;
     m_statusLine = pages.saveZipStatusLb;
-    const TBackupTargetApplication *target = Owner().TargetApplication();
+    const TBackupTargetApplication *target = TargetApplication();
     m_categoryCheckBoxes.assign(target ? std::size_t(std::max(target->GetCategoryCount(), 0)) : 0, nullptr);
     pages.saveDataSelectionFrame1->GetCheckBoxArray(m_categoryCheckBoxes);
 }
@@ -130,9 +130,9 @@ TBackupProcessManager::TRunningQuestion TBackupManager::RunningQuestion() const
         return TRunningQuestion::None;
     default:
         if (Owner().CurrentStartMode() == TBackupAppManager::smParameterFile) {
-            if (Owner().MainForm())
-                Owner().MainForm()->show();
-            const TBackupOptionsManager &options = *Owner().OptionsManager();
+            if (MainForm())
+                MainForm()->show();
+            const TBackupOptionsManager &options = *OptionsManager();
             const bool addOnTakesCare = options.AddOnState().Installed &&
                                         (options.AddOnState().Running || options.Options().AddOn.DoAutoRun);
             return addOnTakesCare ? TRunningQuestion::None : TRunningQuestion::ParameterFileStart;
@@ -151,10 +151,10 @@ bool TBackupManager::Start(quint8 mode)
         if (!page)
             continue;
         if (IsBackupMethodePage(index))
-            page->SetActive(!creatingParameterFile && !Owner().OptionsManager()->Options().Backup.AllwaysDoManualBackup);
+            page->SetActive(!creatingParameterFile && !OptionsManager()->Options().Backup.AllwaysDoManualBackup);
         else if (IsParamfileInfoPage(index))
             page->SetActive(creatingParameterFile &&
-                            Owner().OptionsManager()->Options().Messages.ShowParamfileInfoPage);
+                            OptionsManager()->Options().Messages.ShowParamfileInfoPage);
         else if (pfce >= 0 && index > pfce)
             page->SetActive(!creatingParameterFile);
         page->SetTitle(GlobalString(creatingParameterFile ? ParameterFileTitle : BackupTitle));
@@ -186,7 +186,7 @@ void TBackupManager::EnableWizardButtons()
 void TBackupManager::FillProfileList()
 {
     TBackupWizardPages &pages = Pages();
-    TBackupTargetApplication &target = *Owner().TargetApplication();
+    TBackupTargetApplication &target = *TargetApplication();
     // Reloading frees the old profiles.
     SetProfile(nullptr);
     target.ReloadProfiles();
@@ -232,13 +232,13 @@ void TBackupManager::SetDefaultTargetFile()
     TBackupWizardPages &pages = Pages();
     pages.savePathEdit->LoadRecentFolders();
     if (!FolderExists(pages.savePathEdit->Directory()))
-        pages.savePathEdit->SetDirectory(Owner().OptionsManager()->Options().Backup.DefaultBackupFolder);
+        pages.savePathEdit->SetDirectory(OptionsManager()->Options().Backup.DefaultBackupFolder);
     if (m_mode == bmInteractive && Profile())
         pages.saveFilenameEdit->setText(Profile()->Name() + QStringLiteral(" - ") + DateStamp());
     else
-        pages.saveFilenameEdit->setText(Owner().TargetApplication()->AppName());
+        pages.saveFilenameEdit->setText(TargetApplication()->AppName());
     pages.saveCommentEdit->clear();
-    pages.saveEncryptCB->setChecked(Owner().OptionsManager()->Options().Backup.DoEnctyption);
+    pages.saveEncryptCB->setChecked(OptionsManager()->Options().Backup.DoEnctyption);
     pages.savePasswordEdit->clear();
     pages.saveVerifyPasswordEdit->clear();
     PageControlClick(pages.saveEncryptCB);
@@ -282,7 +282,7 @@ bool TBackupManager::CanLeavePage()
             return false;
         }
         if (!Profile()->CanHaveCategories()) {
-            ShowErrorMessageFmt(ProfileNotSetUp, {Owner().TargetApplication()->AppName()});
+            ShowErrorMessageFmt(ProfileNotSetUp, {TargetApplication()->AppName()});
             return false;
         }
         Profile()->RecreateCategories();
@@ -314,9 +314,9 @@ bool TBackupManager::CheckPFCEPage()
     if (!IsValidFileName(pages.saveFilenameEdit->text()))
         return false;
     const QString target = TargetPath();
-    if (FileExistsQuiet(target) && Owner().OptionsManager()->Options().Messages.ShowOverrideBackupMsg) {
-        if (Owner().MainForm())
-            Owner().MainForm()->show();
+    if (FileExistsQuiet(target) && OptionsManager()->Options().Messages.ShowOverrideBackupMsg) {
+        if (MainForm())
+            MainForm()->show();
         Wizard()->show();
         if (!ConfirmMessageFmt(OverwriteQuestion, {target}))
             return false;
@@ -344,15 +344,15 @@ void TBackupManager::WizardNextChange(QObject *sender)
     TBackupProcessManager::WizardNextChange(sender);
     const TZqWizardPage *page = Wizard()->ActivePage();
     if (page && IsCategorySelectionPage(page->WizardIndex()) && m_mode != bmAutomatic) {
-        const QString name = Owner().TargetApplication()->AppName();
-        ShowInfoDlgFmt(CategoryHint, {name, name}, Owner().Identity().RegistryKey, Owner().Identity().HelpFile,
+        const QString name = TargetApplication()->AppName();
+        ShowInfoDlgFmt(CategoryHint, {name, name}, Identity().RegistryKey, Identity().HelpFile,
                        QStringLiteral("DataTypes.html"), false);
     }
     const TZqWizardPage *left = Wizard()->PreviousPage();
     if (left && left != page && IsParamfileInfoPage(left->WizardIndex()) &&
         Pages().saveShowParamfileInfoPageCB->isChecked()) {
-        Owner().OptionsManager()->Options().Messages.ShowParamfileInfoPage = false;
-        Owner().OptionsManager()->Save();
+        OptionsManager()->Options().Messages.ShowParamfileInfoPage = false;
+        OptionsManager()->Save();
         SetPageActive(ParamInfoPageType, false);
     }
 }
@@ -364,15 +364,15 @@ bool TBackupManager::CanCancel()
             Processor()->Cancel();
         return false;
     }
-    if (!Owner().OptionsManager()->Options().Messages.ShowConfirmCancelMsg)
+    if (!OptionsManager()->Options().Messages.ShowConfirmCancelMsg)
         return true;
-    return ConfirmDlg(CloseWizardQuestion, Owner().Identity().RegistryKey, Owner().Identity().HelpFile, QString());
+    return ConfirmDlg(CloseWizardQuestion, Identity().RegistryKey, Identity().HelpFile, QString());
 }
 
 void TBackupManager::BindEvents()
 {
     TBackupProcessManager::BindEvents();
-    if (m_eventsBound || !Owner().MainForm() || !Owner().MainForm()->BackupPages)
+    if (m_eventsBound || !MainForm() || !MainForm()->BackupPages)
         return;
     m_eventsBound = true;
     TBackupWizardPages &pages = Pages();
@@ -400,11 +400,11 @@ void TBackupManager::PageControlClick(QObject *sender)
 {
     TBackupWizardPages &pages = Pages();
     if (sender == pages.saveStartManualBackupBt) {
-        Owner().OptionsManager()->Options().Backup.AllwaysDoManualBackup = pages.saveAllwaysDoManualBackupCB->isChecked();
-        Owner().OptionsManager()->Save();
+        OptionsManager()->Options().Backup.AllwaysDoManualBackup = pages.saveAllwaysDoManualBackupCB->isChecked();
+        OptionsManager()->Save();
         Wizard()->ClickNext();
     } else if (sender == pages.savePathEdit) {
-        Owner().OptionsManager()->Options().Backup.RecentBackupFolder = pages.savePathEdit->Directory();
+        OptionsManager()->Options().Backup.RecentBackupFolder = pages.savePathEdit->Directory();
     } else if (sender == pages.saveStartCompleteBackupBt) {
         RunQuickBackup(qbComplete);
     } else if (sender == pages.saveStartTargetAppOnlyBackupBt) {
@@ -413,7 +413,7 @@ void TBackupManager::PageControlClick(QObject *sender)
         RunQuickBackup(qbMailsOnly);
     } else if (sender == pages.saveCreateQuickBackupBt) {
         Start(bmQuickBackup);
-        ShowInfoDlg(QuickBackupInfo, Owner().Identity().RegistryKey, Owner().Identity().HelpFile,
+        ShowInfoDlg(QuickBackupInfo, Identity().RegistryKey, Identity().HelpFile,
                     QStringLiteral("AutoBackup.html"), false);
     } else if (sender == pages.saveDeleteQuickBackupBt) {
         DeleteSelectedQuickBackup();
@@ -469,16 +469,16 @@ void TBackupManager::RunProcess()
 
     std::unique_ptr<TBackupProcessingInfo> processingInfo = CreateProcessingInfo();
     auto &info = static_cast<TBackupCreationInfo &>(*processingInfo);
-    const TBackupTargetApplication &application = *Owner().TargetApplication();
-    const TBackupAppOptions &options = Owner().OptionsManager()->Options();
+    const TBackupTargetApplication &application = *TargetApplication();
+    const TBackupAppOptions &options = OptionsManager()->Options();
     info.TargetFolder = folder;
     info.FileName = fileName;
-    info.TempFolder = Owner().GetTempFolder();
+    info.TempFolder = TempFolder();
     info.BasicInfo.SourceAppName = application.AppName();
     info.BasicInfo.SourceAppID = application.AppID();
     info.BasicInfo.SourceAppVersion = application.Version();
-    info.BasicInfo.BackupAppVersion = Owner().ProgramVersion();
-    info.BasicInfo.BackupAppID = Owner().Identity().ShortName;
+    info.BasicInfo.BackupAppVersion = ProgramVersion();
+    info.BasicInfo.BackupAppID = Identity().ShortName;
     info.BasicInfo.WindowsVersion = Owner().WindowsVersion();
     info.BasicInfo.BackupDate = platform::Now();
     info.BasicInfo.UserComment = pages.saveCommentEdit->text().trimmed();

@@ -1,12 +1,12 @@
 #include "app/backup/BackupProcessManager.h"
 
+#include "app/backup/StatusLabelFrameUnit.h"
+#include "app/controls/ZqGlyphLabel.h"
+#include "app/controls/ZqWizard.h"
+#include "app/options/OptionsManager.h"
 #include "app/shell/Abort.h"
 #include "app/shell/BackupAppMainForm.h"
 #include "app/shell/BackupAppManager.h"
-#include "app/options/OptionsManager.h"
-#include "app/controls/ZqGlyphLabel.h"
-#include "app/controls/ZqWizard.h"
-#include "app/backup/StatusLabelFrameUnit.h"
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
 #include "backup/BackupFileProcessor.h"
@@ -137,9 +137,9 @@ void TBackupProcessManager::ResetCompletePage()
 {
     m_pendingPercent.reset();
     Wizard()->SetButtonFinishCaption(GlobalString(FinishText));
-    if (!m_statusLabelFrame || !Owner().TargetApplication())
+    if (!m_statusLabelFrame || !TargetApplication())
         return;
-    const int count = std::min(Owner().TargetApplication()->GetCategoryCount(), m_statusLabelFrame->LabelCount());
+    const int count = std::min(TargetApplication()->GetCategoryCount(), m_statusLabelFrame->LabelCount());
     for (int index = 0; index < count; ++index) {
         TZqGlyphLabel *label = m_statusLabelFrame->GetLabel(index);
         if (!label)
@@ -280,7 +280,7 @@ int TBackupProcessManager::FindCategoryIndex(const QString &categoryID) const
 
 void TBackupProcessManager::AbortForMissingProfiles() const
 {
-    ShowErrorMessageFmt(NoUserData, FormatArgs{Owner().TargetApplication()->AppName()});
+    ShowErrorMessageFmt(NoUserData, FormatArgs{TargetApplication()->AppName()});
     throw EAbort();
 }
 
@@ -292,8 +292,8 @@ bool TBackupProcessManager::StartWizard()
     // target application's profiles.
     if (!Active() && Owner().IsWizardOpen())
         return false;
-    const TBackupTargetApplication *target = Owner().TargetApplication();
-    if (target && target->IsRunning() && !skip && Owner().OptionsManager()->Options().Messages.ShowAppActiveMsg) {
+    const TBackupTargetApplication *target = TargetApplication();
+    if (target && target->IsRunning() && !skip && OptionsManager()->Options().Messages.ShowAppActiveMsg) {
         const FormatArgs names{target->AppName(), target->AppName(), target->AppName()};
         switch (RunningQuestion()) {
         case TRunningQuestion::None:
@@ -303,7 +303,7 @@ bool TBackupProcessManager::StartWizard()
                 return false;
             break;
         case TRunningQuestion::Rememberable:
-            if (!ConfirmDlgFmt(AppActiveQuestion, names, Owner().Identity().RegistryKey, QString(), QString()))
+            if (!ConfirmDlgFmt(AppActiveQuestion, names, Identity().RegistryKey, QString(), QString()))
                 return false;
             break;
         }

@@ -1,14 +1,14 @@
 #include "app/backup/OLBackupManager.h"
 
-#include "app/shell/BackupAppMainForm.h"
-#include "app/shell/BackupAppManager.h"
-#include "app/shell/OLBackupAppManager.h"
-#include "app/backup/QuickBackups.h"
-#include "app/controls/ZqWizard.h"
-#include "app/controls/ZqImageButton.h"
 #include "app/backup/BackupWizardPages.h"
 #include "app/backup/OLDataSelection1FrameUnit.h"
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
+#include "app/backup/QuickBackups.h"
+#include "app/controls/ZqImageButton.h"
+#include "app/controls/ZqWizard.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
+#include "app/shell/OLBackupAppManager.h"
 #include "backup/AppProfile.h"
 #include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OutlookApplication.h"
@@ -52,7 +52,7 @@ TOLDataFiles *TOLBackupManager::DataFileCategory() const
 void TOLBackupManager::BindEvents()
 {
     TBackupManager::BindEvents();
-    if (m_addButtonBound || !Owner().MainForm() || !Owner().MainForm()->BackupPages)
+    if (m_addButtonBound || !MainForm() || !MainForm()->BackupPages)
         return;
     m_addButtonBound = true;
     QAbstractButton *add = Pages().saveAddDatafileBt;
@@ -107,7 +107,7 @@ void TOLBackupManager::PreparePages()
     } else {
         list.ClearItems();
     }
-    const auto *outlook = dynamic_cast<const TOutlookApplication *>(Owner().TargetApplication());
+    const auto *outlook = dynamic_cast<const TOutlookApplication *>(TargetApplication());
     Pages().saveDataSelectionFrame1->SetVersionCaptions(Owner().WindowsVersion(),
                                                         outlook ? outlook->OfficeVersion() : ovUnknown);
 }

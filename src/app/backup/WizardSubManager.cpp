@@ -1,9 +1,8 @@
 #include "app/backup/WizardSubManager.h"
 
-#include "app/shell/BackupAppMainForm.h"
-#include "app/shell/Abort.h"
-#include "app/shell/BackupAppManager.h"
 #include "app/controls/ZqWizard.h"
+#include "app/shell/Abort.h"
+#include "app/shell/BackupAppMainForm.h"
 #include "platform/Exception.h"
 
 #include <QAbstractButton>
@@ -80,7 +79,7 @@ void TWizardSubManager::WizardNextChange(QObject *) {}
 
 void TWizardSubManager::WizardHelpClick(QObject *, int, const QString &helpUrl)
 {
-    Owner().ShowHelpTopic(helpUrl);
+    ShowHelpTopic(helpUrl);
 }
 
 void TWizardSubManager::BindEvents()
@@ -128,7 +127,7 @@ void TWizardSubManager::Deactivate()
 
 void TWizardSubManager::SetMainFormCloseEnabled(bool enabled) const
 {
-    if (TBackupAppMainForm *form = Owner().MainForm())
+    if (TBackupAppMainForm *form = MainForm())
         if (auto *close = form->findChild<QWidget *>(QStringLiteral("appCloseBt")))
             close->setEnabled(enabled);
 }
@@ -137,7 +136,7 @@ void TWizardSubManager::SetMainFormCloseEnabled(bool enabled) const
 // it is covered; the title bar's menus are hidden here while the wizard is open.
 void TWizardSubManager::SetMainMenuReachable(bool reachable) const
 {
-    TBackupAppMainForm *form = Owner().MainForm();
+    TBackupAppMainForm *form = MainForm();
     if (!form)
         return;
     for (QWidget *button : {static_cast<QWidget *>(form->ProgramMenuBt), static_cast<QWidget *>(form->ExtrasMenuBt),

@@ -1,9 +1,9 @@
 #include "app/options/OptionsManager.h"
 
-#include "app/shell/BackupAppManager.h"
-#include "app/options/OptionsFormUnit.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
+#include "app/options/OptionsFormUnit.h"
+#include "app/shell/BackupAppManager.h"
 #include "backup/AddOnFunctionsUnit.h"
 #include "backup/BackupTargetApplication.h"
 #include "functions/ZqFileFunctions.h"
@@ -85,7 +85,7 @@ TBackupAppOptionsForm *TBackupOptionsManager::Form() const
 
 QString TBackupOptionsManager::MessagesKey() const
 {
-    return AddTrailingBackslash(Owner().Identity().RegistryKey) + QStringLiteral("Messages\\");
+    return AddTrailingBackslash(Identity().RegistryKey) + QStringLiteral("Messages\\");
 }
 
 // A missing remembered answer means the message is still shown.
@@ -162,13 +162,13 @@ void TBackupOptionsManager::ShowDialog()
 
 TBackupOptionsManager::TFileType TBackupOptionsManager::BackupFileType() const
 {
-    const TProductIdentity &identity = Owner().Identity();
+    const TProductIdentity &identity = Identity();
     return {identity.BackupFileExtension, identity.BackupFileDescription, 1, 10636, 10637};
 }
 
 TBackupOptionsManager::TFileType TBackupOptionsManager::ParameterFileType() const
 {
-    const TProductIdentity &identity = Owner().Identity();
+    const TProductIdentity &identity = Identity();
     return {identity.ParameterFileExtension, identity.ParameterFileDescription, 2, 10638, 10639};
 }
 
@@ -226,7 +226,7 @@ void TBackupOptionsManager::ToForm()
     ShowFileTypeState(form->RegBackupFileExtBt, backupType, IsFileTypeRegistered(backupType.TypeName(), executable));
     ShowFileTypeState(form->RegParamFileExtBt, parameterType,
                       IsFileTypeRegistered(parameterType.TypeName(), executable));
-    if (const TBackupTargetApplication *target = Owner().TargetApplication())
+    if (const TBackupTargetApplication *target = TargetApplication())
         form->SetTargetApplicationName(target->AppName());
 
     const TBackupAppOptions &o = m_options;

@@ -1,11 +1,10 @@
 #include "app/restore/OLRestoreManager.h"
 
-#include "app/shell/BackupAppMainForm.h"
-#include "app/shell/BackupAppManager.h"
+#include "app/backup/OLDataSelection1FrameUnit.h"
 #include "app/options/OptionsManager.h"
 #include "app/restore/ChooseFirefoxProfilesDlgUnit.h"
 #include "app/restore/ODRMUnit.h"
-#include "app/backup/OLDataSelection1FrameUnit.h"
+#include "app/shell/BackupAppMainForm.h"
 #include "backup/BackupFileReader.h"
 #include "backup/categories/FirefoxBookmarks.h"
 #include "backup/categories/RestoreConfinement.h"
@@ -95,7 +94,7 @@ bool TOLRestoreManager::OpenBackupFile()
     const auto *existing = dynamic_cast<TOLDataFiles *>(TargetProfile()->GetCategory(DataFilesIndex));
     static const TOLDataFileArray None;
     m_odrm->SetData(backupFiles ? backupFiles->DataFiles() : None, existing ? existing->DataFiles() : None,
-                    Owner().OptionsManager()->Options().Backup.DefaultRestoreFolder);
+                    OptionsManager()->Options().Backup.DefaultRestoreFolder);
     m_quickOriginal->setEnabled(m_odrm->HasPSTFiles());
     m_removeExistingPSTs->setEnabled(m_odrm->HasInsertAction());
     m_firefoxAssignment.clear();
@@ -171,7 +170,7 @@ bool TOLRestoreManager::AssignFirefox()
     const QStringList backedUp = backup->GetProfileNames();
     const QStringList existing = here->GetProfileNames();
     if (backedUp.size() > 1 || existing.size() > 1)
-        return TChooseFirefoxProfilesDlg(Owner().MainForm()).Execute(backedUp, existing, m_firefoxAssignment);
+        return TChooseFirefoxProfilesDlg(MainForm()).Execute(backedUp, existing, m_firefoxAssignment);
     m_firefoxAssignment = {0};
     return true;
 }

@@ -1,16 +1,16 @@
 #include "app/restore/RestoreManager.h"
 
-#include "app/shell/BackupAppMainForm.h"
-#include "app/shell/BackupAppManager.h"
-#include "app/options/OptionsManager.h"
+#include "app/backup/OLDataSelection1FrameUnit.h"
+#include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqWizard.h"
 #include "app/dialogs/ReportDlg.h"
 #include "app/dialogs/ZipPasswordDlgUnit.h"
+#include "app/options/OptionsManager.h"
 #include "app/restore/ODRMModel.h"
-#include "app/backup/OLDataSelection1FrameUnit.h"
-#include "app/backup/OLStatusLabelFrameUnit.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/ProductIdentity.h"
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
 #include "backup/BackupFileLoader.h"
@@ -56,7 +56,7 @@ const QString BackupFileMask = QStringLiteral("*.kel");
 } // namespace
 
 TRestoreManager::TRestoreManager(TBackupAppManager &owner, TZqWizard *wizard)
-    : TBackupProcessManager(owner, wizard), m_tempFolder(owner.GetTempFolder())
+    : TBackupProcessManager(owner, wizard), m_tempFolder(TBackupAppSubManager::TempFolder())
 {
 }
 
@@ -76,9 +76,9 @@ void TRestoreManager::BindControls()
     m_dataSelectionFrame = Find<TOLDataSelection1Frame>("loadDataSelectionFrame1");
     m_categoryCheckBoxes.clear();
     m_dataSelectionFrame->GetCheckBoxArray(m_categoryCheckBoxes);
-    if (const TBackupTargetApplication *target = Owner().TargetApplication())
+    if (const TBackupTargetApplication *target = TargetApplication())
         m_categoryCheckBoxes.resize(std::size_t(std::max(target->GetCategoryCount(), 0)), nullptr);
-    m_pathEdit->SetSaveRecentRegKey(Owner().Identity().RegistryKey);
+    m_pathEdit->SetSaveRecentRegKey(Identity().RegistryKey);
     m_pathEdit->SetSaveRecentRegValue(QStringLiteral("RecentBackupFolderList"));
     m_pathEdit->SetSaveRecentCount(5);
     // The wizard's events were bound while the controls were not known yet.
@@ -119,7 +119,7 @@ void TRestoreManager::EnableWizardButtons()
 
 void TRestoreManager::FillProfileList()
 {
-    const TBackupOptions &options = Owner().OptionsManager()->Options().Backup;
+    const TBackupOptions &options = OptionsManager()->Options().Backup;
     m_pathEdit->LoadRecentFolders();
     if (!DirectoryExists(m_pathEdit->Directory())) {
         m_pathEdit->SetDirectory(options.DefaultBackupFolder);
@@ -130,7 +130,7 @@ void TRestoreManager::FillProfileList()
 
     m_targetProfile = nullptr;
     m_targetProfileCB->clear();
-    TBackupTargetApplication *target = Owner().TargetApplication();
+    TBackupTargetApplication *target = TargetApplication();
     target->ReloadProfiles();
     const QList<TProfileName> names = target->GetProfileNames();
     if (names.isEmpty())
@@ -215,7 +215,7 @@ void TRestoreManager::SelectBackupFile(std::unique_ptr<TBackupFileReader> reader
     m_pathEdit->SetDirectory(folder);
     FillBackupFileList();
     SelectBackupFileEntry(file.mid(folder.size()));
-    if (Owner().TargetApplication()->Profiles().GetCount() == 1 && CheckBackupSelection(true))
+    if (TargetApplication()->Profiles().GetCount() == 1 && CheckBackupSelection(true))
         Wizard()->ClickNext();
 }
 
@@ -231,7 +231,7 @@ bool TRestoreManager::TakeTargetProfile(bool quiet)
     m_targetProfile->RecreateCategories();
     if (!m_targetProfile->CanHaveCategories()) {
         if (!quiet)
-            ShowErrorMessageFmt(ProfileNotInitialised, FormatArgs{Owner().TargetApplication()->AppName()});
+            ShowErrorMessageFmt(ProfileNotInitialised, FormatArgs{TargetApplication()->AppName()});
         return false;
     }
     return true;
@@ -287,7 +287,7 @@ bool TRestoreManager::OpenBackupFile()
         return false;
     }
     if (!IsSameTargetApplication(m_reader->SourceAppID())) {
-        const QString target = Owner().TargetApplication()->AppName();
+        const QString target = TargetApplication()->AppName();
         ShowErrorMessageFmt(OtherApplication, FormatArgs{m_reader->SourceAppName(), target, target});
         return false;
     }
@@ -300,7 +300,7 @@ bool TRestoreManager::OpenBackupFile()
 
 bool TRestoreManager::AskPassword()
 {
-    TZipPasswordDlg dialog(Owner().MainForm());
+    TZipPasswordDlg dialog(MainForm());
     const bool accepted = dialog.CheckBackupPassword(*m_reader);
     m_reader->SetPassword(dialog.Password());
     return accepted;
@@ -308,7 +308,7 @@ bool TRestoreManager::AskPassword()
 
 bool TRestoreManager::IsSameTargetApplication(const QString &appID) const
 {
-    return appID == Owner().TargetApplication()->AppID();
+    return appID == TargetApplication()->AppID();
 }
 
 void TRestoreManager::ShowProfileCategories()
@@ -321,14 +321,14 @@ bool TRestoreManager::CanCancel()
 {
     if (Busy())
         return false;
-    if (!Owner().OptionsManager()->Options().Messages.ShowConfirmCancelMsg)
+    if (!OptionsManager()->Options().Messages.ShowConfirmCancelMsg)
         return true;
-    return ConfirmDlg(ConfirmCancel, Owner().Identity().RegistryKey, QString(), QString());
+    return ConfirmDlg(ConfirmCancel, Identity().RegistryKey, QString(), QString());
 }
 
 bool TRestoreManager::CanFinish()
 {
-    if (!Owner().OptionsManager()->Options().Messages.ShowOverrideExistingMsg)
+    if (!OptionsManager()->Options().Messages.ShowOverrideExistingMsg)
         return true;
     return ConfirmMessage(ConfirmOverwrite);
 }
@@ -453,7 +453,7 @@ void TRestoreManager::AddRestoreNotes(TReportDlg &report) const
 
 void TRestoreManager::ShowSuccessReport()
 {
-    TReportDlg report(Owner().MainForm());
+    TReportDlg report(MainForm());
     report.AddWrappedText(GlobalString(SuccessReportHead));
     report.AddLines(RestoreNotes());
     report.Execute(QString());
@@ -461,7 +461,7 @@ void TRestoreManager::ShowSuccessReport()
 
 void TRestoreManager::ShowErrorReport()
 {
-    TReportDlg report(Owner().MainForm());
+    TReportDlg report(MainForm());
     report.AddWrappedText(GlobalString(ErrorReportHead));
     report.AddLines(Processor()->SizeMismatchFiles());
     AddRestoreNotes(report);
@@ -471,7 +471,7 @@ void TRestoreManager::ShowErrorReport()
 
 void TRestoreManager::ShowWarningReport()
 {
-    TReportDlg report(Owner().MainForm());
+    TReportDlg report(MainForm());
     report.AddWrappedText(GlobalString(WarningReportHead));
     if (Processor()->HasSkippedFiles()) {
         report.AddWrappedText(GlobalString(MissingFilesReport));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/backup/AutomaticRun.h"
+#include "app/shell/ProductIdentity.h"
 #include "functions/ZqCommonClasses.h"
 #include "functions/ZqCommonTypes.h"
 #include "platform/DateTime.h"
@@ -23,25 +24,6 @@ class TUpdateManager;
 class TBackupTargetApplication;
 class TInfoScreenForm;
 class TViewerManager;
-
-// What names the product: its titles, registry key, web addresses and file types.
-struct TProductIdentity
-{
-    QString AppName;
-    QString ShortName;
-    QString RegistryKey; // under HKEY_CURRENT_USER, with leading and trailing backslash
-    QString WebPage;
-    QString KnowledgeBase;
-    QString HomePage;
-    QString SupportMail;
-    QString UpdateInfoAddress;
-    QString CustomerPage;
-    QString HelpFile;
-    QString BackupFileExtension;
-    QString BackupFileDescription;
-    QString ParameterFileExtension;
-    QString ParameterFileDescription;
-};
 
 // The application controller: holds the product identity and the target
 // application, writes the start values, checks the system, prepares the main

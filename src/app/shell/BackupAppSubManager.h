@@ -1,9 +1,18 @@
 #pragma once
 
-class TBackupAppManager;
+#include <QString>
 
-// Base of every sub-manager: it reaches the main form, the options, the
-// target application and the other sub-managers through its owner.
+class TBackupAppManager;
+class TBackupAppMainForm;
+class TBackupOptionsManager;
+class TBackupTargetApplication;
+class TVersion;
+struct TProductIdentity;
+
+// Base of every sub-manager. The services most of them need (the main form,
+// the product identity and version, the options and the temporary folder,
+// the target application, help and the way back to the main menu) come through the base, so that a sub-manager
+// depends on the whole application manager only when it needs more.
 class TBackupAppSubManager
 {
 public:
@@ -14,6 +23,16 @@ public:
     TBackupAppSubManager &operator=(const TBackupAppSubManager &) = delete;
 
     TBackupAppManager &Owner() const { return m_owner; }
+
+protected:
+    TBackupAppMainForm *MainForm() const;
+    const TProductIdentity &Identity() const;
+    TBackupOptionsManager *OptionsManager() const;
+    TBackupTargetApplication *TargetApplication() const;
+    const TVersion &ProgramVersion() const;
+    QString TempFolder() const;
+    void ShowHelpTopic(const QString &topic) const;
+    void ShowMainMenu() const;
 
 private:
     TBackupAppManager &m_owner;

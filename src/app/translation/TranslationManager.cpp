@@ -1,9 +1,9 @@
 #include "app/translation/TranslationManager.h"
 
+#include "app/controls/ZqWizard.h"
+#include "app/options/OptionsFormUnit.h"
 #include "app/shell/BackupAppMainForm.h"
 #include "app/shell/BackupAppManager.h"
-#include "app/options/OptionsFormUnit.h"
-#include "app/controls/ZqWizard.h"
 #include "app/shell/InfoScreenFormUnit.h"
 #include "backup/BackupTargetApplication.h"
 
@@ -239,7 +239,7 @@ QObject *TTranslationManager::FormOf(TForm form) const
 {
     switch (form) {
     case TForm::MainForm:
-        return Owner().MainForm();
+        return MainForm();
     case TForm::InfoScreen:
         return Owner().InfoScreen();
     case TForm::OptionsForm:
@@ -250,8 +250,8 @@ QObject *TTranslationManager::FormOf(TForm form) const
 
 TTranslationContext TTranslationManager::Context() const
 {
-    const TProductIdentity &identity = Owner().Identity();
-    const TBackupTargetApplication *target = Owner().TargetApplication();
+    const TProductIdentity &identity = Identity();
+    const TBackupTargetApplication *target = TargetApplication();
     return {target ? target->AppName() : QString(), identity.AppName, identity.BackupFileExtension,
             identity.ParameterFileExtension};
 }

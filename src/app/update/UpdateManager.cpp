@@ -1,8 +1,8 @@
 #include "app/update/UpdateManager.h"
 
-#include "app/shell/BackupAppMainForm.h"
-#include "app/shell/BackupAppManager.h"
 #include "app/options/OptionsManager.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/ProductIdentity.h"
 #include "app/update/UpdateAssistantFrameUnit.h"
 #include "functions/ZqRegistryFunctions.h"
 
@@ -29,7 +29,7 @@ bool IsDate(TDateTime value)
 
 TUpdateManager::TUpdateManager(TBackupAppManager &owner) : TBackupAppSubManager(owner)
 {
-    const QString &key = owner.Identity().RegistryKey;
+    const QString &key = Identity().RegistryKey;
     // A value that is missing or holds no date counts as never searched: it
     // becomes now, as at the first start, so the offer comes after the interval.
     m_lastUpdateSearch = RegReadDateTime(HKEY_CURRENT_USER, key, LastUpdateSearchValue, qQNaN(), false);
@@ -38,18 +38,18 @@ TUpdateManager::TUpdateManager(TBackupAppManager &owner) : TBackupAppSubManager(
         RegWriteDateTime(HKEY_CURRENT_USER, key, LastUpdateSearchValue, m_lastUpdateSearch);
     }
 
-    const TUpdateSearchOptions &options = owner.OptionsManager()->Options().UpdateSearch;
+    const TUpdateSearchOptions &options = OptionsManager()->Options().UpdateSearch;
     // The address may be set in the registry, for example for a local mirror.
-    m_assistant.URL = RegReadString(HKEY_CURRENT_USER, key, UpdateInfoAddressValue, owner.Identity().UpdateInfoAddress, false);
+    m_assistant.URL = RegReadString(HKEY_CURRENT_USER, key, UpdateInfoAddressValue, Identity().UpdateInfoAddress, false);
     m_assistant.UseProxy = options.UseProxySettings;
     m_assistant.ProxyInfos = {options.ProxyUsername, options.ProxyPassword, options.ProxyName, options.ProxyPort};
 
-    TBackupAppMainForm *form = owner.MainForm();
+    TBackupAppMainForm *form = MainForm();
     if (!form)
         return;
     form->UpdateAssistantFrame->SetUpdateAssistant(&m_assistant);
-    form->UpdateAssistantFrame->SetCurrentVersion(owner.ProgramVersion());
-    form->UpdateAssistantFrame->SetDownloadURL(owner.Identity().CustomerPage);
+    form->UpdateAssistantFrame->SetCurrentVersion(ProgramVersion());
+    form->UpdateAssistantFrame->SetDownloadURL(Identity().CustomerPage);
     connect(form->updateBackBt, &QAbstractButton::clicked, this, &TUpdateManager::PanelButtonClick);
     connect(form->updateHelpBt, &QAbstractButton::clicked, this, &TUpdateManager::PanelButtonClick);
 }
@@ -61,7 +61,7 @@ quint32 TUpdateManager::DaysSinceLastSearch() const
 
 void TUpdateManager::ShowUpdatePanel()
 {
-    TBackupAppMainForm *form = Owner().MainForm();
+    TBackupAppMainForm *form = MainForm();
     if (!form)
         return;
     form->UpdateAssistantFrame->ResetDisplay();
@@ -77,20 +77,20 @@ void TUpdateManager::ShowAndSearch()
 
 bool TUpdateManager::SearchNow()
 {
-    TBackupAppMainForm *form = Owner().MainForm();
+    TBackupAppMainForm *form = MainForm();
     if (!form || !form->UpdateAssistantFrame->SearchForUpdate())
         return false;
-    RegWriteDateTime(HKEY_CURRENT_USER, Owner().Identity().RegistryKey, LastUpdateSearchValue, platform::Now());
+    RegWriteDateTime(HKEY_CURRENT_USER, Identity().RegistryKey, LastUpdateSearchValue, platform::Now());
     return true;
 }
 
 void TUpdateManager::PanelButtonClick()
 {
-    const TBackupAppMainForm *form = Owner().MainForm();
+    const TBackupAppMainForm *form = MainForm();
     if (!form)
         return;
     if (sender() == form->updateBackBt)
-        Owner().ShowMainMenu();
+        ShowMainMenu();
     else if (sender() == form->updateHelpBt)
-        Owner().ShowHelpTopic(QStringLiteral("updateAssistant.html"));
+        ShowHelpTopic(QStringLiteral("updateAssistant.html"));
 }

@@ -1,18 +1,18 @@
 #include "app/viewer/ViewerManager.h"
 
-#include "app/shell/BackupAppMainForm.h"
-#include "app/shell/BackupAppManager.h"
-#include "app/options/OptionsManager.h"
+#include "app/backup/OLDatafilesListViewFrameUnit.h"
+#include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/FolderButton.h"
 #include "app/controls/ZqGlyphLabel.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/dialogs/ReportDlg.h"
-#include "app/viewer/WaitScreenDlg.h"
 #include "app/dialogs/ZipPasswordDlgUnit.h"
-#include "app/backup/OLDatafilesListViewFrameUnit.h"
-#include "app/backup/OLStatusLabelFrameUnit.h"
+#include "app/options/OptionsManager.h"
+#include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
 #include "app/viewer/ViewerPanel.h"
+#include "app/viewer/WaitScreenDlg.h"
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
 #include "backup/BackupFileFormat.h"
@@ -118,7 +118,7 @@ TViewerManager::~TViewerManager() = default;
 
 TViewerPanel *TViewerManager::Page() const
 {
-    return Owner().MainForm() ? Owner().MainForm()->ViewerPage.get() : nullptr;
+    return MainForm() ? MainForm()->ViewerPage.get() : nullptr;
 }
 
 void TViewerManager::SetRestoreHandOver(RestoreHandOver handOver)
@@ -139,7 +139,7 @@ void TViewerManager::BindControls()
     page->ViewerCloseBt->setEnabled(true);
     page->ViewerDeleteBt->setEnabled(false);
     page->ViewerRestoreBt->setEnabled(false);
-    page->ViewerPathEdit->SetSaveRecentRegKey(Owner().Identity().RegistryKey);
+    page->ViewerPathEdit->SetSaveRecentRegKey(Identity().RegistryKey);
     page->ViewerPathEdit->SetSaveRecentRegValue(RecentFoldersValue);
     page->ViewerPathEdit->SetSaveRecentCount(RecentFolderCount);
 
@@ -181,7 +181,7 @@ void TViewerManager::Open(const QString &file)
 
     if (file.isEmpty()) {
         if (page->ViewerPathEdit->Directory().trimmed().isEmpty())
-            page->ViewerPathEdit->SetDirectory(Owner().OptionsManager()->Options().Backup.DefaultBackupFolder);
+            page->ViewerPathEdit->SetDirectory(OptionsManager()->Options().Backup.DefaultBackupFolder);
         else
             BackupFileSelected(false);
         return;
@@ -301,7 +301,7 @@ void TViewerManager::ShowBackupDetails(const QString &file)
         return;
     }
     page->ViewerHintLb->hide();
-    auto wait = std::make_unique<TWaitScreenScope>(Owner().MainForm()->mainPanel, ShowWaitScreen);
+    auto wait = std::make_unique<TWaitScreenScope>(MainForm()->mainPanel, ShowWaitScreen);
 
     CreateBackupFileReader();
     if (!m_reader) {
@@ -365,7 +365,7 @@ void TViewerManager::ShowBackupDetails(const QString &file)
 
 std::optional<QString> TViewerManager::AskForPassword()
 {
-    TZipPasswordDlg dialog(Owner().MainForm());
+    TZipPasswordDlg dialog(MainForm());
     if (!dialog.CheckBackupPassword(*m_reader))
         return std::nullopt;
     return dialog.Password();
@@ -378,11 +378,11 @@ bool TViewerManager::CanChangeComment() const
 
 void TViewerManager::ShowCheckReport(const QStringList &entries)
 {
-    TReportDlg report(Owner().MainForm());
+    TReportDlg report(MainForm());
     report.AddWrappedText(GlobalString(CrcErrorReportText));
     report.AddLines(entries);
     report.AddLine(QString());
-    report.AddWrappedText(GlobalStringFmt(CrcErrorAdviceText, FormatArgs{Owner().Identity().SupportMail}));
+    report.AddWrappedText(GlobalStringFmt(CrcErrorAdviceText, FormatArgs{Identity().SupportMail}));
     report.Execute(QString());
 }
 
@@ -445,7 +445,7 @@ void TViewerManager::ControlClick(QObject *sender)
         return;
     if (sender == page->ViewerCloseBt) {
         if (!Busy())
-            Owner().ShowMainMenu();
+            ShowMainMenu();
     } else if (sender == page->ViewerDeleteBt) {
         DeleteShownFile();
     } else if (sender == page->ViewerRestoreBt) {
@@ -456,7 +456,7 @@ void TViewerManager::ControlClick(QObject *sender)
         page->ViewerChangeCommentBt->setEnabled(CanChangeComment() &&
                                                 page->ViewerCommentEdit->text().trimmed() != StoredComment());
     } else if (sender == page->viewerHelpBt) {
-        Owner().ShowHelpTopic(QStringLiteral("viewer.html"));
+        ShowHelpTopic(QStringLiteral("viewer.html"));
     } else if (sender == page->ViewerRunCheckBt) {
         if (m_testRunning) {
             m_cancel = true;
@@ -528,7 +528,7 @@ void TViewerManager::EnableForState()
             control->setEnabled(!busy);
     // While a test runs its button cancels it.
     page->ViewerRunCheckBt->setEnabled(!m_writingComment);
-    if (QWidget *closeWindow = Owner().MainForm()->appCloseBt)
+    if (QWidget *closeWindow = MainForm()->appCloseBt)
         closeWindow->setEnabled(!busy);
     if (!busy) {
         page->ViewerChangeCommentBt->setEnabled(CanChangeComment() &&

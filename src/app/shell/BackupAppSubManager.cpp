@@ -1,0 +1,43 @@
+#include "app/shell/BackupAppSubManager.h"
+
+#include "app/shell/BackupAppManager.h"
+
+TBackupAppMainForm *TBackupAppSubManager::MainForm() const
+{
+    return m_owner.MainForm();
+}
+
+const TProductIdentity &TBackupAppSubManager::Identity() const
+{
+    return m_owner.Identity();
+}
+
+TBackupOptionsManager *TBackupAppSubManager::OptionsManager() const
+{
+    return m_owner.OptionsManager();
+}
+
+TBackupTargetApplication *TBackupAppSubManager::TargetApplication() const
+{
+    return m_owner.TargetApplication();
+}
+
+const TVersion &TBackupAppSubManager::ProgramVersion() const
+{
+    return m_owner.ProgramVersion();
+}
+
+QString TBackupAppSubManager::TempFolder() const
+{
+    return m_owner.GetTempFolder();
+}
+
+void TBackupAppSubManager::ShowHelpTopic(const QString &topic) const
+{
+    m_owner.ShowHelpTopic(topic);
+}
+
+void TBackupAppSubManager::ShowMainMenu() const
+{
+    m_owner.ShowMainMenu();
+}
