@@ -44,37 +44,36 @@ Widget *Named(Widget *widget, const char *name)
     return widget;
 }
 
-QLabel *MakeLabel(QWidget *page, const char *name, const QString &text = {})
+QLabel *MakeLabel(QWidget *page, const char *name)
 {
-    auto *label = Named(new QLabel(text, page), name);
+    auto *label = Named(new QLabel(page), name);
     label->setWordWrap(true);
     return label;
 }
 
-QCheckBox *MakeCheckBox(QWidget *page, const char *name, const QString &text)
+QCheckBox *MakeCheckBox(QWidget *page, const char *name)
 {
-    return Named(new TWordWrapCheckBox(text, page), name);
+    return Named(new TWordWrapCheckBox(QString(), page), name);
 }
 
 // A check box whose text keeps a run of blanks for a spin edit: one line.
-QCheckBox *MakeSpinCheckBox(QWidget *page, const char *name, const QString &text)
+QCheckBox *MakeSpinCheckBox(QWidget *page, const char *name)
 {
-    return Named(new QCheckBox(text, page), name);
+    return Named(new QCheckBox(page), name);
 }
 
 QSpinBox *MakeSpinEdit(QCheckBox *box, const char *name, int minimum, int maximum)
 {
     auto *spin = Named(new QSpinBox(box), name);
     spin->setRange(minimum, maximum);
-    spin->setAccessibleName(box->text().simplified());
     box->setMinimumHeight(spin->sizeHint().height());
     return spin;
 }
 
-QWidget *AddPage(QTabWidget *pages, const char *name, const QString &caption)
+QWidget *AddPage(QTabWidget *pages, const char *name)
 {
     auto *page = Named(new QWidget(pages), name);
-    pages->addTab(page, caption);
+    pages->addTab(page, QString());
     auto *layout = new QVBoxLayout(page);
     layout->setSpacing(8);
     return page;
@@ -88,11 +87,10 @@ QVBoxLayout *PageLayout(QWidget *page)
 // A folder edit with its label above and its folder button on its right;
 // both stand beside the edit, so the layout keeps room for them.
 TZqLabeledFolderSelectionEdit *AddFolderEdit(QWidget *page, QVBoxLayout *layout, const char *name,
-                                             const QString &caption, TDefaultDir defaultDir)
+                                             const QString &dialogCaption, TDefaultDir defaultDir)
 {
     auto *edit = Named(new TZqLabeledFolderSelectionEdit(page), name);
-    edit->SetCaption(caption);
-    edit->SetDlgCaption(caption);
+    edit->SetDlgCaption(dialogCaption);
     edit->SetDefaultDir(defaultDir);
     const int height = edit->sizeHint().height();
     edit->setFixedHeight(height);
@@ -156,9 +154,9 @@ TBackupAppOptionsForm::TBackupAppOptionsForm(QWidget *parent) : TReadingOrderDia
     HelpImg->setCursor(Qt::PointingHandCursor);
     HelpImg->setAccessibleName(GlobalString(1157));
     HelpImg->setToolTip(GlobalString(1157));
-    btOK = Named(new QPushButton(GlobalString(65316), this), "btOK");
+    btOK = Named(new QPushButton(this), "btOK");
     btOK->setDefault(true);
-    cancelBt = Named(new QPushButton(GlobalString(1066), this), "cancelBt");
+    cancelBt = Named(new QPushButton(this), "cancelBt");
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(HelpImg);
@@ -186,13 +184,13 @@ TBackupAppOptionsForm::~TBackupAppOptionsForm() = default;
 
 void TBackupAppOptionsForm::CreateFilesTab()
 {
-    FilesTab = AddPage(PageControl, "FilesTab", GlobalString(1130));
+    FilesTab = AddPage(PageControl, "FilesTab");
     filesLabel1 = MakeLabel(FilesTab, "filesLabel1");
     RegBackupFileExtBt = Named(new QPushButton(FilesTab), "RegBackupFileExtBt");
     RegParamFileExtBt = Named(new QPushButton(FilesTab), "RegParamFileExtBt");
-    filesLabel2 = MakeLabel(FilesTab, "filesLabel2", GlobalString(10640));
-    OpenFileInViewerRB = Named(new QRadioButton(GlobalString(10641), FilesTab), "OpenFileInViewerRB");
-    OpenFileInRestoreRb = Named(new QRadioButton(GlobalString(10642), FilesTab), "OpenFileInRestoreRb");
+    filesLabel2 = MakeLabel(FilesTab, "filesLabel2");
+    OpenFileInViewerRB = Named(new QRadioButton(FilesTab), "OpenFileInViewerRB");
+    OpenFileInRestoreRb = Named(new QRadioButton(FilesTab), "OpenFileInRestoreRb");
 
     QVBoxLayout *layout = PageLayout(FilesTab);
     layout->addWidget(filesLabel1);
@@ -211,13 +209,13 @@ void TBackupAppOptionsForm::CreateFilesTab()
 
 void TBackupAppOptionsForm::CreateFoldersTab()
 {
-    FoldersTab = AddPage(PageControl, "FoldersTab", GlobalString(1132));
+    FoldersTab = AddPage(PageControl, "FoldersTab");
     QVBoxLayout *layout = PageLayout(FoldersTab);
-    foldersLabel1 = MakeLabel(FoldersTab, "foldersLabel1", GlobalString(10645));
+    foldersLabel1 = MakeLabel(FoldersTab, "foldersLabel1");
     layout->addWidget(foldersLabel1);
     TempDirEdit = AddFolderEdit(FoldersTab, layout, "TempDirEdit", GlobalString(10646), TDefaultDir::ddTemp);
     layout->addSpacing(8);
-    foldersLabel2 = MakeLabel(FoldersTab, "foldersLabel2", GlobalString(10647));
+    foldersLabel2 = MakeLabel(FoldersTab, "foldersLabel2");
     layout->addWidget(foldersLabel2);
     DefaultBackupDirEdit =
         AddFolderEdit(FoldersTab, layout, "DefaultBackupDirEdit", GlobalString(1104), TDefaultDir::ddPersonal);
@@ -228,11 +226,11 @@ void TBackupAppOptionsForm::CreateFoldersTab()
 
 void TBackupAppOptionsForm::CreateSecurityTab()
 {
-    SecurityTab = AddPage(PageControl, "SecurityTab", GlobalString(1135));
-    securityLabel1 = MakeLabel(SecurityTab, "securityLabel1", GlobalString(10650));
-    DoCRCCheckCB = MakeCheckBox(SecurityTab, "DoCRCCheckCB", GlobalString(10651));
-    securityLabel2 = MakeLabel(SecurityTab, "securityLabel2", GlobalString(10654));
-    DoEncryptionCB = MakeCheckBox(SecurityTab, "DoEncryptionCB", GlobalString(10655));
+    SecurityTab = AddPage(PageControl, "SecurityTab");
+    securityLabel1 = MakeLabel(SecurityTab, "securityLabel1");
+    DoCRCCheckCB = MakeCheckBox(SecurityTab, "DoCRCCheckCB");
+    securityLabel2 = MakeLabel(SecurityTab, "securityLabel2");
+    DoEncryptionCB = MakeCheckBox(SecurityTab, "DoEncryptionCB");
 
     QVBoxLayout *layout = PageLayout(SecurityTab);
     layout->addWidget(securityLabel1);
@@ -245,13 +243,13 @@ void TBackupAppOptionsForm::CreateSecurityTab()
 
 void TBackupAppOptionsForm::CreateAutoBackupTab()
 {
-    AutoBackupTab = AddPage(PageControl, "AutoBackupTab", GlobalString(10625));
-    autoBackupLabel1 = MakeLabel(AutoBackupTab, "autoBackupLabel1", GlobalString(10668));
-    DoSilenteBackupCB = MakeCheckBox(AutoBackupTab, "DoSilenteBackupCB", GlobalString(10669));
-    autoBackupLabel2 = MakeLabel(AutoBackupTab, "autoBackupLabel2", GlobalString(10670));
-    DoDeleteAgeCB = MakeSpinCheckBox(AutoBackupTab, "DoDeleteAgeCB", GlobalString(10671));
+    AutoBackupTab = AddPage(PageControl, "AutoBackupTab");
+    autoBackupLabel1 = MakeLabel(AutoBackupTab, "autoBackupLabel1");
+    DoSilenteBackupCB = MakeCheckBox(AutoBackupTab, "DoSilenteBackupCB");
+    autoBackupLabel2 = MakeLabel(AutoBackupTab, "autoBackupLabel2");
+    DoDeleteAgeCB = MakeSpinCheckBox(AutoBackupTab, "DoDeleteAgeCB");
     DeleteAgeSE = MakeSpinEdit(DoDeleteAgeCB, "DeleteAgeSE", 1, 999);
-    DoDeleteCountCB = MakeSpinCheckBox(AutoBackupTab, "DoDeleteCountCB", GlobalString(10672));
+    DoDeleteCountCB = MakeSpinCheckBox(AutoBackupTab, "DoDeleteCountCB");
     DeleteCountSE = MakeSpinEdit(DoDeleteCountCB, "DeleteCountSE", 1, 999);
 
     QVBoxLayout *layout = PageLayout(AutoBackupTab);
@@ -266,28 +264,27 @@ void TBackupAppOptionsForm::CreateAutoBackupTab()
 
 void TBackupAppOptionsForm::CreateUpdatesTab()
 {
-    UpdatesTab = AddPage(PageControl, "UpdatesTab", GlobalString(1137));
-    updatesLabel1 = MakeLabel(UpdatesTab, "updatesLabel1", GlobalString(10675));
-    DoUpdateSearchCB = MakeSpinCheckBox(UpdatesTab, "DoUpdateSearchCB", GlobalString(10676));
+    UpdatesTab = AddPage(PageControl, "UpdatesTab");
+    updatesLabel1 = MakeLabel(UpdatesTab, "updatesLabel1");
+    DoUpdateSearchCB = MakeSpinCheckBox(UpdatesTab, "DoUpdateSearchCB");
     SearchIntervalSE = MakeSpinEdit(DoUpdateSearchCB, "SearchIntervalSE", 1, 259);
-    updatesLabel2 = MakeLabel(UpdatesTab, "updatesLabel2", GlobalString(10677));
-    UseProxySettingsCB = MakeCheckBox(UpdatesTab, "UseProxySettingsCB", GlobalString(10678));
+    updatesLabel2 = MakeLabel(UpdatesTab, "updatesLabel2");
+    UseProxySettingsCB = MakeCheckBox(UpdatesTab, "UseProxySettingsCB");
 
     auto *proxy = new QGridLayout;
     const auto addField = [this, proxy](QLabel *&label, const char *labelName, QLineEdit *&edit, const char *editName,
-                                        int textId, int row, int column) {
-        label = MakeLabel(UpdatesTab, labelName, GlobalString(textId));
+                                        int row, int column) {
+        label = MakeLabel(UpdatesTab, labelName);
         label->setWordWrap(false);
         edit = Named(new QLineEdit(UpdatesTab), editName);
-        edit->setAccessibleName(label->text());
         label->setBuddy(edit);
         proxy->addWidget(label, row, column);
         proxy->addWidget(edit, row, column + 1);
     };
-    addField(proxyNameLb, "proxyNameLb", ProxyNameEdit, "ProxyNameEdit", 1148, 0, 0);
-    addField(proxyPortLb, "proxyPortLb", proxyPortEdit, "proxyPortEdit", 1150, 0, 2);
-    addField(proxyUsernameLb, "proxyUsernameLb", ProxyUsernameEdit, "ProxyUsernameEdit", 1147, 1, 0);
-    addField(proxyPasswordLb, "proxyPasswordLb", ProxyPasswordEdit, "ProxyPasswordEdit", 1092, 1, 2);
+    addField(proxyNameLb, "proxyNameLb", ProxyNameEdit, "ProxyNameEdit", 0, 0);
+    addField(proxyPortLb, "proxyPortLb", proxyPortEdit, "proxyPortEdit", 0, 2);
+    addField(proxyUsernameLb, "proxyUsernameLb", ProxyUsernameEdit, "ProxyUsernameEdit", 1, 0);
+    addField(proxyPasswordLb, "proxyPasswordLb", ProxyPasswordEdit, "ProxyPasswordEdit", 1, 2);
     proxyPortEdit->setValidator(new QIntValidator(0, 65535, proxyPortEdit));
     ProxyPasswordEdit->setEchoMode(QLineEdit::Password);
     proxy->setColumnStretch(1, 1);
@@ -305,8 +302,8 @@ void TBackupAppOptionsForm::CreateUpdatesTab()
 
 void TBackupAppOptionsForm::CreateCompressionTab()
 {
-    CompressionTab = AddPage(PageControl, "CompressionTab", GlobalString(1144));
-    compressionLevelLb = MakeLabel(CompressionTab, "compressionLevelLb", GlobalString(10681));
+    CompressionTab = AddPage(PageControl, "CompressionTab");
+    compressionLevelLb = MakeLabel(CompressionTab, "compressionLevelLb");
     CompressionLevelTB = Named(new QSlider(Qt::Horizontal, CompressionTab), "CompressionLevelTB");
     CompressionLevelTB->setRange(0, 2);
     CompressionLevelTB->setPageStep(1);
@@ -328,14 +325,14 @@ void TBackupAppOptionsForm::CreateCompressionTab()
 
 void TBackupAppOptionsForm::CreateMessagesTab()
 {
-    MessagesTab = AddPage(PageControl, "MessagesTab", GlobalString(1143));
-    messagesInfoLb = MakeLabel(MessagesTab, "messagesInfoLb", GlobalString(10690));
-    ShowAppActiveMsgCB = MakeCheckBox(MessagesTab, "ShowAppActiveMsgCB", {});
-    ShowOverrideBackupMsgCB = MakeCheckBox(MessagesTab, "ShowOverrideBackupMsgCB", GlobalString(10692));
-    ShowOverrideExistingMsgCB = MakeCheckBox(MessagesTab, "ShowOverrideExistingMsgCB", {});
-    ShowConfirmCancelMsgCB = MakeCheckBox(MessagesTab, "ShowConfirmCancelMsgCB", GlobalString(10694));
-    showParamfileInfoPageCB = MakeCheckBox(MessagesTab, "showParamfileInfoPageCB", GlobalString(10695));
-    RestoreMessagesBt = Named(new QPushButton(GlobalString(22123), MessagesTab), "RestoreMessagesBt");
+    MessagesTab = AddPage(PageControl, "MessagesTab");
+    messagesInfoLb = MakeLabel(MessagesTab, "messagesInfoLb");
+    ShowAppActiveMsgCB = MakeCheckBox(MessagesTab, "ShowAppActiveMsgCB");
+    ShowOverrideBackupMsgCB = MakeCheckBox(MessagesTab, "ShowOverrideBackupMsgCB");
+    ShowOverrideExistingMsgCB = MakeCheckBox(MessagesTab, "ShowOverrideExistingMsgCB");
+    ShowConfirmCancelMsgCB = MakeCheckBox(MessagesTab, "ShowConfirmCancelMsgCB");
+    showParamfileInfoPageCB = MakeCheckBox(MessagesTab, "showParamfileInfoPageCB");
+    RestoreMessagesBt = Named(new QPushButton(MessagesTab), "RestoreMessagesBt");
 
     QVBoxLayout *layout = PageLayout(MessagesTab);
     layout->addWidget(messagesInfoLb);
@@ -351,16 +348,16 @@ void TBackupAppOptionsForm::CreateMessagesTab()
 
 void TBackupAppOptionsForm::CreateAddOnTab()
 {
-    AddOnTab = AddPage(PageControl, "AddOnTab", GlobalString(10626));
+    AddOnTab = AddPage(PageControl, "AddOnTab");
     addOnLabel1 = MakeLabel(AddOnTab, "addOnLabel1");
-    addOnInstalledCapLb = MakeLabel(AddOnTab, "addOnInstalledCapLb", GlobalString(10701));
-    addOnVersionCapLb = MakeLabel(AddOnTab, "addOnVersionCapLb", GlobalStringDecorated(gsdColon, 1078));
+    addOnInstalledCapLb = MakeLabel(AddOnTab, "addOnInstalledCapLb");
+    addOnVersionCapLb = MakeLabel(AddOnTab, "addOnVersionCapLb");
     addOnRunningCapLb =
-        MakeLabel(AddOnTab, "addOnRunningCapLb", GlobalStringDecorated(gsdUpperFirst | gsdColon, 1054));
+        MakeLabel(AddOnTab, "addOnRunningCapLb");
     AddOnIsInstalledLb = MakeLabel(AddOnTab, "AddOnIsInstalledLb");
     AddOnVersionLb = MakeLabel(AddOnTab, "AddOnVersionLb");
     AddOnIsActiveLb = MakeLabel(AddOnTab, "AddOnIsActiveLb");
-    AddOnDoAutoRunCB = MakeCheckBox(AddOnTab, "AddOnDoAutoRunCB", GlobalString(10702));
+    AddOnDoAutoRunCB = MakeCheckBox(AddOnTab, "AddOnDoAutoRunCB");
     AddOnStartBt = Named(new QPushButton(GlobalString(1052), AddOnTab), "AddOnStartBt");
 
     auto *state = new QGridLayout;
@@ -382,10 +379,10 @@ void TBackupAppOptionsForm::CreateAddOnTab()
 
 void TBackupAppOptionsForm::CreateQuickBackupTab()
 {
-    quickBackupTab = AddPage(PageControl, "quickBackupTab", GlobalString(22120));
-    HTMLabel1 = MakeLabel(quickBackupTab, "HTMLabel1", GlobalString(22121));
+    quickBackupTab = AddPage(PageControl, "quickBackupTab");
+    HTMLabel1 = MakeLabel(quickBackupTab, "HTMLabel1");
     HTMLabel1->setTextFormat(Qt::RichText);
-    AktivateQuickBackupOptionsCB = MakeCheckBox(quickBackupTab, "AktivateQuickBackupOptionsCB", GlobalString(22122));
+    AktivateQuickBackupOptionsCB = MakeCheckBox(quickBackupTab, "AktivateQuickBackupOptionsCB");
 
     QVBoxLayout *layout = PageLayout(quickBackupTab);
     layout->addWidget(HTMLabel1);

@@ -29,24 +29,18 @@ struct TPageSetup
     int WizardIndex;
     const char *PageType;
     const char *HelpURL;
-    int TitleId;
 };
 
 constexpr TPageSetup Pages[] = {
-    {"loadBackupSelectionPage", 0, "", "Restore.html#BackupSelection", 10801},
-    {"loadDatafileSelectionPage", 1, "DatafileSelection", "Restore.html#DatafileSelection", 22450},
-    {"loadDataSelectionPage", 2, "DataSelection", "Restore.html#DataSelection", 10802},
-    {"loadCompletePage", 3, "CompletePage", "Restore.html#DoRestore", 10804},
+    {"loadBackupSelectionPage", 0, "", "Restore.html#BackupSelection"},
+    {"loadDatafileSelectionPage", 1, "DatafileSelection", "Restore.html#DatafileSelection"},
+    {"loadDataSelectionPage", 2, "DataSelection", "Restore.html#DataSelection"},
+    {"loadCompletePage", 3, "CompletePage", "Restore.html#DoRestore"},
 };
 
 QString Text(int id)
 {
     return GlobalString(id);
-}
-
-QString Caption(int id)
-{
-    return GlobalStringDecorated(gsdColon, id);
 }
 
 template <class Widget>
@@ -57,10 +51,9 @@ Widget *Make(QWidget *parent, const char *name)
     return widget;
 }
 
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+QLabel *MakeLabel(QWidget *parent, const char *name, const QRect &geometry)
 {
     auto *label = Make<QLabel>(parent, name);
-    label->setText(text);
     label->setGeometry(geometry);
     return label;
 }
@@ -70,7 +63,6 @@ TZqWizardPage *MakePage(TZqKelWizard *wizard, const TPageSetup &setup)
     auto *page = Make<TZqWizardPage>(wizard, setup.Name);
     page->SetPageType(QLatin1String(setup.PageType));
     page->SetHelpURL(QLatin1String(setup.HelpURL));
-    page->SetTitle(Text(setup.TitleId));
     page->SetSubTitle(QString());
     page->SetShowPageCounter(false);
     page->SetEnableForPageCount(false);
@@ -80,40 +72,35 @@ TZqWizardPage *MakePage(TZqKelWizard *wizard, const TPageSetup &setup)
 
 void BuildBackupSelectionPage(TZqWizardPage *page)
 {
-    MakeLabel(page, "loadBackupSelectionInfoLb", Text(10820), {PageLeft + 8, 16, PageWidth - 16, 20});
+    MakeLabel(page, "loadBackupSelectionInfoLb", {PageLeft + 8, 16, PageWidth - 16, 20});
 
     auto *folder = Make<TZqLabeledFolderSelectionComboBox>(page, "loadPathEdit");
     folder->setGeometry(PageLeft + 8, 76, 520, 24);
-    folder->SetCaption(Caption(1104));
     folder->setAccessibleName(Text(1104));
 
     auto *file = Make<TZqLabeledComboBox>(page, "loadBackupFileCB");
     file->setGeometry(PageLeft + 8, 140, 520, 24);
-    file->SetCaption(Caption(1105));
     file->setAccessibleName(Text(1105));
 
     auto *profile = Make<TZqLabeledComboBox>(page, "loadTargetProfileCB");
     profile->setGeometry(PageLeft + 8, 204, 520, 24);
-    profile->SetCaption(Caption(1106));
     profile->setAccessibleName(Text(1106));
 }
 
 void BuildDatafileSelectionPage(TZqWizardPage *page)
 {
-    auto *info = MakeLabel(page, "loadDatafileSelectionInfoLb", Text(22415), {PageLeft, 6, PageWidth, 36});
+    auto *info = MakeLabel(page, "loadDatafileSelectionInfoLb", {PageLeft, 6, PageWidth, 36});
     info->setTextFormat(Qt::RichText);
     info->setWordWrap(true);
 
     auto *table = Make<TODRM>(page, "loadODRM");
     table->setGeometry(PageLeft, 46, PageWidth, 222);
 
-    auto *quickCaption = MakeLabel(page, "loadQuickSelectCapLb", Caption(1182), {PageLeft, 278, 100, 24});
-    quickCaption->adjustSize();
-    quickCaption->move(PageLeft, 278 + (24 - quickCaption->height()) / 2);
+    // The caption's column is wide enough for its text in every language.
+    auto *quickCaption = MakeLabel(page, "loadQuickSelectCapLb", {PageLeft, 278, 110, 24});
 
     auto *quickAction = Make<QComboBox>(page, "loadODRMQuickActionCB");
     quickAction->setGeometry(quickCaption->geometry().right() + 8, 278, 220, 24);
-    quickAction->setPlaceholderText(Text(1201));
     quickAction->addItems({Text(22400), Text(22402), Text(22401), Text(22404)});
     quickAction->setCurrentIndex(-1);
     quickAction->setAccessibleName(Text(1182));
@@ -135,16 +122,16 @@ void BuildDataSelectionPage(TZqWizardPage *page)
 
 void BuildCompletePage(TZqWizardPage *page)
 {
-    MakeLabel(page, "loadCompletePageFolderCap", Caption(1089), {CaptionLeft, 10, ValueLeft - CaptionLeft, 18});
-    MakeLabel(page, "loadFolderLabel", QString(), {ValueLeft, 10, WizardWidth - ValueLeft - PageLeft, 18});
-    MakeLabel(page, "loadCompletePageFilenameCap", Caption(1090), {CaptionLeft, 30, ValueLeft - CaptionLeft, 18});
-    MakeLabel(page, "loadFilenameLabel", QString(), {ValueLeft, 30, WizardWidth - ValueLeft - PageLeft, 18});
+    MakeLabel(page, "loadCompletePageFolderCap", {CaptionLeft, 10, ValueLeft - CaptionLeft, 18});
+    MakeLabel(page, "loadFolderLabel", {ValueLeft, 10, WizardWidth - ValueLeft - PageLeft, 18});
+    MakeLabel(page, "loadCompletePageFilenameCap", {CaptionLeft, 30, ValueLeft - CaptionLeft, 18});
+    MakeLabel(page, "loadFilenameLabel", {ValueLeft, 30, WizardWidth - ValueLeft - PageLeft, 18});
 
     auto *statusLabels = Make<TOLStatusLabelFrame>(page, "loadStatusLabelFrame");
     statusLabels->setGeometry(PageLeft, 56, PageWidth, 220);
 
-    MakeLabel(page, "loadCompletePageStatusCap", Caption(1095), {CaptionLeft, 286, ValueLeft - CaptionLeft, 18});
-    MakeLabel(page, "loadZipStatusLb", QString(), {ValueLeft, 286, WizardWidth - ValueLeft - PageLeft, 18});
+    MakeLabel(page, "loadCompletePageStatusCap", {CaptionLeft, 286, ValueLeft - CaptionLeft, 18});
+    MakeLabel(page, "loadZipStatusLb", {ValueLeft, 286, WizardWidth - ValueLeft - PageLeft, 18});
 
     auto *progress = Make<QProgressBar>(page, "loadProgressBar");
     progress->setGeometry(PageLeft, 310, PageWidth, 20);
@@ -159,11 +146,6 @@ TZqKelWizard *CreateRestoreWizard(QWidget *parent)
 {
     auto *wizard = Make<TZqKelWizard>(parent, "RestoreWizard");
     SetUpMainWindowWizard(*wizard);
-    wizard->SetButtonBackCaption(Text(1067));
-    wizard->SetButtonCancelCaption(Text(1066));
-    wizard->SetButtonNextCaption(Text(1065));
-    wizard->SetButtonFinishCaption(Text(1085));
-    wizard->SetButtonHelpCaption(Text(1157));
 
     BuildBackupSelectionPage(MakePage(wizard, Pages[0]));
     BuildDatafileSelectionPage(MakePage(wizard, Pages[1]));

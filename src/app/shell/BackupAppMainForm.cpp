@@ -95,9 +95,9 @@ TPNGBtnEx *MakeWindowButton(QWidget *parent, const char *name, const QPoint &pos
     return button;
 }
 
-QAction *MakeItem(QMenu *menu, const char *name, const QString &caption)
+QAction *MakeItem(QMenu *menu, const char *name)
 {
-    QAction *item = menu->addAction(caption);
+    QAction *item = menu->addAction(QString());
     item->setObjectName(QString::fromLatin1(name));
     return item;
 }
@@ -147,7 +147,7 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     mainPanel->setGeometry(4, 51, 632, MainPanelHeight);
     mainPanel->SetBackgroundImg(Skin(SkinNames::MainMenuBackground));
 
-    mainHeadlineLb = new QLabel(QStringLiteral("Select an action!"), mainPanel);
+    mainHeadlineLb = new QLabel(mainPanel);
     mainHeadlineLb->setObjectName(QStringLiteral("mainHeadlineLb"));
     mainHeadlineLb->setGeometry(MenuLeft, HeadlineTop, MenuWidth, HeadlineHeight);
     QFont headlineFont = mainHeadlineLb->font();
@@ -175,19 +175,18 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     {
         TZqImageButton *&button;
         const char *name;
-        const char *caption;
         const char *normal;
         const char *over;
     } startButtons[StartButtonCount] = {
-        {StartBackupBt, "StartBackupBt", "Create data backup", SkinNames::BackupBtNormal, SkinNames::BackupBtOver},
-        {StartRestoreBt, "StartRestoreBt", "Load data backup", SkinNames::RestoreBtNormal, SkinNames::RestoreBtOver},
-        {startViewerBt, "startViewerBt", "File viewer", SkinNames::ViewerBtNormal, SkinNames::ViewerBtOver},
-        {StartAutoBackupBt, "StartAutoBackupBt", "Automatic backup", SkinNames::AutoBackupBtNormal,
+        {StartBackupBt, "StartBackupBt", SkinNames::BackupBtNormal, SkinNames::BackupBtOver},
+        {StartRestoreBt, "StartRestoreBt", SkinNames::RestoreBtNormal, SkinNames::RestoreBtOver},
+        {startViewerBt, "startViewerBt", SkinNames::ViewerBtNormal, SkinNames::ViewerBtOver},
+        {StartAutoBackupBt, "StartAutoBackupBt", SkinNames::AutoBackupBtNormal,
          SkinNames::AutoBackupBtOver},
     };
     for (int index = 0; index < StartButtonCount; ++index) {
         const auto &start = startButtons[index];
-        start.button = MakeButton(mainPanel, start.name, QString::fromLatin1(start.caption),
+        start.button = MakeButton(mainPanel, start.name, QString(),
                                   StartButtonGeometry(index, 0), start.normal, start.over, startCaption,
                                   startCaptionOver);
     }
@@ -203,21 +202,21 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
     RestoreWizard->move(mainPanel->pos());
 
     ProgramMenuPopUp = MakeMenu(this, "ProgramMenuPopUp");
-    ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt", QStringLiteral("Options menu"));
+    ProgramMenuOptionsBt = MakeItem(ProgramMenuPopUp, "ProgramMenuOptionsBt");
     ProgramMenuPopUp->addSeparator();
-    ProgramMenuCloseBt = MakeItem(ProgramMenuPopUp, "ProgramMenuCloseBt", QStringLiteral("Close"));
+    ProgramMenuCloseBt = MakeItem(ProgramMenuPopUp, "ProgramMenuCloseBt");
 
     HelpMenuPopUp = MakeMenu(this, "HelpMenuPopUp");
-    HelpMenuHelpBt = MakeItem(HelpMenuPopUp, "HelpMenuHelpBt", QStringLiteral("Program-Help"));
+    HelpMenuHelpBt = MakeItem(HelpMenuPopUp, "HelpMenuHelpBt");
     HelpMenuPopUp->addSeparator();
-    HelpMenuWebpageBt = MakeItem(HelpMenuPopUp, "HelpMenuWebpageBt", QStringLiteral("Varnholt Website"));
-    HelpMenuFAQBt = MakeItem(HelpMenuPopUp, "HelpMenuFAQBt", QStringLiteral("Online FAQs"));
-    HelpMenuSendMailBt = MakeItem(HelpMenuPopUp, "HelpMenuSendMailBt", QStringLiteral("Send Support-E-Mail"));
+    HelpMenuWebpageBt = MakeItem(HelpMenuPopUp, "HelpMenuWebpageBt");
+    HelpMenuFAQBt = MakeItem(HelpMenuPopUp, "HelpMenuFAQBt");
+    HelpMenuSendMailBt = MakeItem(HelpMenuPopUp, "HelpMenuSendMailBt");
     HelpMenuPopUp->addSeparator();
-    HelpMenuInfoBt = MakeItem(HelpMenuPopUp, "HelpMenuInfoBt", QStringLiteral("Info"));
+    HelpMenuInfoBt = MakeItem(HelpMenuPopUp, "HelpMenuInfoBt");
 
     ExtrasMenuPopUp = MakeMenu(this, "ExtrasMenuPopUp");
-    ExtrasMenuUpdateBt = MakeItem(ExtrasMenuPopUp, "ExtrasMenuUpdateBt", QStringLiteral("Update Assistant"));
+    ExtrasMenuUpdateBt = MakeItem(ExtrasMenuPopUp, "ExtrasMenuUpdateBt");
 
     CreateUpdatePanel();
     NameForAssistiveTechnology();

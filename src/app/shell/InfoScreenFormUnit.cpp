@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int VersionText = 1078;
-constexpr int DateText = 1079;
-constexpr int CopyrightText = 1080;
-constexpr int AuthorText = 1081;
 constexpr int OkText = 1151;
 constexpr int CaptionText = 1152;
 constexpr int NoticeText = 22506;
@@ -27,9 +23,9 @@ constexpr QSize ClientSize(328, 375);
 constexpr int CaptionLeft = 20;
 constexpr int ValueLeft = 110;
 
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text = {})
+QLabel *MakeLabel(QWidget *parent, const char *name)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -84,18 +80,17 @@ TInfoScreenForm::TInfoScreenForm(QWidget *owner)
 
     const int rowHeight = fontMetrics().height() + 6;
     int y = SubTitleLb->geometry().bottom() + 16;
-    const auto row = [&](QLabel *&caption, const char *captionName, int captionText, QLabel *&value,
-                         const char *valueName) {
-        caption = MakeLabel(panel, captionName, GlobalStringDecorated(gsdColon, captionText));
+    const auto row = [&](QLabel *&caption, const char *captionName, QLabel *&value, const char *valueName) {
+        caption = MakeLabel(panel, captionName);
         caption->setGeometry(CaptionLeft, y, ValueLeft - CaptionLeft - 4, rowHeight);
         value = MakeLabel(panel, valueName);
         value->setGeometry(ValueLeft, y, width - ValueLeft - 8, rowHeight);
         y += rowHeight;
     };
-    row(versionCapLb, "versionCapLb", VersionText, VersionLb, "VersionLb");
-    row(buildCapLb, "buildCapLb", DateText, DateLb, "DateLb");
-    row(copyrightCapLb, "copyrightCapLb", CopyrightText, CopyRightLb, "CopyRightLb");
-    row(authorCapLb, "authorCapLb", AuthorText, authorLabel, "authorLabel");
+    row(versionCapLb, "versionCapLb", VersionLb, "VersionLb");
+    row(buildCapLb, "buildCapLb", DateLb, "DateLb");
+    row(copyrightCapLb, "copyrightCapLb", CopyRightLb, "CopyRightLb");
+    row(authorCapLb, "authorCapLb", authorLabel, "authorLabel");
     CopyRightLb->setText(GlobalStringFmt(NoticeText, FormatArgs{QDate::currentDate().toString(QStringLiteral("yyyy"))}));
     authorLabel->setText(GlobalString(MakerText));
 

@@ -53,10 +53,6 @@ std::pair<QLabel *, QLabel *> MakeDetailRow(QWidget *page, const char *captionNa
     return {caption, value};
 }
 
-QString Captioned(int id)
-{
-    return GlobalStringDecorated(gsdColon, id);
-}
 
 } // namespace
 
@@ -116,7 +112,7 @@ TViewerPanel::TViewerPanel(QWidget &parent)
     ViewerDeleteBt = Make<QPushButton>(viewerPanel, "ViewerDeleteBt", {PanelWidth - Margin - 2 * 104 + 8, buttonTop, 96, 28});
     ViewerCloseBt = Make<QPushButton>(viewerPanel, "ViewerCloseBt", {PanelWidth - Margin - 104 + 8, buttonTop, 96, 28});
 
-    ApplyTexts();
+    NameForAssistiveTechnology();
     viewerPanel->hide();
 }
 
@@ -161,36 +157,10 @@ void TViewerPanel::BuildCheckPage()
     ViewerRunCheckBt = Make<QPushButton>(page, "ViewerRunCheckBt", {586 - 130, 190, 130, 28});
 }
 
-void TViewerPanel::ApplyTexts()
+// Names for screen readers that stay while the captions change; the
+// captions themselves come from the translation.
+void TViewerPanel::NameForAssistiveTechnology()
 {
-    viewerHeadlineLb->setText(GlobalString(1107));
-    ViewerPageControl->setTabText(ViewerPageControl->indexOf(ViewerOverviewTS), GlobalString(10850));
-    ViewerPageControl->setTabText(ViewerPageControl->indexOf(ViewerOLDatafilesTS), GlobalString(22010));
-    ViewerPageControl->setTabText(ViewerPageControl->indexOf(ViewerDetailsTS), GlobalString(10851));
-    ViewerPageControl->setTabText(ViewerPageControl->indexOf(ViewerCheckFileTS), GlobalString(10855));
-    ViewerPathEdit->SetCaption(Captioned(1104));
-    ViewerFileCB->SetCaption(Captioned(1105));
-    viewerHelpBt->setText(GlobalString(1157));
-    ViewerRestoreBt->setText(GlobalString(1109));
-    ViewerDeleteBt->setText(GlobalString(1110));
-    ViewerCloseBt->setText(GlobalString(1067));
-
-    viewerSourceAppCap->setText(Captioned(1165));
-    ViewerBackupAppVersionCap->setText(QStringLiteral("Serravel ") + Captioned(1078));
-    viewerWinVerCap->setText(Captioned(1113));
-    viewerSourceProfileCap->setText(Captioned(1183));
-    viewerDateCap->setText(Captioned(1115));
-    viewerCryptCap->setText(Captioned(1116));
-    viewerSizeCap->setText(Captioned(1117));
-    viewerUZipSizeCap->setText(Captioned(10854));
-    ViewerCommentCap->setText(Captioned(1091));
-    ViewerChangeCommentBt->setText(GlobalString(1118));
-
-    ViewerCheckInfoLb->setText(GlobalString(10856));
-    ViewerCheckStatusCapLb->setText(Captioned(1095));
-    ViewerCheckResultCapLb->setText(Captioned(1180));
-    ViewerRunCheckBt->setText(GlobalString(1181));
-
     ViewerPathEdit->setAccessibleName(GlobalString(1104));
     ViewerFileCB->setAccessibleName(GlobalString(1105));
     // The typing fields of the two boxes carry their names too.
@@ -198,9 +168,6 @@ void TViewerPanel::ApplyTexts()
         if (box->lineEdit())
             box->lineEdit()->setAccessibleName(box->accessibleName());
     ViewerCommentEdit->setAccessibleName(GlobalString(1091));
-    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
-             ViewerChangeCommentBt, ViewerRunCheckBt, ViewerRestoreBt, ViewerDeleteBt, ViewerCloseBt, viewerHelpBt})
-        button->setAccessibleName(button->text());
     ViewerPageControl->setAccessibleName(GlobalString(1107));
     // The run button changes its caption while a test runs; its name stays.
     ViewerRunCheckBt->setAccessibleName(GlobalString(1181));

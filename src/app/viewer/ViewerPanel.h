@@ -72,5 +72,5 @@ public:
 private:
     void BuildDetailsPage();
     void BuildCheckPage();
-    void ApplyTexts();
+    void NameForAssistiveTechnology();
 };

@@ -1,4 +1,5 @@
 #include "app/shell/BackupAppMainForm.h"
+#include "app/translation/TranslationManager.h"
 #include "app/controls/ReadingOrder.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqKelWizard.h"
@@ -16,6 +17,12 @@
 #include <cmath>
 
 namespace {
+
+// The captions the translation gives the main form at start.
+void GiveCaptions(TBackupAppMainForm &form)
+{
+    ApplyTranslationRows(form, TTranslationManager::MainFormRows(), {});
+}
 
 TEST(MainForm, IsABorderless640By480WindowWithRoundedCorners)
 {
@@ -108,6 +115,7 @@ namespace {
 TEST(MainForm, ShowsTheProgramsArtworkWithCaptionsDrawnOverIt)
 {
     TBackupAppMainForm form;
+    GiveCaptions(form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -179,6 +187,7 @@ double LowestContrast(const QImage &picture, const QRect &area, QColor caption)
 TEST(MainForm, StartButtonCaptionsHaveEnoughContrastInEveryState)
 {
     TBackupAppMainForm form;
+    GiveCaptions(form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (TZqImageButton *button : {form.StartBackupBt, form.StartRestoreBt, form.startViewerBt, form.StartAutoBackupBt}) {

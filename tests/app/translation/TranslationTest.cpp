@@ -54,9 +54,9 @@ bool LooksGerman(const QString &text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return umlauts.contains(c); });
 }
 
-// The captions the rows replace, read on forms as they are built, and the
-// texts after the start: no replaced caption is left anywhere on a form.
-TEST(Translation, LeavesNoGermanDesignTimeCaptionOnAnyForm)
+// A control's text has one place, its row: the forms as they are built show
+// none, and after the start no German caption is left anywhere on a form.
+TEST(Translation, GivesEachControlItsTextFromOnePlaceAndLeavesNoGermanCaption)
 {
     TBackupAppMainForm designedMainForm;
     TKelOptionsForm designedOptionsForm(&designedMainForm);
@@ -72,6 +72,9 @@ TEST(Translation, LeavesNoGermanDesignTimeCaptionOnAnyForm)
         }
         return nullptr;
     };
+    const QSet<QString> designTimeCaptions = {QStringLiteral("Programm"), QStringLiteral("Hilfe"),
+                                              QStringLiteral("Extras"),   QStringLiteral("Zurück"),
+                                              QStringLiteral("Seitentitel"), QStringLiteral("Subtitel")};
     TranslatedProgram program;
     QSet<QString> replaced;
     QSet<QString> translated;
@@ -82,13 +85,18 @@ TEST(Translation, LeavesNoGermanDesignTimeCaptionOnAnyForm)
             QObject *after = program.Form(table.Form) ? FindComponent(*program.Form(table.Form), name) : nullptr;
             if (after)
                 translated << CaptionOf(*after, row.Target);
+            // The row is the one place of its control's text: the form as built
+            // shows at most one of the German design-time captions.
+            if (before && row.TextId != 0)
+                EXPECT_TRUE(CaptionOf(*before, row.Target).isEmpty() ||
+                            designTimeCaptions.contains(CaptionOf(*before, row.Target)))
+                    << table.Name << '/' << row.Component << " is given a text on the form as well: \""
+                    << CaptionOf(*before, row.Target).toStdString() << '"';
             if (before && after && CaptionOf(*before, row.Target) != CaptionOf(*after, row.Target))
                 replaced << CaptionOf(*before, row.Target);
         }
     replaced.remove(QString());
     replaced -= translated; // another control's own text, such as "Comment:" beside "Comment"
-    for (const char *german : {"Programm", "Hilfe", "Zurück"})
-        EXPECT_TRUE(replaced.contains(QString::fromUtf8(german))) << german;
 
     for (const QObject *form : {static_cast<QObject *>(&program.mainForm), static_cast<QObject *>(&program.optionsForm),
                                 static_cast<QObject *>(&program.infoScreen)})
