@@ -6,7 +6,7 @@
 #include "app/options/OptionsManager.h"
 #include "app/shell/Abort.h"
 #include "app/shell/BackupAppMainForm.h"
-#include "app/shell/BackupAppManager.h"
+#include "app/shell/ProductIdentity.h"
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
 #include "backup/BackupFileProcessor.h"
@@ -290,7 +290,7 @@ bool TBackupProcessManager::StartWizard()
     m_skipRunningQuestion = false;
     // One wizard at a time: both lie over the main menu and share the
     // target application's profiles.
-    if (!Active() && Owner().IsWizardOpen())
+    if (!Active() && IsWizardOpen())
         return false;
     const TBackupTargetApplication *target = TargetApplication();
     if (target && target->IsRunning() && !skip && OptionsManager()->Options().Messages.ShowAppActiveMsg) {

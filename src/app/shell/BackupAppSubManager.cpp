@@ -41,3 +41,13 @@ void TBackupAppSubManager::ShowMainMenu() const
 {
     m_owner.ShowMainMenu();
 }
+
+bool TBackupAppSubManager::IsWizardOpen() const
+{
+    return m_owner.IsWizardOpen();
+}
+
+bool TBackupAppSubManager::IsTargetUnusable() const
+{
+    return m_owner.IsTargetUnusable();
+}

@@ -10,7 +10,7 @@
 #include "app/dialogs/ZipPasswordDlgUnit.h"
 #include "app/options/OptionsManager.h"
 #include "app/shell/BackupAppMainForm.h"
-#include "app/shell/BackupAppManager.h"
+#include "app/shell/ProductIdentity.h"
 #include "app/viewer/ViewerPanel.h"
 #include "app/viewer/WaitScreenDlg.h"
 #include "backup/AppProfile.h"
@@ -393,7 +393,7 @@ void TViewerManager::EnableFileButtons()
     page->ViewerDeleteBt->setEnabled(opened && !Busy());
     // A backup whose password was not given cannot be restored either.
     page->ViewerRestoreBt->setEnabled(opened && m_passwordAccepted && !Busy() && m_restoreHandOver &&
-                                      !Owner().IsTargetUnusable());
+                                      !IsTargetUnusable());
 }
 
 void TViewerManager::ZipTotalPercentDone(int percent)
