@@ -6,6 +6,7 @@
 #include "zip/ZipMatch.h"
 #include "zip/ZipOutputFile.h"
 #include "zip/ZipTempFile.h"
+#include "zip/ZipTestAhead.h"
 #include "zip/ZipTexts.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <deque>
 #include <vector>
 
 namespace zip {
@@ -85,6 +87,15 @@ struct TZipWriter::TRun
     QSet<QString> loadedNames; // lowered full names of the loaded directory, for freshening
     qint64 totalBytes = 0;
     qint64 bytesDone = 0;
+    // Test while writing: entries written but perhaps still in the output's
+    // buffer wait here, in order, until their last byte is in the file.
+    std::unique_ptr<TZipTestAhead> testAhead;
+    struct TWrittenEntry
+    {
+        std::unique_ptr<TZipHeaderInfo> record;
+        qint64 end;
+    };
+    std::deque<TWrittenEntry> notInFileYet;
 
     TStream &Archive() { return volumes ? static_cast<TStream &>(*volumes) : *output; }
     // Where the entry about to be written starts.
@@ -123,6 +134,7 @@ void TZipWriter::Assign(const TZipReader &source)
     ExcludeList = writer->ExcludeList;
     NoCompressList = writer->NoCompressList;
     AddDirEntriesOnRecurse = writer->AddDirEntriesOnRecurse;
+    TestWhileWriting = writer->TestWhileWriting;
     OnZipComplete = writer->OnZipComplete;
     OnStartZipInfo = writer->OnStartZipInfo;
     OnStartZip = writer->OnStartZip;
@@ -224,6 +236,7 @@ void TZipWriter::SaveChangedComments()
 int TZipWriter::ProcessArchive()
 {
     m_cancel = false;
+    m_testAhead.reset();
     m_writtenCount = 0;
     m_partsLeftBehind.clear();
     if (ZipName().trimmed().isEmpty()) {
@@ -275,6 +288,7 @@ int TZipWriter::ProcessArchive()
         } else {
             run.output = std::make_unique<TZipOutputFile>(ZipName());
             run.entryWriter = std::make_unique<TZipEntryWriter>(*run.output);
+            StartTestAhead(run);
         }
         const int loaded = m_entries ? m_entries->Count() : 0;
         run.newEntries = std::make_unique<TSortedZip>(dupError);
@@ -297,6 +311,10 @@ int TZipWriter::ProcessArchive()
         const QStringList remaining = FilesList;
         for (const QString &path : remaining)
             AddEntry(run, path);
+        if (run.testAhead) {
+            run.output->Flush();
+            HandOverTests(run);
+        }
         if (run.volumes)
             run.directory = WriteVolumeDirectory(*run.volumes, *run.newEntries, run.endCentral);
         else
@@ -311,6 +329,10 @@ int TZipWriter::ProcessArchive()
         FinishRun(run);
         if (run.volumes)
             AdoptVolumes(run.volumes->Volume() + 1);
+        if (run.testAhead) {
+            run.testAhead->Written(HostFileName(ZipName()));
+            m_testAhead = std::move(run.testAhead);
+        }
     } catch (...) {
         run.output.reset();
         if (run.volumes) {
@@ -609,6 +631,11 @@ bool TZipWriter::AddEntry(TRun &run, const QString &path)
             OnEndZip(*this, path, 0, 0, 0);
     } else if (!WriteFileData(run, *record, path, std::move(source), size)) {
         return false;
+    } else if (run.testAhead) {
+        auto written = std::make_unique<TZipHeaderInfo>();
+        written->Assign(*record);
+        run.notInFileYet.push_back({std::move(written), run.output->Position()});
+        HandOverTests(run);
     }
     Register(run, std::move(record));
     ++m_writtenCount;
@@ -682,6 +709,27 @@ void TZipWriter::Register(TRun &run, std::unique_ptr<TZipHeaderInfo> record)
     run.nameIndex->Add(record.get());
     run.newEntries->Add(record.release());
     run.endCentral.SetTotalEntries(run.endCentral.GetTotalEntries() + 1);
+}
+
+void TZipWriter::StartTestAhead(TRun &run)
+{
+    // A handler's cipher is not one the test knows.
+    if (!TestWhileWriting || (OnEncrypt && !Password.isEmpty()))
+        return;
+    try {
+        run.testAhead = std::make_unique<TZipTestAhead>(run.output->ReadablePath(), Password);
+    } catch (const EStreamError &) {
+        // Then the test of the finished archive reads every entry.
+    }
+}
+
+void TZipWriter::HandOverTests(TRun &run)
+{
+    const qint64 inFile = run.output->InFileBefore();
+    while (!run.notInFileYet.empty() && run.notInFileYet.front().end <= inFile) {
+        run.testAhead->Add(*run.notInFileYet.front().record, run.notInFileYet.front().end);
+        run.notInFileYet.pop_front();
+    }
 }
 
 void TZipWriter::WriteCentralDirectory(TRun &run)
