@@ -7,6 +7,7 @@
 //   serravel_zip_tool [--zlib-only] extract [-P password] ARCHIVE FOLDER
 //
 // --zlib-only deflates and inflates with zlib alone, as a build without ISA-L.
+// A FILE argument @LIST names a file that lists the files, one per line.
 // -t tests the written archive as a backup's CRC test does, testing the
 // entries while they are written; -ta tests it only after the end.
 // An archive whose directory is incomplete or inconsistent is said so and
@@ -17,6 +18,7 @@
 #include "zip/ZipWriter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -32,6 +34,14 @@ int Usage()
                          "       serravel_zip_tool list ARCHIVE\n"
                          "       serravel_zip_tool [--zlib-only] extract [-P password] ARCHIVE FOLDER\n");
     return 2;
+}
+
+QStringList ListedFiles(const QString &listFile)
+{
+    QFile list(listFile);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 int Zip(const QStringList &arguments)
@@ -56,6 +66,8 @@ int Zip(const QStringList &arguments)
             writer.EncryptStrength = static_cast<TEncryptStrength>(arguments[++i].toInt());
         else if (argument.size() == 2 && argument[0] == QLatin1Char('-') && argument[1].isDigit())
             writer.PackLevel = argument[1].digitValue();
+        else if (argument.startsWith(QLatin1Char('@')) && !files.isEmpty())
+            files.append(ListedFiles(argument.mid(1)));
         else
             files.append(argument);
     }

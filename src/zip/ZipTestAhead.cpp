@@ -1,5 +1,6 @@
 #include "zip/ZipTestAhead.h"
 
+#include "zip/ZipBufferStream.h"
 #include "zip/ZipEntryDecoder.h"
 #include "zip/ZipEntryExtractor.h"
 #include "zip/ZipReader.h"
@@ -19,12 +20,14 @@ struct TStopped
 {
 };
 
-// The file as far as one entry reaches: reads stop at the entry's end, so
-// nothing that is still being written is ever read.
-class TEntryWindow final : public TStream
+// The part of the file that holds the entries handed over: reads stop at its
+// end, so nothing that is still being written is ever read, not even ahead.
+class TWrittenPart final : public TStream
 {
 public:
-    TEntryWindow(TFileStream &file, qint64 end) : m_file(file), m_end(end) {}
+    explicit TWrittenPart(TFileStream &file) : m_file(file) {}
+
+    void Extend(qint64 end) { m_end = std::max(m_end, end); }
 
     qint64 Read(void *buffer, qint64 count) override
     {
@@ -54,9 +57,12 @@ public:
 
 private:
     TFileStream &m_file;
-    const qint64 m_end;
+    qint64 m_end = 0;
     qint64 m_position = 0;
 };
+
+// One read takes the headers and data of many small entries at once.
+constexpr int kReadBuffer = 64 * 1024;
 
 // Whether the test of `tested` holds for `entry`: everything a test reads of
 // the record is the same.
@@ -133,16 +139,19 @@ void TZipTestAhead::Run()
     // A reader of its own, with no events: nothing here reaches the caller.
     TZipReader reader;
     reader.Password = m_password;
+    TWrittenPart written(m_file);
+    TS_BufferStream archive(written, kReadBuffer);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stopping || m_next < m_items.size(); });
         if (m_stopping)
             return;
         TItem &item = m_items[m_next];
+        written.Extend(m_items.back().end);
         lock.unlock();
         bool passed = false;
         try {
-            passed = Test(reader, item);
+            passed = Test(reader, archive, item);
         } catch (const TStopped &) {
             return;
         } catch (...) {
@@ -157,10 +166,9 @@ void TZipTestAhead::Run()
     }
 }
 
-bool TZipTestAhead::Test(TZipReader &reader, const TItem &item)
+bool TZipTestAhead::Test(TZipReader &reader, TStream &archive, const TItem &item)
 {
-    TEntryWindow window(m_file, item.end);
-    TZipEntryExtractor extractor(reader, window, [this] {
+    TZipEntryExtractor extractor(reader, archive, [this] {
         if (m_stopping)
             throw TStopped{};
     });

@@ -9,7 +9,8 @@
 // itself, so each failure is found and reported there as before.
 //
 // Only the records wait here, never data: the thread reads one entry at a
-// time with the memory of an ordinary test.
+// time with the memory of an ordinary test, and never beyond the entries
+// handed over.
 
 #include "platform/FileState.h"
 #include "zip/ZipRecords.h"
@@ -70,7 +71,7 @@ private:
     };
 
     void Run();
-    bool Test(TZipReader &reader, const TItem &item);
+    bool Test(TZipReader &reader, TStream &archive, const TItem &item);
 
     TFileStream m_file;
     const QByteArray m_password;

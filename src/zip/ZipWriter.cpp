@@ -24,6 +24,10 @@ namespace {
 constexpr int kShrankMessage = 208;
 constexpr qint64 kSourceBufferSize = 1024 * 1024;
 constexpr qint64 kSmallestBufferSize = 4096;
+// Written entries that wait in the output's buffer for more than this are
+// sent to the file, so that small files are tested soon after them, not
+// only once a whole buffer is full.
+constexpr qint64 kTestAheadLag = 64 * 1024;
 // Files with these attributes are found only when the include mask asks for them.
 constexpr int kFoundOnRequest = faHidden | faSysFile | faVolumeID;
 
@@ -725,6 +729,9 @@ void TZipWriter::StartTestAhead(TRun &run)
 
 void TZipWriter::HandOverTests(TRun &run)
 {
+    if (!run.notInFileYet.empty()
+        && run.output->Position() - run.output->InFileBefore() >= kTestAheadLag)
+        run.output->Flush();
     const qint64 inFile = run.output->InFileBefore();
     while (!run.notInFileYet.empty() && run.notInFileYet.front().end <= inFile) {
         run.testAhead->Add(*run.notInFileYet.front().record, run.notInFileYet.front().end);
