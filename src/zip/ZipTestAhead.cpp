@@ -91,16 +91,18 @@ TZipTestAhead::~TZipTestAhead()
     m_thread.join();
 }
 
-void TZipTestAhead::Add(const TZipHeaderInfo &record, qint64 end)
+void TZipTestAhead::Add(std::vector<TWritten> entries)
 {
-    auto copy = std::make_unique<TZipHeaderInfo>();
-    copy->Assign(record);
-    // The directory holds an AES entry's actual method, as the reader reads it.
-    copy->CompressionMethod = copy->ActualMethod();
+    if (entries.empty())
+        return;
     {
         const std::lock_guard lock(m_mutex);
-        m_byOffset[copy->GetLocalHeaderOffset()] = m_items.size();
-        m_items.push_back({std::move(copy), end, TState::Queued});
+        for (TWritten &entry : entries) {
+            // The directory holds an AES entry's actual method, as the reader reads it.
+            entry.record->CompressionMethod = entry.record->ActualMethod();
+            m_byOffset[entry.record->GetLocalHeaderOffset()] = m_items.size();
+            m_items.push_back({std::move(entry.record), entry.end, TState::Queued});
+        }
     }
     m_changed.notify_all();
 }

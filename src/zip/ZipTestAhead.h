@@ -28,6 +28,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace zip {
 
@@ -46,9 +47,16 @@ public:
     TZipTestAhead(const TZipTestAhead &) = delete;
     TZipTestAhead &operator=(const TZipTestAhead &) = delete;
 
-    // An entry whose bytes all lie in the file before `end`, none of which
-    // change any more; `record` as the directory will describe it.
-    void Add(const TZipHeaderInfo &record, qint64 end);
+    // An entry written: its record as the directory will describe it, and
+    // where its bytes end.
+    struct TWritten
+    {
+        std::unique_ptr<TZipHeaderInfo> record;
+        qint64 end = 0;
+    };
+    // Entries whose bytes all lie in the file, none of which change any more,
+    // in the order written.
+    void Add(std::vector<TWritten> entries);
 
     // The archive is complete and in place under `hostPath`.
     void Written(const QString &hostPath);

@@ -94,12 +94,7 @@ struct TZipWriter::TRun
     // Test while writing: entries written but perhaps still in the output's
     // buffer wait here, in order, until their last byte is in the file.
     std::unique_ptr<TZipTestAhead> testAhead;
-    struct TWrittenEntry
-    {
-        std::unique_ptr<TZipHeaderInfo> record;
-        qint64 end;
-    };
-    std::deque<TWrittenEntry> notInFileYet;
+    std::deque<TZipTestAhead::TWritten> notInFileYet;
 
     TStream &Archive() { return volumes ? static_cast<TStream &>(*volumes) : *output; }
     // Where the entry about to be written starts.
@@ -733,10 +728,12 @@ void TZipWriter::HandOverTests(TRun &run)
         && run.output->Position() - run.output->InFileBefore() >= kTestAheadLag)
         run.output->Flush();
     const qint64 inFile = run.output->InFileBefore();
+    std::vector<TZipTestAhead::TWritten> ready;
     while (!run.notInFileYet.empty() && run.notInFileYet.front().end <= inFile) {
-        run.testAhead->Add(*run.notInFileYet.front().record, run.notInFileYet.front().end);
+        ready.push_back(std::move(run.notInFileYet.front()));
         run.notInFileYet.pop_front();
     }
+    run.testAhead->Add(std::move(ready));
 }
 
 void TZipWriter::WriteCentralDirectory(TRun &run)
