@@ -200,19 +200,34 @@ protected:
 // and the test of the finished archive would read it again.
 TEST_F(ZipTestWhileWritingTest, EveryEntryPassesWhileWrittenAndTheTestReportsAsAfterTheEnd)
 {
+    // A backup renames its archive into place before the test.
+    const auto renameIntoPlace = [](TZipWriter &writer, const QString &archive) {
+        const QString target = archive + QStringLiteral(".kel");
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::rename(archive, target));
+        writer.SetZipName(target);
+    };
     for (TEncryptStrength strength : {esPKStandard, esAES256}) {
         for (const QByteArray &password : {QByteArray(), QByteArray("secret")}) {
             if (password.isEmpty() && strength != esPKStandard)
                 continue;
-            SCOPED_TRACE(QStringLiteral("password '%1', strength %2").arg(password).arg(strength).toStdString());
-            const Setup setup{password, strength, {}, -1};
-            const Outcome after = WriteAndTest(false, setup);
-            const Outcome whileWriting = WriteAndTest(true, setup);
-            EXPECT_TRUE(whileWriting.passed);
-            EXPECT_EQ(whileWriting.events, after.events);
-            EXPECT_EQ(whileWriting.lastPercent, 100);
-            EXPECT_EQ(whileWriting.takenFromWriting, m_files.size());
-            EXPECT_EQ(after.takenFromWriting, 0);
+            for (bool renamed : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("password '%1', strength %2, %3")
+                                 .arg(password)
+                                 .arg(strength)
+                                 .arg(renamed ? "renamed" : "where written")
+                                 .toStdString());
+                Setup setup{password, strength, {}, -1};
+                if (renamed)
+                    setup.between = renameIntoPlace;
+                const Outcome after = WriteAndTest(false, setup);
+                const Outcome whileWriting = WriteAndTest(true, setup);
+                EXPECT_TRUE(whileWriting.passed);
+                EXPECT_EQ(whileWriting.events, after.events);
+                EXPECT_EQ(whileWriting.lastPercent, 100);
+                EXPECT_EQ(whileWriting.takenFromWriting, m_files.size());
+                EXPECT_EQ(after.takenFromWriting, 0);
+            }
         }
     }
 }
