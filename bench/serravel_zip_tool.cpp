@@ -1,12 +1,15 @@
 // Zips files with TZipWriter and tests and extracts archives with
 // TZipReader, for benchmarks against the peer tools.
 //
-//   serravel_zip_tool [--zlib-only] zip [-N] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...
+//   serravel_zip_tool [--zlib-only] zip [-N] [-p threads] [-P password] [-aes 1|2|3] [-t|-ta] ARCHIVE FILE...
 //   serravel_zip_tool [--zlib-only] test [-P password] ARCHIVE
 //   serravel_zip_tool list ARCHIVE
 //   serravel_zip_tool [--zlib-only] extract [-P password] ARCHIVE FOLDER
 //
 // --zlib-only deflates and inflates with zlib alone, as a build without ISA-L.
+// A FILE argument @LIST names a file that lists the files, one per line.
+// -t tests the written archive as a backup's CRC test does, testing the
+// entries while they are written; -ta tests it only after the end.
 // An archive whose directory is incomplete or inconsistent is said so and
 // fails every command that reads it.
 
@@ -15,6 +18,7 @@
 #include "zip/ZipWriter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -25,11 +29,19 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: serravel_zip_tool [--zlib-only] zip [-0..-9] [-p threads] [-P password] [-aes 1|2|3] ARCHIVE FILE...\n"
+    std::fprintf(stderr, "usage: serravel_zip_tool [--zlib-only] zip [-0..-9] [-p threads] [-P password] [-aes 1|2|3] [-t|-ta] ARCHIVE FILE...\n"
                          "       serravel_zip_tool [--zlib-only] test [-P password] ARCHIVE\n"
                          "       serravel_zip_tool list ARCHIVE\n"
                          "       serravel_zip_tool [--zlib-only] extract [-P password] ARCHIVE FOLDER\n");
     return 2;
+}
+
+QStringList ListedFiles(const QString &listFile)
+{
+    QFile list(listFile);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 int Zip(const QStringList &arguments)
@@ -40,9 +52,13 @@ int Zip(const QStringList &arguments)
         std::fprintf(stderr, "skipped (%d): %s\n", static_cast<int>(reason), qPrintable(name));
     };
     QStringList files;
+    bool test = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (argument == QLatin1String("-P") && i + 1 < arguments.size())
+        if (argument == QLatin1String("-t") || argument == QLatin1String("-ta")) {
+            test = true;
+            writer.TestWhileWriting = argument == QLatin1String("-t");
+        } else if (argument == QLatin1String("-P") && i + 1 < arguments.size())
             writer.Password = ZipPassword(arguments[++i]);
         else if (argument == QLatin1String("-p") && i + 1 < arguments.size())
             writer.DeflateThreads = arguments[++i].toInt();
@@ -50,6 +66,8 @@ int Zip(const QStringList &arguments)
             writer.EncryptStrength = static_cast<TEncryptStrength>(arguments[++i].toInt());
         else if (argument.size() == 2 && argument[0] == QLatin1Char('-') && argument[1].isDigit())
             writer.PackLevel = argument[1].digitValue();
+        else if (argument.startsWith(QLatin1Char('@')) && !files.isEmpty())
+            files.append(ListedFiles(argument.mid(1)));
         else
             files.append(argument);
     }
@@ -59,6 +77,13 @@ int Zip(const QStringList &arguments)
     writer.FilesList = files;
     const int written = writer.CompressFiles();
     std::printf("%d entries written\n", written);
+    if (test) {
+        const bool passed = writer.TestAllEntries();
+        std::printf("%d entries tested, %d of them while written: %s\n", writer.EntryCount(),
+                    writer.TestedWhileWriting(), passed ? "passed" : "FAILED");
+        if (!passed)
+            return 1;
+    }
     return written > 0 ? 0 : 1;
 }
 

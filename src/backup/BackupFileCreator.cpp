@@ -139,6 +139,8 @@ bool TBackupFileCreator::Prepare()
         Zip().SetEncryptStrength(info.EncryptStrength);
         Zip().SetStorePaths(true);
         Zip().SetZipAction(zip::zaReplace);
+        // The CRC test then reads only what was not tested while writing.
+        Zip().SetTestWhileWriting(info.DoCRCCheck);
 
         m_currentCategoryID.clear();
         m_currentCategory = nullptr;

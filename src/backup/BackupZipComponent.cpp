@@ -18,6 +18,7 @@ public:
         m_writer.ResetArchive();
         m_writer.FilesList.clear();
         m_writer.Password.clear();
+        m_writer.TestWhileWriting = false;
         Configure();
     }
 
@@ -30,6 +31,7 @@ public:
     void SetEncryptStrength(zip::TEncryptStrength strength) override { m_writer.EncryptStrength = strength; }
     void SetStorePaths(bool storePaths) override { m_writer.SetStorePaths(storePaths); }
     void SetZipAction(zip::TZipAction action) override { m_writer.ZipAction = action; }
+    void SetTestWhileWriting(bool test) override { m_writer.TestWhileWriting = test; }
     void SetOverwriteMode(zip::TUZOverwriteMode mode) override { m_writer.OverwriteMode = mode; }
     void AddFiles(const QStringList &files) override { m_writer.FilesList.append(files); }
     QStringList FilesList() const override { return m_writer.FilesList; }

@@ -52,7 +52,7 @@ public:
     // Routes the component's events to the handlers; null unbinds them.
     virtual void SetEvents(TBackupZipEvents *events) = 0;
 
-    // Forgets the archive, the file list and the password.
+    // Forgets the archive, the file list, the password and the test while writing.
     virtual void Reset() = 0;
     virtual QString ZipName() const = 0;
     virtual void SetZipName(const QString &name) = 0;
@@ -67,6 +67,9 @@ public:
     // of the same default name before the rename could happen.
     virtual void SetStorePaths(bool storePaths) = 0;
     virtual void SetZipAction(zip::TZipAction action) = 0;
+    // Tests the entries while they are written, for a TestAllEntries of the
+    // written archive that follows.
+    virtual void SetTestWhileWriting(bool test) = 0;
     virtual void SetOverwriteMode(zip::TUZOverwriteMode mode) = 0;
     // Source files to zip, or entry paths to extract; appended in order.
     virtual void AddFiles(const QStringList &files) = 0;

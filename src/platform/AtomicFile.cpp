@@ -232,6 +232,14 @@ void TAtomicFile::SetTarget(const QByteArray &name)
     m_path = m_folder.Path() + QLatin1Char('/') + QFile::decodeName(name);
 }
 
+QString TAtomicFile::ReadablePath() const
+{
+    // The descriptor's entry stays valid through renames and for an unnamed file.
+    if (IsUnnamed() || ProcLinksAvailable())
+        return QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+    return m_folder.Path() + QLatin1Char('/') + QFile::decodeName(m_temporaryName);
+}
+
 bool TAtomicFile::Commit(bool flush)
 {
     if (const int error = m_flusher ? m_flusher->Finish() : 0; flush && error != 0) {

@@ -87,6 +87,9 @@ public:
 
     // The final host path.
     const QString &Path() const { return m_path; }
+    // A host path that opens the file for reading before Commit, whatever
+    // its name is by then: a second reader of what was written so far.
+    QString ReadablePath() const;
     const QString &LastError() const { return m_lastError; }
 
 private:

@@ -28,6 +28,7 @@ struct TEntryData
     int aesStrength = 0; // AE strength 1..3 of an AES entry, else 0
 
     bool IsEncrypted() const { return (flags & kFlagEncrypted) || aesStrength != 0; }
+    bool operator==(const TEntryData &) const = default;
 };
 
 // The data path's view of a record read from the central directory, where

@@ -225,6 +225,35 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
     }
 }
 
+void TZipEntryExtractor::ReportPassed(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run)
+{
+    QString fileName;
+    bool skip = false;
+    if (m_reader.OnStartUnZip)
+        m_reader.OnStartUnZip(m_reader, fileIndex, fileName, skip);
+    if (skip)
+        return;
+    // A test looks for a cancel where it reads the archive after the
+    // password check: before the data and before an AES code.
+    const TEntryData data = EntryDataOf(entry);
+    const qint64 overhead = !data.IsEncrypted()     ? 0
+                            : data.aesStrength == 0 ? kZipCryptoHeaderLength
+                                                    : -1;
+    if (overhead < 0 || entry.GetCompressedSize() > overhead)
+        m_checkCancel();
+    const qint64 size = entry.GetUncompressedSize();
+    if (size > 0) {
+        run.bytesDone += size;
+        if (m_reader.OnFilePercentDone)
+            m_reader.OnFilePercentDone(m_reader, 100);
+        if (m_reader.OnTotalPercentDone)
+            m_reader.OnTotalPercentDone(m_reader, PercentOf(run.bytesDone, run.totalBytes));
+    }
+    if (m_reader.OnEndUnZip)
+        m_reader.OnEndUnZip(m_reader, fileIndex, fileName);
+    ++run.doneCount;
+}
+
 bool TZipEntryExtractor::PasswordPasses(const TZipHeaderInfo &entry)
 {
     const TLocalHeader local = ReadLocalHeader(entry);

@@ -41,7 +41,13 @@ struct TExtractRun
     qint64 bytesDone = 0;
     int chosenCount = 0;
     int doneCount = 0;
+    // A test: the entries tested while the archive was written, and how many
+    // passed there and were taken from there.
+    TZipTestAhead *testedAhead = nullptr;
+    int takenFromAhead = 0;
 };
+
+class TZipTestAhead;
 
 class TZipEntryExtractor
 {
@@ -60,6 +66,10 @@ public:
     // become events and leave the entry uncounted; failures that end the run
     // raise the engine's exceptions.
     void Extract(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run);
+
+    // The events of a passed test for an entry that passed its test while
+    // the archive was written; nothing is read.
+    void ReportPassed(int fileIndex, const TZipHeaderInfo &entry, TExtractRun &run);
 
     // Whether a form of the component's password passes the encrypted
     // entry's cipher header; its data is not read.

@@ -110,6 +110,12 @@ void TZipOutputFile::SetSize(qint64 size)
     m_bufferStart = std::min(position, size);
 }
 
+qint64 TZipOutputFile::InFileBefore() const
+{
+    // The bytes held are always one window; what lies before it was written.
+    return m_filled > 0 ? m_bufferStart : std::max(m_fileSize, m_bufferStart);
+}
+
 void TZipOutputFile::Commit()
 {
     FlushBuffer();

@@ -34,6 +34,14 @@ public:
     qint64 Size() override;
     void SetSize(qint64 size) override;
 
+    // Everything written before this position is in the file (perhaps only
+    // in the system's cache), where another reader of the file sees it.
+    qint64 InFileBefore() const;
+    // Hands the bytes still held to the system, without waiting for the disk.
+    void Flush() { FlushBuffer(); }
+    // A host path under which the file can be read while it is written.
+    QString ReadablePath() const { return m_file.ReadablePath(); }
+
     // Flushes, syncs and renames over the target. Raises ENotEnoughRoom when
     // the data cannot be written, EZipException when the rename fails; the
     // target is untouched then.

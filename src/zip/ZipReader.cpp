@@ -1,4 +1,5 @@
 #include "zip/ZipReader.h"
+#include "zip/ZipTestAhead.h"
 
 #include "platform/UserInteraction.h"
 #include "zip/ZipBytes.h"
@@ -273,6 +274,7 @@ void TZipReader::ResetArchive()
     m_multiMode = mmNone;
     m_zipName.clear();
     m_baseName.clear();
+    m_testAhead.reset();
 }
 
 int TZipReader::HandleMessage(int messageId, const QString &text, const QString &caption, std::uint32_t flags)

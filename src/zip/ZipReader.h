@@ -41,6 +41,7 @@ enum TMessageBox : std::uint32_t { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 
 enum TMessageAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 class TZipReader;
+class TZipTestAhead;
 struct TExtractRun;
 
 // Events are std::function members: an unassigned one is empty and skipped.
@@ -192,6 +193,10 @@ public:
     // is not encrypted.
     bool EntryPasswordPasses(int index);
     bool TestAllEntries();
+    // How many entries the last test of the whole archive took from the test
+    // that the writer made while it wrote the archive, instead of reading
+    // them again.
+    int TestedWhileWriting() const { return m_testedWhileWriting; }
 
     // Asks the running loop to stop with EUserCanceled at its next check.
     void RequestCancel() { m_cancel = true; }
@@ -287,8 +292,14 @@ protected:
     bool m_rebuildMark = false;
     bool m_busy = false;
     bool m_testing = false;
+    // The entries the writer tested while it wrote the archive; the next
+    // test of the whole archive uses them once.
+    std::unique_ptr<TZipTestAhead> m_testAhead;
+    int m_testedWhileWriting = 0;
 
 private:
+    // ExtractToBuffer, a test taking what passed in `testedAhead`.
+    int ExtractToBuffer(QByteArray &buffer, int index, TZipTestAhead *testedAhead);
     bool RebuildFromLocalHeaders(TStream &stream);
     void ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile);
     // Whether the directory just read ends where the end record says and

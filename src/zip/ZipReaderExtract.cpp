@@ -7,6 +7,7 @@
 #include "zip/ZipLib.h"
 #include "zip/ZipMatch.h"
 #include "zip/ZipReader.h"
+#include "zip/ZipTestAhead.h"
 #include "zip/ZipTexts.h"
 
 #include <utility>
@@ -104,7 +105,13 @@ int TZipReader::ExtractSelected(TExtractRun &run)
                 if (!DoAll && !chosen[static_cast<std::size_t>(index)])
                     continue;
                 const int doneBefore = run.doneCount;
-                extractor.Extract(index, ViewEntry(index), run);
+                const TZipHeaderInfo &entry = ViewEntry(index);
+                if (run.testedAhead && run.testedAhead->Passed(entry, [this] { CheckCancel(); })) {
+                    extractor.ReportPassed(index, entry, run);
+                    ++run.takenFromAhead;
+                } else {
+                    extractor.Extract(index, entry, run);
+                }
                 // A block the engine allocated holds only finished entries.
                 if (engineBlock && run.doneCount == doneBefore)
                     run.memory->clear();
@@ -197,6 +204,11 @@ int TZipReader::ExtractIndexToStream(int index, TStream *stream)
 
 int TZipReader::ExtractToBuffer(QByteArray &buffer, int index)
 {
+    return ExtractToBuffer(buffer, index, nullptr);
+}
+
+int TZipReader::ExtractToBuffer(QByteArray &buffer, int index, TZipTestAhead *testedAhead)
+{
     const BusyScope busy(*this);
     const ArchiveUse use(*this);
     OpenArchiveStream();
@@ -208,7 +220,10 @@ int TZipReader::ExtractToBuffer(QByteArray &buffer, int index)
     run.memory = &buffer;
     run.memoryLimit = buffer.isEmpty() ? -1 : buffer.size();
     run.selectionMode = !DoAll;
+    run.testedAhead = testedAhead;
     const int done = ExtractSelected(run);
+    if (testedAhead)
+        m_testedWhileWriting = run.takenFromAhead;
     m_cancel = false;
     return done;
 }
@@ -228,13 +243,22 @@ bool TZipReader::TestEntry(int index)
 
     const ArchiveUse use(*this);
     OpenArchiveStream();
+    // What the writer tested counts once, for a test of the whole archive
+    // that is still the file it wrote.
+    std::unique_ptr<TZipTestAhead> testedAhead;
+    if (index == -1 && DoAll) {
+        testedAhead = std::move(m_testAhead);
+        m_testedWhileWriting = 0;
+        if (testedAhead && !testedAhead->Applies(HostFileName(ZipName()), Password))
+            testedAhead.reset();
+    }
     if (index != -1)
         ViewEntry(index).TestState = 2;
     // Compared after the run, which uses the selection up. A single entry
     // passes only when nothing else that the run took failed.
     const int selected = SelectedCount() + (index != -1 && !EntrySelected(index) ? 1 : 0);
     QByteArray nowhere;
-    const int done = ExtractToBuffer(nowhere, index);
+    const int done = ExtractToBuffer(nowhere, index, testedAhead.get());
     // An archive without entries passes a test of all of them.
     bool passed = DoAll ? done >= EntryCount() : done > 0 && done == selected;
     if (index == -1 && (m_incomplete || m_inconsistent))

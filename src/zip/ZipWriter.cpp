@@ -6,6 +6,7 @@
 #include "zip/ZipMatch.h"
 #include "zip/ZipOutputFile.h"
 #include "zip/ZipTempFile.h"
+#include "zip/ZipTestAhead.h"
 #include "zip/ZipTexts.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <deque>
 #include <vector>
 
 namespace zip {
@@ -22,6 +24,10 @@ namespace {
 constexpr int kShrankMessage = 208;
 constexpr qint64 kSourceBufferSize = 1024 * 1024;
 constexpr qint64 kSmallestBufferSize = 4096;
+// Written entries that wait in the output's buffer for more than this are
+// sent to the file, so that small files are tested soon after them, not
+// only once a whole buffer is full.
+constexpr qint64 kTestAheadLag = 64 * 1024;
 // Files with these attributes are found only when the include mask asks for them.
 constexpr int kFoundOnRequest = faHidden | faSysFile | faVolumeID;
 
@@ -85,6 +91,10 @@ struct TZipWriter::TRun
     QSet<QString> loadedNames; // lowered full names of the loaded directory, for freshening
     qint64 totalBytes = 0;
     qint64 bytesDone = 0;
+    // Test while writing: entries written but perhaps still in the output's
+    // buffer wait here, in order, until their last byte is in the file.
+    std::unique_ptr<TZipTestAhead> testAhead;
+    std::deque<TZipTestAhead::TWritten> notInFileYet;
 
     TStream &Archive() { return volumes ? static_cast<TStream &>(*volumes) : *output; }
     // Where the entry about to be written starts.
@@ -123,6 +133,7 @@ void TZipWriter::Assign(const TZipReader &source)
     ExcludeList = writer->ExcludeList;
     NoCompressList = writer->NoCompressList;
     AddDirEntriesOnRecurse = writer->AddDirEntriesOnRecurse;
+    TestWhileWriting = writer->TestWhileWriting;
     OnZipComplete = writer->OnZipComplete;
     OnStartZipInfo = writer->OnStartZipInfo;
     OnStartZip = writer->OnStartZip;
@@ -224,6 +235,7 @@ void TZipWriter::SaveChangedComments()
 int TZipWriter::ProcessArchive()
 {
     m_cancel = false;
+    m_testAhead.reset();
     m_writtenCount = 0;
     m_partsLeftBehind.clear();
     if (ZipName().trimmed().isEmpty()) {
@@ -275,6 +287,7 @@ int TZipWriter::ProcessArchive()
         } else {
             run.output = std::make_unique<TZipOutputFile>(ZipName());
             run.entryWriter = std::make_unique<TZipEntryWriter>(*run.output);
+            StartTestAhead(run);
         }
         const int loaded = m_entries ? m_entries->Count() : 0;
         run.newEntries = std::make_unique<TSortedZip>(dupError);
@@ -297,6 +310,10 @@ int TZipWriter::ProcessArchive()
         const QStringList remaining = FilesList;
         for (const QString &path : remaining)
             AddEntry(run, path);
+        if (run.testAhead) {
+            run.output->Flush();
+            HandOverTests(run);
+        }
         if (run.volumes)
             run.directory = WriteVolumeDirectory(*run.volumes, *run.newEntries, run.endCentral);
         else
@@ -311,6 +328,10 @@ int TZipWriter::ProcessArchive()
         FinishRun(run);
         if (run.volumes)
             AdoptVolumes(run.volumes->Volume() + 1);
+        if (run.testAhead) {
+            run.testAhead->Written(HostFileName(ZipName()));
+            m_testAhead = std::move(run.testAhead);
+        }
     } catch (...) {
         run.output.reset();
         if (run.volumes) {
@@ -609,6 +630,11 @@ bool TZipWriter::AddEntry(TRun &run, const QString &path)
             OnEndZip(*this, path, 0, 0, 0);
     } else if (!WriteFileData(run, *record, path, std::move(source), size)) {
         return false;
+    } else if (run.testAhead) {
+        auto written = std::make_unique<TZipHeaderInfo>();
+        written->Assign(*record);
+        run.notInFileYet.push_back({std::move(written), run.output->Position()});
+        HandOverTests(run);
     }
     Register(run, std::move(record));
     ++m_writtenCount;
@@ -682,6 +708,32 @@ void TZipWriter::Register(TRun &run, std::unique_ptr<TZipHeaderInfo> record)
     run.nameIndex->Add(record.get());
     run.newEntries->Add(record.release());
     run.endCentral.SetTotalEntries(run.endCentral.GetTotalEntries() + 1);
+}
+
+void TZipWriter::StartTestAhead(TRun &run)
+{
+    // A handler's cipher is not one the test knows.
+    if (!TestWhileWriting || (OnEncrypt && !Password.isEmpty()))
+        return;
+    try {
+        run.testAhead = std::make_unique<TZipTestAhead>(run.output->ReadablePath(), Password);
+    } catch (const EStreamError &) {
+        // Then the test of the finished archive reads every entry.
+    }
+}
+
+void TZipWriter::HandOverTests(TRun &run)
+{
+    if (!run.notInFileYet.empty()
+        && run.output->Position() - run.output->InFileBefore() >= kTestAheadLag)
+        run.output->Flush();
+    const qint64 inFile = run.output->InFileBefore();
+    std::vector<TZipTestAhead::TWritten> ready;
+    while (!run.notInFileYet.empty() && run.notInFileYet.front().end <= inFile) {
+        ready.push_back(std::move(run.notInFileYet.front()));
+        run.notInFileYet.pop_front();
+    }
+    run.testAhead->Add(std::move(ready));
 }
 
 void TZipWriter::WriteCentralDirectory(TRun &run)

@@ -113,6 +113,11 @@ public:
     bool IncludeArchiveFiles() const { return (m_includeMask & faArchive) != 0; }
     void SetIncludeArchiveFiles(bool value) { SetMaskBit(faArchive, value); }
     TEncryptStrength EncryptStrength = esPKStandard;
+    // Tests each entry written from a file on a thread of its own while the
+    // next ones are written, so that a TestAllEntries of the finished archive
+    // reads only what was not tested yet. A multi-volume archive, and one
+    // encrypted by an OnEncrypt handler, is tested after the end as before.
+    bool TestWhileWriting = false;
 
     int IncludeMask() const { return m_includeMask; }
     std::uint16_t SourceOpenMode = fmOpenRead | fmShareDenyNone;
@@ -149,6 +154,10 @@ private:
                        std::unique_ptr<TLFNFileStream> source, qint64 size);
     void CopyEntry(TRun &run, TZipHeaderInfo &record);
     void Register(TRun &run, std::unique_ptr<TZipHeaderInfo> record);
+    // Test while writing: starts the test of the run's output, and hands
+    // over the written entries whose bytes have reached the file.
+    void StartTestAhead(TRun &run);
+    void HandOverTests(TRun &run);
     void WriteCentralDirectory(TRun &run);
     void FinishRun(TRun &run);
     void DisposeFiles(const QStringList &files);

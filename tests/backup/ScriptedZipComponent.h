@@ -76,6 +76,7 @@ public:
     void SetEncryptStrength(zip::TEncryptStrength strength) override { encryptStrength = strength; }
     void SetStorePaths(bool value) override { storePaths = value; }
     void SetZipAction(zip::TZipAction action) override { zipAction = action; }
+    void SetTestWhileWriting(bool) override {}
     void SetOverwriteMode(zip::TUZOverwriteMode) override {}
     void AddFiles(const QStringList &list) override { m_filesList.append(list); }
     QStringList FilesList() const override { return m_filesList; }
