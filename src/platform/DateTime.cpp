@@ -1,6 +1,7 @@
 #include "platform/DateTime.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -58,6 +59,16 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 TDateTime Now()
 {
     return FromQDateTime(QDateTime::currentDateTime());
+}
+
+int LocalOffsetAt(qint64 msecsSinceEpoch)
+{
+    const auto seconds = static_cast<time_t>(msecsSinceEpoch >= 0 ? msecsSinceEpoch / 1000
+                                                                  : (msecsSinceEpoch - 999) / 1000);
+    tm local{};
+    if (!::localtime_r(&seconds, &local))
+        return 0;
+    return static_cast<int>(local.tm_gmtoff);
 }
 
 } // namespace platform

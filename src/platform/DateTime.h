@@ -35,4 +35,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute 
 
 TDateTime Now();
 
+// The offset of local time from UTC, in seconds, at a moment (milliseconds
+// since the epoch). It leaves alone what the conversions of local times to
+// moments remember between calls.
+int LocalOffsetAt(qint64 msecsSinceEpoch);
+
 } // namespace platform

@@ -333,8 +333,7 @@ bool TZipEntryExtractor::Flush(TEntryOutput &output)
 
 bool TZipEntryExtractor::Complete(const TZipHeaderInfo &entry, TTargetFile &file)
 {
-    file.SetModified(
-        platform::ToQDateTime(DosDateTimeToDateTime(FixDosDateTime(entry.ModifDateTime))));
+    file.SetModified(QDateTime::fromMSecsSinceEpoch(m_times.MSecsSinceEpoch(entry.ModifDateTime), Qt::UTC));
     if (m_reader.RetainAttributes && (entry.ExternalFileAttributes & faReadOnly))
         file.SetReadOnly();
     return file.Commit(m_reader.FlushFilesOnClose);

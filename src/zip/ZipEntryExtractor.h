@@ -8,6 +8,7 @@
 // with the component, which calls Extract for each chosen entry.
 
 #include "zip/ZipBackgroundWriter.h"
+#include "zip/ZipDosTimes.h"
 #include "zip/ZipEntryDecoder.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipRecords.h"
@@ -139,6 +140,7 @@ private:
     std::function<void()> m_checkCancel;
     TVolumes m_volumes;
     TTargetFolders m_folders;
+    TDosTimes m_times;
 };
 
 } // namespace zip

@@ -522,8 +522,12 @@ bool TZipHeaderInfo::ReadLocalHeader(TStream &stream)
     ProcessingMark = 0;
     Selected = false;
 
-    if (LocalExtraFieldLength > 0)
+    if (LocalExtraFieldLength > 0) {
+        // The caller finds the data after the extra fields by their length.
+        const qint64 extraStart = stream.Position();
         ReadExtraFields(stream, LocalExtraFieldLength);
+        stream.Seek(extraStart, soBeginning);
+    }
     return true;
 }
 
@@ -533,7 +537,9 @@ void TZipHeaderInfo::ReadExtraFields(TStream &stream, std::uint16_t length)
     QByteArray extra(length, Qt::Uninitialized);
     extra.resize(std::max<qint64>(0, stream.Read(extra.data(), length)));
     ApplyExtraBlocks(extra);
-    stream.Seek(extraStart, soBeginning);
+    // Fields cut short by the end of the file still count as their length.
+    if (extra.size() < length)
+        stream.Seek(extraStart + length, soBeginning);
 }
 
 void TZipHeaderInfo::ApplyExtraBlocks(const QByteArray &extra)

@@ -302,6 +302,8 @@ private:
     int ExtractToBuffer(QByteArray &buffer, int index, TZipTestAhead *testedAhead);
     bool RebuildFromLocalHeaders(TStream &stream);
     void ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile);
+    // Makes room for the entries the directory holds before they are read.
+    void ReserveEntries(TStream &stream);
     // Whether the directory just read ends where the end record says and
     // no further central header follows it (`end`: where reading stopped).
     bool DirectoryFitsEndRecord(TStream &stream, qint64 end);

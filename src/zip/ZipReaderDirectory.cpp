@@ -4,6 +4,7 @@
 #include "zip/ZipLib.h"
 #include "zip/ZipTexts.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zip {
@@ -159,6 +160,8 @@ void TZipReader::ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile)
         stream->Seek(m_endCentral.GetCentralDirOffset(), soBeginning);
     };
 
+    if (!m_rebuildMark)
+        ReserveEntries(*stream);
     TZipHeaderInfo *previous = nullptr;
     std::uint16_t previousExtraLength = 0;
     for (qint64 i = 0; i < m_endCentral.GetTotalEntries(); ++i) {
@@ -211,10 +214,25 @@ void TZipReader::ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile)
             ReadEntryCommentNow(*stream, *entry);
             stream->Seek(position, soBeginning);
         }
-        stream->Seek(header.ExtraFieldLength + header.FileCommentLength, soCurrent);
+        // The header's extra fields are read already; going on without a
+        // seek back keeps the stream's buffer, so the directory is read once.
+        stream->Seek(header.FileCommentLength, soCurrent);
         previous = entry;
         previousExtraLength = header.ExtraFieldLength;
     }
+}
+
+void TZipReader::ReserveEntries(TStream &stream)
+{
+    // Growing by the square root of its size, the list would copy itself
+    // over and over for a large directory. The count is the end record's,
+    // as far as the directory's bytes and the file can hold that many.
+    const qint64 fitting = std::min({m_endCentral.GetTotalEntries(),
+                                     m_endCentral.GetCentralDirSize() / kCentralHeaderFixedSize,
+                                     stream.Size() / kCentralHeaderFixedSize,
+                                     qint64{TSortedZip::kMaxCount - 1}});
+    if (fitting > m_entries->Capacity())
+        m_entries->SetCapacity(static_cast<int>(fitting));
 }
 
 bool TZipReader::DirectoryFitsEndRecord(TStream &stream, qint64 end)

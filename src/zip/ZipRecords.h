@@ -192,10 +192,12 @@ public:
     void WriteLocalHeader(TStream &stream);
     void WriteCentralHeader(TStream &stream);
     // False (stream back where it was) when no header of that kind is there.
+    // A central header leaves the stream after its extra fields (its comment
+    // follows); a local header leaves it before them.
     bool ReadCentralHeader(TStream *&stream, const TNextVolumeCallback &nextVolume = {});
     bool ReadLocalHeader(TStream &stream);
     // Interprets the extra field of Length bytes at the stream's position and
-    // leaves the stream at its start.
+    // leaves the stream after it.
     void ReadExtraFields(TStream &stream, std::uint16_t length);
 
     std::uint16_t Zip64ExtraSize(bool central) const;

@@ -34,6 +34,13 @@ TFolderIndex &TTargetFolders::IndexOf(TFolder &folder)
 TTargetFolders::TName TTargetFolders::ExistingName(TFolder &folder, const QString &component)
 {
     const QByteArray exact = QFile::encodeName(component);
+    if (folder.made && m_roots == 1) {
+        // Only what the run put there can be there: no need to ask the system.
+        const auto found = folder.index->constFind(component.toCaseFolded());
+        const TFolderHandle::TEntry entry =
+            found != folder.index->constEnd() ? folder.handle.Entry(*found) : TFolderHandle::TEntry{};
+        return {entry.kind != TFolderHandle::TKind::Missing ? *found : exact, entry};
+    }
     const TFolderHandle::TEntry entry = folder.handle.Entry(exact);
     if (entry.kind != TFolderHandle::TKind::Missing)
         return {exact, entry};
@@ -60,6 +67,7 @@ TTargetFolders::TFolder *TTargetFolders::OpenFolders(const QString &rootFolder,
         if (!handle)
             return nullptr;
         folder = &m_folders.emplace(key, TFolder{std::move(*handle), std::nullopt}).first->second;
+        ++m_roots;
     }
     for (const QString &component : components) {
         key += QLatin1Char('/') + component.toCaseFolded();
@@ -82,7 +90,7 @@ TTargetFolders::TFolder *TTargetFolders::OpenFolders(const QString &rootFolder,
             IndexOf(*folder).insert(component.toCaseFolded(), name.name);
         // A folder this run made holds nothing yet: no listing, nothing stale.
         folder = &m_folders
-                      .emplace(key, created ? TFolder{std::move(*next), TFolderIndex(), true}
+                      .emplace(key, created ? TFolder{std::move(*next), TFolderIndex(), true, true}
                                             : TFolder{std::move(*next), std::nullopt})
                       .first->second;
     }

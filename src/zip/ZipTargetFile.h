@@ -87,6 +87,7 @@ private:
         platform::TFolderHandle handle;
         std::optional<TFolderIndex> index; // listed when first needed
         bool swept = false; // what killed runs left there is gone
+        bool made = false;  // by this run: its index knows every name in it
     };
     struct TName
     {
@@ -107,6 +108,9 @@ private:
     // By the root and the components that lead there; std::map keeps the
     // folders in place for the files that refer to their indexes.
     std::map<QString, TFolder> m_folders;
+    // Under a second root a folder the run made may be reached by another
+    // way, whose files its index does not know.
+    int m_roots = 0;
 };
 
 } // namespace zip

@@ -358,6 +358,10 @@ TEST_F(EntryExtractorTest, FileOfOtherLetterCaseCountsAsExisting)
         {"file", "Mail.pst", {{"MAIL.PST", "new"}}, "Mail.pst", "old"},
         {"folder and file", "Sub/Mail.pst", {{R"(SUB\mail.PST)", "new"}}, "Sub/Mail.pst", "old"},
         {"two entries alike", "", {{"a.txt", "first"}, {"A.TXT", "second"}}, "a.txt", "first"},
+        {"two entries alike in a folder the run made", "", {{R"(New\a.txt)", "first"}, {R"(NEW\A.TXT)", "second"}},
+         "New/a.txt", "first"},
+        {"one entry twice in a folder the run made", "", {{R"(New\a.txt)", "first"}, {R"(New\a.txt)", "second"}},
+         "New/a.txt", "first"},
     };
     m_reader.OverwriteMode = Never;
     for (const Case &c : cases) {
@@ -372,6 +376,21 @@ TEST_F(EntryExtractorTest, FileOfOtherLetterCaseCountsAsExisting)
         ASSERT_EQ(m_skipped.size(), 1u) << c.what;
         EXPECT_EQ(m_skipped.front().reason, srNoOverwrite) << c.what;
     }
+}
+
+TEST_F(EntryExtractorTest, FileWrittenByAnotherWayIntoAFolderTheRunMadeCountsAsExisting)
+{
+    // The run makes New; the second entry goes by another name into it,
+    // where the third finds it.
+    m_reader.OverwriteMode = Never;
+    m_reader.OnStartUnZip = [this](TZipReader &, int index, QString &fileName, bool &) {
+        if (index == 1)
+            fileName = m_dest + R"(\New\b.txt)";
+    };
+    Run({{R"(New\a.txt)", "a"}, {"elsewhere.txt", "b"}, {R"(New\b.txt)", "third"}});
+    EXPECT_EQ(ReadFile(m_dest + "/New/b.txt"), "b");
+    ASSERT_EQ(m_skipped.size(), 1u);
+    EXPECT_EQ(m_skipped.front().reason, srNoOverwrite);
 }
 
 TEST_F(EntryExtractorTest, EntryNeverReplacesTheArchiveItIsReadFrom)

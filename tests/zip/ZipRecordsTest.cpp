@@ -228,7 +228,7 @@ TEST(HeaderReaderTest, TakesAesParametersAndCorrectsTimes)
     EXPECT_EQ(entry.AESStrength, zip::esAES256);
     EXPECT_TRUE(entry.IsEncrypted());
     EXPECT_EQ(entry.ModifDateTime & 0x1F, 29u) << "31 two-second units read back as 58 seconds";
-    EXPECT_EQ(stream.Position(), 46 + 5) << "the stream waits at the extra field";
+    EXPECT_EQ(stream.Position(), 46 + 5 + ae.size()) << "the stream waits after the extra field";
 
     zip::TMemoryStream again;
     entry.WriteCentralHeader(again);
@@ -266,7 +266,18 @@ TEST(HeaderReaderTest, RefusesMissingOrShortHeadersAndSurvivesDamagedExtraFields
         TZipHeaderInfo entry;
         EXPECT_TRUE(entry.ReadCentralHeader(reading)) << extra.toHex().toStdString();
         EXPECT_EQ(entry.EntryName(), QStringLiteral("n"));
+        EXPECT_EQ(stream.Position(), header.size()) << extra.toHex().toStdString();
     }
+
+    // Extra fields cut short by the end of the data still count as their
+    // declared length, so the next header is looked for where it should be.
+    QByteArray cut = CentralHeader("n", 0, 45, U16(0x5455) + U16(16) + QByteArray(16, 'x'));
+    cut.chop(10);
+    zip::TMemoryStream stream(cut);
+    zip::TStream *reading = &stream;
+    TZipHeaderInfo entry;
+    EXPECT_TRUE(entry.ReadCentralHeader(reading));
+    EXPECT_EQ(stream.Position(), 46 + 1 + 20);
 }
 
 TEST(HeaderReaderTest, LocalHeadersKeepOffsetsBeyond4GiB)
