@@ -308,6 +308,40 @@ TEST_F(BackupWizard, TheKeyboardStaysInTheOpenWizardAndNoSecondWizardStarts)
     EXPECT_TRUE(Form().ProgramMenuBt->isVisible());
 }
 
+// The method page is read as it is laid out: down the manual backup's
+// column, down the quick backups' column, then the list of quick backups with
+// its buttons, then the wizard's buttons.
+TEST_F(BackupWizard, TabReadsTheMethodPageColumnByColumn)
+{
+    Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    Click("StartBackupBt");
+    ASSERT_EQ(ActivePageName(), "saveBackupMethodePage");
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+
+    QWidget *const first = Form().focusWidget();
+    ASSERT_NE(first, nullptr);
+    QStringList reached{first->objectName()};
+    for (int step = 0; step < 30; ++step) {
+        QTest::keyClick(Form().focusWidget(), Qt::Key_Tab);
+        if (Form().focusWidget() == first)
+            break;
+        reached << Form().focusWidget()->objectName();
+    }
+    const QStringList expected{"saveStartManualBackupBt",
+                               "saveAllwaysDoManualBackupCB",
+                               "saveStartCompleteBackupBt",
+                               "saveStartTargetAppOnlyBackupBt",
+                               "saveStartMailsOnlyBackupBt",
+                               "saveQuickBackupManualFoderSelectionCB",
+                               "saveQuickBackupsListView",
+                               "saveCreateQuickBackupBt",
+                               Wizard().HelpButton()->objectName(),
+                               Wizard().CancelButton()->objectName()};
+    EXPECT_EQ(reached, expected);
+}
+
 TEST_F(BackupWizard, AFileThatVanishesDuringTheRunIsNamedInTheWarningReport)
 {
     OpenAtTargetPage();
