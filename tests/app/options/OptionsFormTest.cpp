@@ -2,6 +2,7 @@
 
 #include "app/controls/FolderButton.h"
 #include "app/controls/SkinPictures.h"
+#include "app/controls/TabBarAccessible.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "app/options/KelOptionsFormUnit.h"
 #include "app/options/OptionsManager.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -196,6 +198,65 @@ TEST_F(OptionsDialog, EveryPageHoldsItsNamedControls)
         EXPECT_EQ(form.DefaultBackupDirEdit->Caption(), "Target folder");
         EXPECT_EQ(form.DefaultRestoreDirEdit->Caption(), "Restoration");
     });
+}
+
+// A tab says it has the focus only while its tab bar has it and is shown:
+// not once another control took the focus, nor after the dialog closed. The
+// tabs keep their captions as names, their role and their press action.
+TEST_F(OptionsDialog, ATabReportsTheFocusOnlyWhileItsShownTabBarHasIt)
+{
+    InstallTabBarAccessibility();
+    Start();
+    const auto focusedTabs = [](QTabBar &tabs) {
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(&tabs);
+        QList<int> focused;
+        for (int index = 0; index < tabs.count(); ++index) {
+            if (bar->child(index)->state().focused)
+                focused << index;
+        }
+        return focused;
+    };
+    QPointer<QTabBar> tabBar;
+    WithDialog([&](TBackupAppOptionsForm &form) {
+        tabBar = form.PageControl->tabBar();
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabBar.data());
+        ASSERT_EQ(bar->role(), QAccessible::PageTabList);
+        EXPECT_EQ(bar->text(QAccessible::Name), "Options");
+        ASSERT_GE(bar->childCount(), tabBar->count()) << "the tabs first, then the bar's own buttons";
+        for (int index = 0; index < tabBar->count(); ++index) {
+            QAccessibleInterface *tab = bar->child(index);
+            EXPECT_EQ(tab->role(), QAccessible::PageTab);
+            EXPECT_EQ(tab->text(QAccessible::Name), tabBar->tabText(index));
+            EXPECT_EQ(bar->indexOfChild(tab), index);
+            EXPECT_EQ(tab->parent(), bar);
+            EXPECT_EQ(tab->state().selected, index == 0);
+        }
+
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(tabBar.data(), Qt::LeftButton, {}, tabBar->tabRect(1).center());
+        ASSERT_TRUE(tabBar->hasFocus());
+        EXPECT_EQ(focusedTabs(*tabBar), QList<int>{1});
+        EXPECT_EQ(bar->focusChild(), bar->child(1));
+
+        bar->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(form.PageControl->currentWidget(), form.UpdatesTab);
+        EXPECT_EQ(focusedTabs(*tabBar), QList<int>{4});
+        EXPECT_TRUE(bar->child(4)->state().selected);
+
+        QTest::keyClick(tabBar.data(), Qt::Key_Tab);
+        ASSERT_FALSE(tabBar->hasFocus());
+        EXPECT_EQ(focusedTabs(*tabBar), QList<int>{});
+        const QAccessibleInterface *focus = bar->focusChild();
+        EXPECT_TRUE(!focus || focus->role() != QAccessible::PageTab);
+
+        tabBar->setFocus();
+        form.reject();
+    });
+    ASSERT_TRUE(tabBar);
+    ASSERT_FALSE(tabBar->isVisible());
+    EXPECT_EQ(focusedTabs(*tabBar), QList<int>{});
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(tabBar.data())->child(4)->state().invisible);
 }
 
 TEST_F(OptionsDialog, ShowsTheStoredValuesAndOkWritesTheCheckedOnes)
