@@ -12,6 +12,7 @@
 #include "fixtures/RecordingInteraction.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/FileTypes.h"
+#include "platform/Paths.h"
 #include "platform/Shell.h"
 
 #include <QAccessible>
@@ -281,7 +282,7 @@ TEST_F(OptionsDialog, ShowsTheStoredValuesAndOkWritesTheCheckedOnes)
         EXPECT_TRUE(form.AktivateQuickBackupOptionsCB->isChecked());
         EXPECT_EQ(form.TempDirEdit->Directory(), GetTempFolder());
         EXPECT_EQ(form.DefaultBackupDirEdit->Directory(), GetMyDocumentsFolder() + "Backups\\");
-        EXPECT_EQ(form.DefaultRestoreDirEdit->text(), GetMyDocumentsFolder() + "Backups\\");
+        EXPECT_EQ(form.DefaultRestoreDirEdit->Directory(), GetMyDocumentsFolder() + "Backups\\");
 
         form.PageControl->setCurrentWidget(form.FoldersTab);
         const TBrowseForFolderFunction previous =
@@ -335,6 +336,53 @@ TEST_F(OptionsDialog, ShowsTheStoredValuesAndOkWritesTheCheckedOnes)
         EXPECT_EQ(Stored(name), value) << name;
     EXPECT_EQ(Stored("ProxyPassword")->type, platform::RegBinary);
     EXPECT_EQ(Manager().Options().UpdateSearch.ProxyPassword, "s3cret");
+}
+
+// The folder fields show the folders the program fills in itself in the form
+// the folder dialog shows and returns, a host path; a folder picked there is
+// stored as the options store every folder, a Windows path of the prefix.
+TEST_F(OptionsDialog, FolderFieldsShowTheFolderDialogsFormAndStoreWindowsPaths)
+{
+    const QString picked = SharedSampleMachine::Prefix().HostPath("drive_c/users/Public/Picked");
+    ASSERT_TRUE(QDir().mkpath(picked));
+    QStringList starts;
+    const TBrowseForFolderFunction previous = SetBrowseForFolderFunction([&](const QString &, const QString &start) {
+        starts << start;
+        return picked;
+    });
+    struct Field
+    {
+        const char *edit;
+        const char *value;
+        QString storedDefault;
+    };
+    const Field fields[] = {
+        {"TempDirEdit", "TempFolder", GetTempFolder()},
+        {"DefaultBackupDirEdit", "DefaultBackupFolder", GetMyDocumentsFolder() + "Backups\\"},
+        {"DefaultRestoreDirEdit", "DefaultRestoreFolder", GetMyDocumentsFolder() + "Backups\\"},
+    };
+    Start();
+    WithDialog([&](TBackupAppOptionsForm &form) {
+        form.PageControl->setCurrentWidget(form.FoldersTab);
+        for (const Field &field : fields) {
+            SCOPED_TRACE(field.edit);
+            auto *edit = Child<TZqLabeledFolderSelectionEdit>(form, field.edit);
+            ASSERT_TRUE(field.storedDefault.startsWith(u'C'));
+            EXPECT_EQ(edit->text(), platform::HostPath(field.storedDefault));
+            EXPECT_TRUE(edit->text().startsWith(u'/'));
+            starts.clear();
+            Click(edit->FolderButton());
+            ASSERT_EQ(starts.size(), 1);
+            EXPECT_TRUE(platform::HostPath(field.storedDefault).startsWith(platform::HostPath(starts.first())))
+                << "the dialog opens at the shown folder or the nearest one above it";
+            EXPECT_EQ(edit->text(), picked + u'/');
+        }
+        Click(form.btOK);
+    });
+    SetBrowseForFolderFunction(previous);
+    for (const Field &field : fields)
+        EXPECT_EQ(Stored(field.value), RegistryValue::FromString(platform::WindowsPath(picked) + u'\\')) << field.value;
+    EXPECT_EQ(platform::WindowsPath(picked), "C:\\users\\Public\\Picked");
 }
 
 TEST_F(OptionsDialog, CancelWritesNothingAlsoAfterAllMessagesWereEnabled)
