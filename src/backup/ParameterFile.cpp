@@ -158,21 +158,25 @@ void TParameterFile::LoadFromFile(const QString &fileName, bool showMessages)
             m_loadResult = Parse(file.readAll());
     }
 
-    if (!showMessages)
-        return;
+    if (showMessages)
+        ShowLoadMessage(fileName);
+}
+
+void TParameterFile::ShowLoadMessage(const QString &shownName) const
+{
     switch (m_loadResult) {
     case plrInvalidStructure:
-        ShowErrorMessageFmt(kInvalidStructureMessage, {fileName});
+        ShowErrorMessageFmt(kInvalidStructureMessage, {shownName});
         break;
     case plrFileMissing:
-        ShowErrorMessageFmt(kFileMissingMessage, {fileName});
+        ShowErrorMessageFmt(kFileMissingMessage, {shownName});
         break;
     case plrCannotOpen:
-        ShowErrorMessageFmt(kCannotOpenMessage, {fileName});
+        ShowErrorMessageFmt(kCannotOpenMessage, {shownName});
         break;
     default:
         if (m_passwordUnreadable)
-            ShowInfoMessageFmt(kPasswordUnreadableMessage, {fileName});
+            ShowInfoMessageFmt(kPasswordUnreadableMessage, {shownName});
         break;
     }
 }

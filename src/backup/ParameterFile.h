@@ -79,6 +79,9 @@ public:
     // Never raises; the outcome is in LoadResult. With showMessages, a
     // failure shows its message, as does a password that cannot be read.
     void LoadFromFile(const QString &fileName, bool showMessages);
+    // Shows the message of the last load's failure, or of its unreadable
+    // password, naming the file as shownName (what the user gave).
+    void ShowLoadMessage(const QString &shownName) const;
 
     // The first file selection of the category; -1 when there is none.
     int IndexOfCategoryItems(const QString &categoryID) const;

@@ -130,21 +130,26 @@ void TBackupWizardPages::BuildMethodPage(TZqKelWizard &wizard)
     saveBackupMethodePage->SetVisibleButtons(wbtCancel);
     QWidget *page = saveBackupMethodePage;
 
+    // Each column is a container of its own, so the keyboard reads down the
+    // manual backup before it crosses to the quick backups.
     constexpr int Right = 340;
-    manualBackupHeadlineLb = MakeHeadline(page, "manualBackupHeadlineLb", {Margin, 12, 290, 20});
-    manualBackupInfoLb = MakeText(page, "manualBackupInfoLb", {Margin, 38, 290, 36}, true);
-    saveStartManualBackupBt = MakeMethodButton(page, "saveStartManualBackupBt", {Margin, 78});
+    constexpr int ColumnTop = 12;
+    QWidget *manual = Make<QWidget>(page, "manualBackupColumn", {Margin, ColumnTop, Right - Margin - 12, 146});
+    manualBackupHeadlineLb = MakeHeadline(manual, "manualBackupHeadlineLb", {0, 0, 290, 20});
+    manualBackupInfoLb = MakeText(manual, "manualBackupInfoLb", {0, 26, 290, 36}, true);
+    saveStartManualBackupBt = MakeMethodButton(manual, "saveStartManualBackupBt", {0, 66});
     // Its sentence takes two lines in the left column, so it ends before the quick backups begin.
-    saveAllwaysDoManualBackupCB = new TWordWrapCheckBox(QString(), page);
+    saveAllwaysDoManualBackupCB = new TWordWrapCheckBox(QString(), manual);
     saveAllwaysDoManualBackupCB->setObjectName(QStringLiteral("saveAllwaysDoManualBackupCB"));
-    saveAllwaysDoManualBackupCB->setGeometry(Margin, 116, Right - Margin - 12, 40);
+    saveAllwaysDoManualBackupCB->setGeometry(0, 104, manual->width(), 40);
 
-    quickBackupHeadlineLb = MakeHeadline(page, "quickBackupHeadlineLb", {Right, 12, 290, 20});
-    saveStartCompleteBackupBt = MakeMethodButton(page, "saveStartCompleteBackupBt", {Right, 38});
-    saveStartTargetAppOnlyBackupBt = MakeMethodButton(page, "saveStartTargetAppOnlyBackupBt", {Right, 78});
-    saveStartMailsOnlyBackupBt = MakeMethodButton(page, "saveStartMailsOnlyBackupBt", {Right, 118});
+    QWidget *quick = Make<QWidget>(page, "quickBackupColumn", {Right, ColumnTop, 290, 170});
+    quickBackupHeadlineLb = MakeHeadline(quick, "quickBackupHeadlineLb", {0, 0, 290, 20});
+    saveStartCompleteBackupBt = MakeMethodButton(quick, "saveStartCompleteBackupBt", {0, 26});
+    saveStartTargetAppOnlyBackupBt = MakeMethodButton(quick, "saveStartTargetAppOnlyBackupBt", {0, 66});
+    saveStartMailsOnlyBackupBt = MakeMethodButton(quick, "saveStartMailsOnlyBackupBt", {0, 106});
     saveQuickBackupManualFoderSelectionCB =
-        Make<QCheckBox>(page, "saveQuickBackupManualFoderSelectionCB", {Right, 158, 290, 22});
+        Make<QCheckBox>(quick, "saveQuickBackupManualFoderSelectionCB", {0, 146, 290, 22});
 
     myQuickBackupsListHeadlineLb = MakeHeadline(page, "myQuickBackupsListHeadlineLb", {Margin, 192, ContentWidth, 20});
     saveQuickBackupsListView = Make<QTreeWidget>(page, "saveQuickBackupsListView", {Margin, 218, 490, 114});

@@ -5,6 +5,7 @@
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
+#include "platform/Paths.h"
 #include "zip/ZipLib.h"
 
 #include <QIcon>
@@ -88,4 +89,13 @@ std::optional<QString> ChooseFolder(const TFolderRequest &request)
 QString FolderWithDelimiter(const QString &folder)
 {
     return AddTrailingBackslash(folder);
+}
+
+QString ShownFolder(const QString &folder)
+{
+    const bool onADrive = folder.size() >= 2 && folder[1] == u':';
+    if (folder.isEmpty() || (onADrive && platform::DriveHostFolder(folder[0]).isEmpty()))
+        return folder;
+    const QString host = platform::HostPath(folder);
+    return host.isEmpty() ? folder : host;
 }

@@ -13,7 +13,11 @@ TZqFolderSelectionComboBox::TZqFolderSelectionComboBox(QWidget *parent)
 {
     setEditable(false);
     // Connected first, so the folder is set before any other handler of the choice runs.
-    connect(this, &QComboBox::activated, this, [this](int index) { SetDirectory(itemText(index)); });
+    // A listed folder carries its kept form; one typed into an editable box is taken as typed.
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        const QVariant kept = itemData(index);
+        SetDirectory(kept.isValid() ? kept.toString() : itemText(index));
+    });
     connect(m_button, &QToolButton::clicked, this, &TZqFolderSelectionComboBox::ChooseFolder);
     connect(this, &QObject::objectNameChanged, m_button,
             [this](const QString &name) { m_button->setObjectName(name + QStringLiteral("FolderButton")); });
@@ -61,7 +65,7 @@ void TZqFolderSelectionComboBox::LoadRecentFolders()
     {
         const QSignalBlocker quiet(this);
         clear();
-        addItems(m_recentFolders);
+        AddItems(m_recentFolders);
         setCurrentIndex(-1);
     }
     if (!m_recentFolders.isEmpty())
@@ -91,8 +95,14 @@ void TZqFolderSelectionComboBox::ShowFolders()
                                                                                   : m_recentFolders;
     const QSignalBlocker quiet(this);
     clear();
-    addItems(items);
+    AddItems(items);
     setCurrentIndex(int(items.indexOf(m_directory)));
+}
+
+void TZqFolderSelectionComboBox::AddItems(const QStringList &folders)
+{
+    for (const QString &folder : folders)
+        addItem(ShownFolder(folder), folder);
 }
 
 TFolderButton *TZqFolderSelectionComboBox::FolderButton() const

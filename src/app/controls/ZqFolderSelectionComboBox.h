@@ -14,7 +14,9 @@ class TFolderButton;
 // A drop-down list of recently used folders, most recent first, with a
 // folder button right of it (a sibling in the box's parent). The box keeps up
 // to SaveRecentCount folders in one registry string under HKEY_CURRENT_USER.
-// Every folder it hands on ends with its delimiter.
+// Every folder it hands on ends with its delimiter. Folders are kept and
+// recorded in the form they were given or chosen in, and shown in the folder
+// dialog's form (see ShownFolder).
 class TZqFolderSelectionComboBox : public QComboBox
 {
     Q_OBJECT
@@ -64,6 +66,8 @@ signals:
 private:
     bool KeepsRecentFolders() const;
     void ShowFolders();
+    // Each item shows its folder and carries it as kept.
+    void AddItems(const QStringList &folders);
     void PlaceButton();
 
     quint8 m_buttonSpacing = 0;

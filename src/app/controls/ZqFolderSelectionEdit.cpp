@@ -25,7 +25,7 @@ void TZqFolderSelectionEdit::SetButtonSpacing(quint8 spacing)
 void TZqFolderSelectionEdit::SetDirectory(const QString &folder)
 {
     m_directory = FolderWithDelimiter(folder);
-    setText(m_directory);
+    setText(ShownFolder(m_directory));
 }
 
 TFolderButton *TZqFolderSelectionEdit::FolderButton() const

@@ -94,9 +94,10 @@ TDatafileSelector::TDatafileSelector(QWidget *parent, const TODRMTexts &texts, b
 
     connect(m_restoreActionCB, &QComboBox::activated, this, &TDatafileSelector::OnRestoreActionChanged);
     connect(m_datafileCB, &QComboBox::activated, this, &TDatafileSelector::OnTargetFileChange);
-    connect(m_pathEdit, &QLineEdit::textChanged, this, [this](const QString &folder) {
-        m_pathEdit->setToolTip(folder);
-        emit OnTargetFolderEdited(folder);
+    // The edit shows the folder in the folder dialog's form; the row keeps it as chosen.
+    connect(m_pathEdit, &QLineEdit::textChanged, this, [this](const QString &shown) {
+        m_pathEdit->setToolTip(shown);
+        emit OnTargetFolderEdited(m_pathEdit->Directory());
     });
 }
 
@@ -151,7 +152,7 @@ void TDatafileSelector::ShowRow(const TODRMRow &row, const TOLDataFile *chosenTa
     if (m_pathEdit->Directory() != row.TargetFolder) {
         const QSignalBlocker folderBlocker(m_pathEdit);
         m_pathEdit->SetDirectory(row.TargetFolder);
-        m_pathEdit->setToolTip(m_pathEdit->Directory());
+        m_pathEdit->setToolTip(m_pathEdit->text());
     }
     m_pathEdit->setCursorPosition(0);
 

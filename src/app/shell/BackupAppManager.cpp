@@ -195,14 +195,19 @@ void TBackupAppManager::DispatchStartMode()
 
 QString TBackupAppManager::FileArgument() const
 {
-    return platform::CommandLinePath(m_arguments.value(1));
+    return platform::CommandLinePath(TypedFileArgument());
+}
+
+QString TBackupAppManager::TypedFileArgument() const
+{
+    return m_arguments.value(1);
 }
 
 void TBackupAppManager::OpenBackupFile()
 {
     const QString file = FileArgument();
     if (!FileExistsQuiet(file))
-        ShowErrorMessageFmt(BackupFileMissing, FormatArgs{file});
+        ShowErrorMessageFmt(BackupFileMissing, FormatArgs{TypedFileArgument()});
     if (m_optionsManager->Options().General.OpenInViewer && m_viewerManager)
         m_viewerManager->Open(file);
     else if (m_restoreManager && m_restoreManager->StartWizard())
@@ -215,7 +220,8 @@ void TBackupAppManager::StartAutomaticBackup()
 {
     auto parameterFile = std::make_unique<TParameterFile>(
         TParameterFileOwner::Of(*m_targetApplication, m_programVersion, m_identity.ParameterFileExtension));
-    parameterFile->LoadFromFile(FileArgument(), true);
+    parameterFile->LoadFromFile(FileArgument(), false);
+    parameterFile->ShowLoadMessage(TypedFileArgument());
     if (parameterFile->LoadResult() != plrLoaded) {
         EndAutomaticRun(TAutomaticRunStatus::ParameterFileNotLoadable);
         return;

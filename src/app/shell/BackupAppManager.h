@@ -142,6 +142,8 @@ private:
     // The file of the first argument, as the program reaches it: a relative
     // path of this machine counts from the current folder.
     QString FileArgument() const;
+    // The first argument as the user gave it: the messages name the file so.
+    QString TypedFileArgument() const;
     // A backup file on the command line: says when it is missing, then opens
     // it in the viewer or the restore wizard, as the options say.
     void OpenBackupFile();

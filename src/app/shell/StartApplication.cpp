@@ -2,6 +2,7 @@
 
 #include "app/controls/ProgramStyle.h"
 #include "app/controls/SkinPictures.h"
+#include "app/controls/TabBarAccessible.h"
 #include "app/shell/OLBackupAppManager.h"
 #include "functions/ZqMessageFunctions.h"
 #include "platform/Prefix.h"
@@ -21,6 +22,7 @@ void InitialiseApplication()
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
     QApplication::setWindowIcon(ProgramIcon());
     InstallProgramStyle();
+    InstallTabBarAccessibility();
 }
 
 bool PrepareWinePrefix()

@@ -10,8 +10,9 @@ class TBackupAppOptionsForm;
 class TInfoScreenForm;
 
 // The application's name and title, "Serravel", its icon, the program's
-// logo, which taskbars and window switchers show for every window, and its
-// style, which marks the keyboard focus on every control.
+// logo, which taskbars and window switchers show for every window, its
+// style, which marks the keyboard focus on every control, and the tab bars'
+// accessibility, which tells the focus only where it is.
 void InitialiseApplication();
 
 // Makes the Wine prefix ready for the program: a missing prefix or an empty

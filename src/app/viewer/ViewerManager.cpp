@@ -152,7 +152,7 @@ void TViewerManager::BindControls()
     // A folder typed into the box counts once the user leaves it.
     connect(page->ViewerPathEdit->lineEdit(), &QLineEdit::editingFinished, this, [page] {
         const QString typed = page->ViewerPathEdit->currentText().trimmed();
-        if (!typed.isEmpty() && AddTrailingBackslash(typed) != page->ViewerPathEdit->Directory())
+        if (!typed.isEmpty() && AddTrailingBackslash(typed) != ShownFolder(page->ViewerPathEdit->Directory()))
             page->ViewerPathEdit->SetDirectory(typed);
     });
     connect(page->ViewerFileCB, &QComboBox::activated, this, [this, page] { ControlClick(page->ViewerFileCB); });

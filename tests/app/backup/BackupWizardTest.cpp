@@ -5,6 +5,7 @@
 #include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqGlyphLabel.h"
+#include "app/controls/ZqFolderSelectionComboBox.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/options/OptionsManager.h"
 #include "app/restore/RestoreManager.h"
@@ -13,6 +14,7 @@
 #include "backup/outlook/OLBackupFileReader.h"
 #include "fixtures/ModalScript.h"
 #include "functions/ZqCommonFunctions.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 
 #include <QAccessible>
@@ -308,6 +310,40 @@ TEST_F(BackupWizard, TheKeyboardStaysInTheOpenWizardAndNoSecondWizardStarts)
     EXPECT_TRUE(Form().ProgramMenuBt->isVisible());
 }
 
+// The method page is read as it is laid out: down the manual backup's
+// column, down the quick backups' column, then the list of quick backups with
+// its buttons, then the wizard's buttons.
+TEST_F(BackupWizard, TabReadsTheMethodPageColumnByColumn)
+{
+    Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    Click("StartBackupBt");
+    ASSERT_EQ(ActivePageName(), "saveBackupMethodePage");
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+
+    QWidget *const first = Form().focusWidget();
+    ASSERT_NE(first, nullptr);
+    QStringList reached{first->objectName()};
+    for (int step = 0; step < 30; ++step) {
+        QTest::keyClick(Form().focusWidget(), Qt::Key_Tab);
+        if (Form().focusWidget() == first)
+            break;
+        reached << Form().focusWidget()->objectName();
+    }
+    const QStringList expected{"saveStartManualBackupBt",
+                               "saveAllwaysDoManualBackupCB",
+                               "saveStartCompleteBackupBt",
+                               "saveStartTargetAppOnlyBackupBt",
+                               "saveStartMailsOnlyBackupBt",
+                               "saveQuickBackupManualFoderSelectionCB",
+                               "saveQuickBackupsListView",
+                               "saveCreateQuickBackupBt",
+                               Wizard().HelpButton()->objectName(),
+                               Wizard().CancelButton()->objectName()};
+    EXPECT_EQ(reached, expected);
+}
+
 TEST_F(BackupWizard, AFileThatVanishesDuringTheRunIsNamedInTheWarningReport)
 {
     OpenAtTargetPage();
@@ -371,5 +407,87 @@ TEST_F(BackupWizard, WhileARunIsUnderWayTheWindowStaysOpenAndEnterStartsNothing)
     // Idle again, the window closes.
     EXPECT_TRUE(Form().close());
 }
+
+} // namespace
+
+namespace {
+
+// A folder box of the program and how a user comes to it from the main menu.
+struct FolderPlace
+{
+    const char *name;
+    const char *box;
+    const char *startButton;
+    // Where the box records its recent folders; empty for a box that keeps none.
+    const char *recentValue;
+};
+
+void PrintTo(const FolderPlace &place, std::ostream *out)
+{
+    *out << place.name;
+}
+
+class FolderForms : public testflow::BackupWizardFlow, public testing::WithParamInterface<FolderPlace>
+{
+protected:
+    TZqFolderSelectionComboBox *Open()
+    {
+        const FolderPlace &place = GetParam();
+        if (QString::fromLatin1(place.box) == QLatin1String("savePathEdit")) {
+            OpenAtTargetPage();
+        } else {
+            Form().show();
+            Click(place.startButton);
+        }
+        return Form().findChild<TZqFolderSelectionComboBox *>(QString::fromLatin1(place.box));
+    }
+};
+
+// The folder the program fills in itself shows in the form the folder dialog
+// shows and returns (a host path), and the dialog opens there; a folder
+// picked in the dialog shows as picked and is handed on and recorded as
+// picked, while the default stays recorded in the form it is stored in.
+TEST_P(FolderForms, ShowTheDefaultAndThePickedFolderInTheFolderDialogsForm)
+{
+    const QString storedDefault = Manager().OptionsManager()->Options().Backup.DefaultBackupFolder;
+    ASSERT_TRUE(storedDefault.startsWith(u'C')) << storedDefault.toStdString();
+    const QString picked = Prefix().HostPath("drive_c/users/Public/Picked") + u'/';
+    ASSERT_TRUE(QDir().mkpath(picked));
+    QStringList starts;
+    SetBrowseForFolderFunction([&](const QString &, const QString &start) {
+        starts << start;
+        return picked;
+    });
+
+    TZqFolderSelectionComboBox *box = Open();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->currentText(), platform::HostPath(storedDefault));
+    EXPECT_TRUE(box->currentText().startsWith(u'/'));
+    EXPECT_EQ(box->Directory(), storedDefault);
+    const QString recentValue = QString::fromLatin1(GetParam().recentValue);
+    const QString recentKey = Manager().Identity().RegistryKey;
+    if (!recentValue.isEmpty()) {
+        EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, recentKey, recentValue, QString()), storedDefault + u'|');
+    }
+
+    QTest::mouseClick(Form().findChild<QAbstractButton *>(box->objectName() + "FolderButton"), Qt::LeftButton);
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_TRUE(platform::HostPath(storedDefault).startsWith(platform::HostPath(starts.first())))
+        << "the dialog opens at the shown folder or the nearest one above it";
+    EXPECT_EQ(box->currentText(), picked);
+    EXPECT_EQ(box->Directory(), picked);
+    if (!recentValue.isEmpty()) {
+        EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, recentKey, recentValue, QString()),
+                  picked + u'|' + storedDefault + u'|');
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FolderForms,
+    testing::Values(FolderPlace{"BackupTargetFolder", "savePathEdit", "StartBackupBt", ""},
+                    FolderPlace{"RestoreBackupFolder", "loadPathEdit", "StartRestoreBt", "RecentBackupFolderList"},
+                    FolderPlace{"ViewerBackupFolder", "ViewerPathEdit", "startViewerBt", "RecentBackupFolderList"}),
+    [](const testing::TestParamInfo<FolderPlace> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +74,15 @@ protected:
         return items;
     }
 
+    // The folders the items carry, as the box keeps them.
+    static QStringList KeptItems(const QComboBox &box)
+    {
+        QStringList folders;
+        for (int i = 0; i < box.count(); ++i)
+            folders << box.itemData(i).toString();
+        return folders;
+    }
+
     static QString Stored() { return RegReadString(HKEY_CURRENT_USER, Key, Value, QStringLiteral("<missing>")); }
 
     fixtures::TemporaryPrefix prefix;
@@ -95,14 +105,20 @@ TEST_F(FolderBoxes, RecentFoldersRoundTripThroughTheRegistryIncludingAHostPathWi
                                     QStringLiteral("D:\\Four\\"), QStringLiteral("/tmp/a|b/"),
                                     QStringLiteral("C:\\Two\\")};
     EXPECT_EQ(save->RecentFolders(), newestFive) << "the oldest folder dropped, every folder ends with its delimiter";
-    EXPECT_EQ(Items(*save), newestFive);
+    // Shown as the folder dialog shows folders: a folder of the prefix's drive
+    // as its host path, one on a drive the prefix lacks as it is kept.
+    const QString two = prefix.HostPath("drive_c/Two") + u'/';
+    const QStringList shownFive = {QStringLiteral("E:\\Six\\"), QStringLiteral("D:\\Five\\"),
+                                   QStringLiteral("D:\\Four\\"), QStringLiteral("/tmp/a|b/"), two};
+    EXPECT_EQ(Items(*save), shownFive);
     EXPECT_EQ(save->currentText(), QStringLiteral("E:\\Six\\"));
     EXPECT_EQ(Stored(), QStringLiteral("E:\\Six\\|D:\\Five\\|D:\\Four\\|/tmp/a") + QChar(0xF07C)
                             + QStringLiteral("b/|C:\\Two\\|"));
 
     // Another box on the same value shows the same folders, the one with "|" intact.
     TZqFolderSelectionComboBox *load = Box(QStringLiteral("loadPathEdit"));
-    EXPECT_EQ(Items(*load), newestFive);
+    EXPECT_EQ(load->RecentFolders(), newestFive);
+    EXPECT_EQ(Items(*load), shownFive);
     EXPECT_EQ(load->Directory(), QStringLiteral("E:\\Six\\"));
 
     // Choosing a listed folder moves it to the top without repeating it.
@@ -117,10 +133,21 @@ TEST_F(FolderBoxes, RecentFoldersRoundTripThroughTheRegistryIncludingAHostPathWi
                                    QStringLiteral("D:\\Five\\"), QStringLiteral("D:\\Four\\"),
                                    QStringLiteral("C:\\Two\\")};
     EXPECT_EQ(load->Directory(), QStringLiteral("/tmp/a|b/"));
-    EXPECT_EQ(Items(*load), reordered);
+    EXPECT_EQ(load->RecentFolders(), reordered);
     EXPECT_EQ(changes, 1);
     save->LoadRecentFolders();
-    EXPECT_EQ(Items(*save), reordered);
+    EXPECT_EQ(save->RecentFolders(), reordered);
+    EXPECT_EQ(Items(*save), (QStringList{QStringLiteral("/tmp/a|b/"), QStringLiteral("E:\\Six\\"),
+                                         QStringLiteral("D:\\Five\\"), QStringLiteral("D:\\Four\\"), two}));
+
+    // Choosing the folder of the prefix's drive hands it on as it is kept.
+    load->showPopup();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(load->view(), Qt::Key_Down);
+    QTest::keyClick(load->view(), Qt::Key_Return);
+    EXPECT_EQ(load->Directory(), QStringLiteral("C:\\Two\\"));
+    EXPECT_EQ(load->currentText(), two);
+    EXPECT_TRUE(Stored().startsWith(QStringLiteral("C:\\Two\\|/tmp/a")));
 }
 
 struct StoredListCase
@@ -147,7 +174,7 @@ TEST_F(FolderBoxes, DamagedOrOverlongStoredListsLoadWhatTheyCan)
         prefix.WithValue(platform::RootKey::CurrentUser, Key, Value, c.stored);
         TZqFolderSelectionComboBox *box = Box(QString::fromLatin1(c.name), 3);
         EXPECT_EQ(box->RecentFolders(), c.expected);
-        EXPECT_EQ(Items(*box), c.expected);
+        EXPECT_EQ(KeptItems(*box), c.expected);
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(Stored(), c.expected.join(u'|') + u'|') << "the list is written back clean";
         }
@@ -164,7 +191,35 @@ TEST_F(FolderBoxes, ABoxThatKeepsNoRecentFoldersNeitherReadsNorWritesThem)
 
     box->SetDirectory(QStringLiteral("C:\\Chosen"));
     EXPECT_EQ(Stored(), QStringLiteral("C:\\Kept|"));
-    EXPECT_EQ(box->currentText(), QStringLiteral("C:\\Chosen\\")) << "the chosen folder is still shown";
+    EXPECT_EQ(box->Directory(), QStringLiteral("C:\\Chosen\\"));
+    EXPECT_EQ(box->currentText(), prefix.HostPath("drive_c/Chosen") + u'/') << "the chosen folder is still shown";
+}
+
+// A box the user may type into takes a typed folder as typed, beside the
+// listed ones it shows in the folder dialog's form.
+TEST_F(FolderBoxes, AFolderTypedIntoAnEditableBoxIsTakenAsTyped)
+{
+    prefix.WithValue(platform::RootKey::CurrentUser, Key, Value,
+                     platform::RegistryValue::FromString(QStringLiteral("C:\\Kept\\|")));
+    TZqFolderSelectionComboBox *box = Box(QStringLiteral("ViewerPathEdit"));
+    box->setEditable(true);
+    window.show();
+    EXPECT_EQ(box->currentText(), prefix.HostPath("drive_c/Kept") + u'/');
+    const struct
+    {
+        QString typed;
+        QString kept;
+    } cases[] = {{QStringLiteral("D:\\Typed"), QStringLiteral("D:\\Typed\\")},
+                 {QStringLiteral("/srv/backups"), QStringLiteral("/srv/backups/")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), c.typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(box->Directory(), c.kept);
+        EXPECT_EQ(box->RecentFolders().first(), c.kept);
+    }
+    EXPECT_EQ(box->RecentFolders().last(), QStringLiteral("C:\\Kept\\"));
 }
 
 TEST_F(FolderBoxes, FolderButtonCancelAndTheNoEmptyFolderOption)

@@ -2,6 +2,7 @@
 
 #include "app/controls/FolderButton.h"
 #include "app/controls/SkinPictures.h"
+#include "app/controls/TabBarAccessible.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "app/options/KelOptionsFormUnit.h"
 #include "app/options/OptionsManager.h"
@@ -11,6 +12,7 @@
 #include "fixtures/RecordingInteraction.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/FileTypes.h"
+#include "platform/Paths.h"
 #include "platform/Shell.h"
 
 #include <QAccessible>
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -198,6 +201,65 @@ TEST_F(OptionsDialog, EveryPageHoldsItsNamedControls)
     });
 }
 
+// A tab says it has the focus only while its tab bar has it and is shown:
+// not once another control took the focus, nor after the dialog closed. The
+// tabs keep their captions as names, their role and their press action.
+TEST_F(OptionsDialog, ATabReportsTheFocusOnlyWhileItsShownTabBarHasIt)
+{
+    InstallTabBarAccessibility();
+    Start();
+    const auto focusedTabs = [](QTabBar &tabs) {
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(&tabs);
+        QList<int> focused;
+        for (int index = 0; index < tabs.count(); ++index) {
+            if (bar->child(index)->state().focused)
+                focused << index;
+        }
+        return focused;
+    };
+    QPointer<QTabBar> tabBar;
+    WithDialog([&](TBackupAppOptionsForm &form) {
+        tabBar = form.PageControl->tabBar();
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabBar.data());
+        ASSERT_EQ(bar->role(), QAccessible::PageTabList);
+        EXPECT_EQ(bar->text(QAccessible::Name), "Options");
+        ASSERT_GE(bar->childCount(), tabBar->count()) << "the tabs first, then the bar's own buttons";
+        for (int index = 0; index < tabBar->count(); ++index) {
+            QAccessibleInterface *tab = bar->child(index);
+            EXPECT_EQ(tab->role(), QAccessible::PageTab);
+            EXPECT_EQ(tab->text(QAccessible::Name), tabBar->tabText(index));
+            EXPECT_EQ(bar->indexOfChild(tab), index);
+            EXPECT_EQ(tab->parent(), bar);
+            EXPECT_EQ(tab->state().selected, index == 0);
+        }
+
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(tabBar.data(), Qt::LeftButton, {}, tabBar->tabRect(1).center());
+        ASSERT_TRUE(tabBar->hasFocus());
+        EXPECT_EQ(focusedTabs(*tabBar), QList<int>{1});
+        EXPECT_EQ(bar->focusChild(), bar->child(1));
+
+        bar->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(form.PageControl->currentWidget(), form.UpdatesTab);
+        EXPECT_EQ(focusedTabs(*tabBar), QList<int>{4});
+        EXPECT_TRUE(bar->child(4)->state().selected);
+
+        QTest::keyClick(tabBar.data(), Qt::Key_Tab);
+        ASSERT_FALSE(tabBar->hasFocus());
+        EXPECT_EQ(focusedTabs(*tabBar), QList<int>{});
+        const QAccessibleInterface *focus = bar->focusChild();
+        EXPECT_TRUE(!focus || focus->role() != QAccessible::PageTab);
+
+        tabBar->setFocus();
+        form.reject();
+    });
+    ASSERT_TRUE(tabBar);
+    ASSERT_FALSE(tabBar->isVisible());
+    EXPECT_EQ(focusedTabs(*tabBar), QList<int>{});
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(tabBar.data())->child(4)->state().invisible);
+}
+
 TEST_F(OptionsDialog, ShowsTheStoredValuesAndOkWritesTheCheckedOnes)
 {
     Store("CompressionLevel", RegistryValue::FromDword(7));
@@ -220,7 +282,7 @@ TEST_F(OptionsDialog, ShowsTheStoredValuesAndOkWritesTheCheckedOnes)
         EXPECT_TRUE(form.AktivateQuickBackupOptionsCB->isChecked());
         EXPECT_EQ(form.TempDirEdit->Directory(), GetTempFolder());
         EXPECT_EQ(form.DefaultBackupDirEdit->Directory(), GetMyDocumentsFolder() + "Backups\\");
-        EXPECT_EQ(form.DefaultRestoreDirEdit->text(), GetMyDocumentsFolder() + "Backups\\");
+        EXPECT_EQ(form.DefaultRestoreDirEdit->Directory(), GetMyDocumentsFolder() + "Backups\\");
 
         form.PageControl->setCurrentWidget(form.FoldersTab);
         const TBrowseForFolderFunction previous =
@@ -274,6 +336,53 @@ TEST_F(OptionsDialog, ShowsTheStoredValuesAndOkWritesTheCheckedOnes)
         EXPECT_EQ(Stored(name), value) << name;
     EXPECT_EQ(Stored("ProxyPassword")->type, platform::RegBinary);
     EXPECT_EQ(Manager().Options().UpdateSearch.ProxyPassword, "s3cret");
+}
+
+// The folder fields show the folders the program fills in itself in the form
+// the folder dialog shows and returns, a host path; a folder picked there is
+// stored as the options store every folder, a Windows path of the prefix.
+TEST_F(OptionsDialog, FolderFieldsShowTheFolderDialogsFormAndStoreWindowsPaths)
+{
+    const QString picked = SharedSampleMachine::Prefix().HostPath("drive_c/users/Public/Picked");
+    ASSERT_TRUE(QDir().mkpath(picked));
+    QStringList starts;
+    const TBrowseForFolderFunction previous = SetBrowseForFolderFunction([&](const QString &, const QString &start) {
+        starts << start;
+        return picked;
+    });
+    struct Field
+    {
+        const char *edit;
+        const char *value;
+        QString storedDefault;
+    };
+    const Field fields[] = {
+        {"TempDirEdit", "TempFolder", GetTempFolder()},
+        {"DefaultBackupDirEdit", "DefaultBackupFolder", GetMyDocumentsFolder() + "Backups\\"},
+        {"DefaultRestoreDirEdit", "DefaultRestoreFolder", GetMyDocumentsFolder() + "Backups\\"},
+    };
+    Start();
+    WithDialog([&](TBackupAppOptionsForm &form) {
+        form.PageControl->setCurrentWidget(form.FoldersTab);
+        for (const Field &field : fields) {
+            SCOPED_TRACE(field.edit);
+            auto *edit = Child<TZqLabeledFolderSelectionEdit>(form, field.edit);
+            ASSERT_TRUE(field.storedDefault.startsWith(u'C'));
+            EXPECT_EQ(edit->text(), platform::HostPath(field.storedDefault));
+            EXPECT_TRUE(edit->text().startsWith(u'/'));
+            starts.clear();
+            Click(edit->FolderButton());
+            ASSERT_EQ(starts.size(), 1);
+            EXPECT_TRUE(platform::HostPath(field.storedDefault).startsWith(platform::HostPath(starts.first())))
+                << "the dialog opens at the shown folder or the nearest one above it";
+            EXPECT_EQ(edit->text(), picked + u'/');
+        }
+        Click(form.btOK);
+    });
+    SetBrowseForFolderFunction(previous);
+    for (const Field &field : fields)
+        EXPECT_EQ(Stored(field.value), RegistryValue::FromString(platform::WindowsPath(picked) + u'\\')) << field.value;
+    EXPECT_EQ(platform::WindowsPath(picked), "C:\\users\\Public\\Picked");
 }
 
 TEST_F(OptionsDialog, CancelWritesNothingAlsoAfterAllMessagesWereEnabled)

@@ -123,9 +123,7 @@ void WalkAccessibleTree(QAccessibleInterface &node, const QString &where, const 
         QObject *object = child->object();
         const QString what =
             path + u'/' + (object && !object->objectName().isEmpty() ? object->objectName() : QString::number(role, 16));
-        // Qt's tab bars report their current tab focused even while hidden;
-        // that is left to Qt.
-        if (state.invisible && state.focused && role != QAccessible::PageTab)
+        if (state.invisible && state.focused)
             ADD_FAILURE() << where.toStdString() << ": " << what.toStdString() << " is hidden yet reports focus";
         const bool operable = role == QAccessible::PushButton || role == QAccessible::CheckBox ||
                               role == QAccessible::RadioButton || role == QAccessible::ComboBox;

@@ -4,6 +4,8 @@
 #include "app/shell/OLBackupAppManager.h"
 #include "app/shell/StartApplication.h"
 #include "fixtures/ModalScript.h"
+#include "functions/ZqFormat.h"
+#include "functions/ZqGlobalStringIDs.h"
 
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/ScopedEnvironment.h"
@@ -139,27 +141,30 @@ TEST_F(AppManager, ParameterFileThatCannotBeLoadedEndsTheAutomaticRun)
 }
 
 // A file on the command line is a path of this machine: the messages name it
-// as it was given, never in the program's "Z:\" form, and a relative one is
-// looked for in the working folder. The program goes on after the message.
-TEST_F(AppManager, FileOnTheCommandLineIsNamedAndFoundByItsHostPath)
+// as the user gave it, never in the program's "Z:\" form nor made absolute,
+// and a relative one is looked for in the working folder. The program goes on
+// after the message.
+TEST_F(AppManager, FileOnTheCommandLineIsNamedAsGivenAndFoundByItsHostPath)
 {
     QTemporaryDir folder;
     const QString previousFolder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
-    QFile damaged(folder.filePath("damaged.kep"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Parameters"));
+    QFile damaged(folder.filePath("Parameters/damaged.kep"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.close();
     struct Case
     {
         QString argument;
         int message;
-        QString named;
     };
     const Case cases[] = {
-        {folder.filePath("Backups/none.kel"), BackupFileMissing, folder.filePath("Backups/none.kel")},
-        {"none.kel", BackupFileMissing, folder.filePath("none.kel")},
-        {folder.filePath("weekly.kep"), ParameterFileMissing, folder.filePath("weekly.kep")},
-        {"damaged.kep", ParameterFileDamaged, folder.filePath("damaged.kep")},
+        {folder.filePath("Backups/none.kel"), BackupFileMissing},
+        {"none.kel", BackupFileMissing},
+        {folder.filePath("weekly.kep"), ParameterFileMissing},
+        {"weekly.kep", ParameterFileMissing},
+        {"./Parameters/../weekly.kep", ParameterFileMissing},
+        {"Parameters/damaged.kep", ParameterFileDamaged},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argument.toStdString());
@@ -168,12 +173,10 @@ TEST_F(AppManager, FileOnTheCommandLineIsNamedAndFoundByItsHostPath)
         const auto manager = Start({c.argument});
         EXPECT_EQ(m_user.shownIds, (QList<int>{TargetNotFound, c.message}));
         ASSERT_FALSE(m_user.boxes.isEmpty());
-        EXPECT_TRUE(m_user.boxes.last().text.contains("\r\n\r\n" + c.named + "\r\n\r\n"))
-            << m_user.boxes.last().text.toStdString();
-        if (c.message == BackupFileMissing)
-            EXPECT_TRUE(m_user.boxes.last().text.startsWith("The backup file was not found:"));
-        else
+        EXPECT_EQ(m_user.boxes.last().text, Format(GlobalString(c.message), {c.argument, c.message}));
+        if (c.message != BackupFileMissing) {
             EXPECT_EQ(manager->ExitStatus(0), int(TAutomaticRunStatus::ParameterFileNotLoadable));
+        }
         EXPECT_EQ(manager->CurrentStartMode(), TBackupAppManager::smNormal);
     }
     QDir::setCurrent(previousFolder);
