@@ -28,40 +28,28 @@ std::optional<TFolderHandle> TFolderHandle::Open(const QString &hostPath, QStrin
     return TFolderHandle(fd, hostPath);
 }
 
-TFolderHandle::~TFolderHandle()
+TFolderHandle::TDescriptor::~TDescriptor()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    ::close(fd);
 }
 
-TFolderHandle::TFolderHandle(TFolderHandle &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
+TFolderHandle::TFolderHandle(int fd, QString path)
+    : m_descriptor(std::make_shared<const TDescriptor>(fd)), m_path(std::move(path))
 {
-}
-
-TFolderHandle &TFolderHandle::operator=(TFolderHandle &&other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_path = std::move(other.m_path);
-    }
-    return *this;
 }
 
 std::optional<TFolderHandle> TFolderHandle::OpenChild(const QByteArray &name, bool create,
                                                       QString &error, bool *created) const
 {
     const QString path = m_path + QLatin1Char('/') + QFile::decodeName(name);
-    const bool made = create && ::mkdirat(m_fd, name.constData(), 0777) == 0;
+    const bool made = create && ::mkdirat(Descriptor(), name.constData(), 0777) == 0;
     if (created)
         *created = made;
     if (create && !made && errno != EEXIST) {
         error = LastSystemError(path);
         return std::nullopt;
     }
-    const int fd = ::openat(m_fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(Descriptor(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         error = LastSystemError(path);
         return std::nullopt;
@@ -72,7 +60,7 @@ std::optional<TFolderHandle> TFolderHandle::OpenChild(const QByteArray &name, bo
 TFolderHandle::TEntry TFolderHandle::Entry(const QByteArray &name) const
 {
     struct stat info;
-    if (::fstatat(m_fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(Descriptor(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
     const TKind kind = S_ISREG(info.st_mode)   ? TKind::File
                        : S_ISDIR(info.st_mode) ? TKind::Folder
@@ -83,7 +71,7 @@ TFolderHandle::TEntry TFolderHandle::Entry(const QByteArray &name) const
 QList<QByteArray> TFolderHandle::Names() const
 {
     QList<QByteArray> names;
-    const int listing = ::dup(m_fd);
+    const int listing = ::dup(Descriptor());
     if (listing < 0)
         return names;
     DIR *folder = ::fdopendir(listing);
@@ -103,15 +91,7 @@ QList<QByteArray> TFolderHandle::Names() const
 
 void TFolderHandle::Sync() const
 {
-    ::fsync(m_fd);
-}
-
-std::optional<TFolderHandle> TFolderHandle::Duplicate() const
-{
-    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return std::nullopt;
-    return TFolderHandle(fd, m_path);
+    ::fsync(Descriptor());
 }
 
 bool IsSameFile(const QString &path, const QString &other)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,9 +20,8 @@ public:
     // None, with the reason in `error`, when the host folder cannot be opened.
     static std::optional<TFolderHandle> Open(const QString &hostPath, QString &error);
 
-    ~TFolderHandle();
-    TFolderHandle(TFolderHandle &&other) noexcept;
-    TFolderHandle &operator=(TFolderHandle &&other) noexcept;
+    TFolderHandle(TFolderHandle &&other) noexcept = default;
+    TFolderHandle &operator=(TFolderHandle &&other) noexcept = default;
     TFolderHandle(const TFolderHandle &) = delete;
     TFolderHandle &operator=(const TFolderHandle &) = delete;
 
@@ -47,16 +47,31 @@ public:
     // Makes creations and renames in the folder survive a crash.
     void Sync() const;
 
-    // A second handle on the same folder; none when the system refuses.
-    std::optional<TFolderHandle> Duplicate() const;
+    // A second handle on the same folder. It shares the system's handle,
+    // which closes with the last of them: every use names a place relative
+    // to the folder, so no handle moves another's position.
+    TFolderHandle Share() const { return TFolderHandle(m_descriptor, m_path); }
 
     const QString &Path() const { return m_path; }
-    int Descriptor() const { return m_fd; }
+    int Descriptor() const { return m_descriptor ? m_descriptor->fd : -1; }
 
 private:
-    TFolderHandle(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
+    struct TDescriptor
+    {
+        explicit TDescriptor(int descriptor) : fd(descriptor) {}
+        ~TDescriptor();
+        TDescriptor(const TDescriptor &) = delete;
+        TDescriptor &operator=(const TDescriptor &) = delete;
+        const int fd;
+    };
 
-    int m_fd = -1;
+    TFolderHandle(int fd, QString path);
+    TFolderHandle(std::shared_ptr<const TDescriptor> descriptor, QString path)
+        : m_descriptor(std::move(descriptor)), m_path(std::move(path))
+    {
+    }
+
+    std::shared_ptr<const TDescriptor> m_descriptor;
     QString m_path;
 };
 

@@ -58,6 +58,9 @@ public:
 
     virtual ~TRawInflate() = default;
 
+    // Starts a new stream, keeping the memory.
+    virtual void Reset() = 0;
+
     // Takes from the front of `input` and fills `output` from its front, as
     // far as either goes; End once the deflate stream's last block is out.
     virtual TResult Inflate(std::span<const std::uint8_t> &input, std::span<std::uint8_t> &output) = 0;

@@ -5,6 +5,7 @@
 #include "zip/ZipInflate.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace zip {
@@ -37,6 +38,10 @@ TEntryData EntryDataOf(const TZipHeaderInfo &record)
 }
 
 TEntryDecoder::TEntryDecoder(const TEntryData &entry) : m_entry(entry) {}
+
+TEntryDecoder::TEntryDecoder(const TEntryData &entry, TZipInflater &inflater) : m_entry(entry), m_inflater(&inflater)
+{
+}
 
 bool TEntryDecoder::IsSupportedMethod(std::uint16_t method)
 {
@@ -104,7 +109,13 @@ TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
         return result;
     };
 
-    TZipInflater inflater;
+    std::optional<TZipInflater> ownInflater;
+    TZipInflater *inflater = nullptr;
+    if (m_entry.method == kMethodDeflated) {
+        if (m_inflater)
+            m_inflater->Reset();
+        inflater = m_inflater ? m_inflater : &ownInflater.emplace();
+    }
     TZipInflater::TStatus inflation = TZipInflater::TStatus::NeedMore;
     // False once the deflate data is found damaged.
     const auto use = [&](std::span<std::uint8_t> plain) {
@@ -112,7 +123,7 @@ TEntryResult TEntryDecoder::Decode(const TRead &read, const TWrite &write)
             for (std::size_t done = 0; done < plain.size(); done += kBlockLength)
                 guardedWrite(plain.subspan(done, std::min(kBlockLength, plain.size() - done)));
         } else if (inflation == TZipInflater::TStatus::NeedMore) {
-            inflation = inflater.Feed(plain, guardedWrite);
+            inflation = inflater->Feed(plain, guardedWrite);
         }
         // Bytes after the end of the deflate data are still read: an AES
         // code covers every stored byte.

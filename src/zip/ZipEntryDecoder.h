@@ -16,6 +16,8 @@
 
 namespace zip {
 
+class TZipInflater;
+
 // What the data path needs of an entry record.
 struct TEntryData
 {
@@ -71,6 +73,9 @@ public:
     static constexpr std::uint64_t kDecryptAheadFrom = 512 * 1024;
 
     explicit TEntryDecoder(const TEntryData &entry);
+    // The same, inflating with `inflater`, which it resets first: a run of
+    // many small entries sets up one inflater instead of one per entry.
+    TEntryDecoder(const TEntryData &entry, TZipInflater &inflater);
 
     static bool IsSupportedMethod(std::uint16_t method);
 
@@ -100,6 +105,7 @@ private:
     TEntryOutcome Verify(std::uint32_t computedCrc, std::uint64_t written, bool macMatches) const;
 
     TEntryData m_entry;
+    TZipInflater *m_inflater = nullptr; // none: one of its own per entry
     TZipCrypto m_crypto;
     bool m_passwordPassed = false;
 };

@@ -118,7 +118,7 @@ void TZipEntryExtractor::Extract(int fileIndex, const TZipHeaderInfo &entry, TEx
     const bool encrypted = entry.IsEncrypted();
     int passwordForm = 0;
     for (;;) {
-        TEntryDecoder decoder(data);
+        TEntryDecoder decoder(data, m_inflater);
         if (encrypted) {
             const std::optional<int> accepted =
                 AcceptedPasswordForm(fileIndex, local, decoder, passwordForm);

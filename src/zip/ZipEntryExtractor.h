@@ -10,6 +10,7 @@
 #include "zip/ZipBackgroundWriter.h"
 #include "zip/ZipDosTimes.h"
 #include "zip/ZipEntryDecoder.h"
+#include "zip/ZipInflate.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipRecords.h"
 #include "zip/ZipStream.h"
@@ -141,6 +142,7 @@ private:
     TVolumes m_volumes;
     TTargetFolders m_folders;
     TDosTimes m_times;
+    TZipInflater m_inflater; // the run's, reset for each entry
 };
 
 } // namespace zip

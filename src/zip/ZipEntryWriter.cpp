@@ -247,17 +247,41 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteDeflatedInParallel(TStream &source,
     TZipParallelDeflater &deflater = *parallel;
     const TCipher &onCaller = cipherOnWorkers ? TCipher{} : cipher;
     const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, onCaller); };
-    for (;;) {
-        const std::span<std::uint8_t> input = deflater.NextInput(write);
-        const qint64 got = std::max<qint64>(0, source.Read(input.data(), kBlockLength));
-        if (got == 0)
-            break;
-        pass.read += got;
-        if (m_events.onRead)
-            m_events.onRead(pass.read);
-        deflater.Push(static_cast<std::size_t>(got), write);
+    bool compressed = false;
+    if (std::uint8_t probe = 0; source.ReadAt(0, &probe, 0) >= 0) {
+        // The source is read on a thread of its own, so that this thread
+        // only passes the compressed blocks on.
+        qint64 position = source.Position();
+        const auto read = [&source, &position](std::span<std::uint8_t> block) {
+            std::size_t filled = 0;
+            for (qint64 got; filled < block.size()
+                             && (got = source.ReadAt(position, block.data() + filled,
+                                                     static_cast<qint64>(block.size() - filled)))
+                                    > 0;) {
+                filled += static_cast<std::size_t>(got);
+                position += got;
+            }
+            return filled;
+        };
+        compressed = deflater.Compress(read, write, [&](std::uint64_t passedOn) {
+            pass.read = static_cast<qint64>(passedOn);
+            if (m_events.onRead)
+                m_events.onRead(pass.read);
+        });
+    } else {
+        for (;;) {
+            const std::span<std::uint8_t> input = deflater.NextInput(write);
+            const qint64 got = std::max<qint64>(0, source.Read(input.data(), kBlockLength));
+            if (got == 0)
+                break;
+            pass.read += got;
+            if (m_events.onRead)
+                m_events.onRead(pass.read);
+            deflater.Push(static_cast<std::size_t>(got), write);
+        }
+        compressed = deflater.Finish(write);
     }
-    if (!deflater.Finish(write))
+    if (!compressed)
         throw EZCompressionError(QStringLiteral("error"));
     pass.crc = deflater.Crc();
     return pass;

@@ -12,9 +12,20 @@ constexpr std::size_t kOutputBlockLength = 32768;
 
 } // namespace
 
-TZipInflater::TZipInflater() : m_inflate(MakeRawInflate()) {}
+TZipInflater::TZipInflater() : m_inflate(MakeRawInflate()), m_library(InflateLibrary()) {}
 
 TZipInflater::~TZipInflater() = default;
+
+void TZipInflater::Reset()
+{
+    if (m_library == InflateLibrary()) {
+        m_inflate->Reset();
+    } else {
+        m_inflate = MakeRawInflate();
+        m_library = InflateLibrary();
+    }
+    m_status = TStatus::NeedMore;
+}
 
 TZipInflater::TStatus TZipInflater::Feed(std::span<const std::uint8_t> input, const TOutput &output)
 {

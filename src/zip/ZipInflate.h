@@ -5,14 +5,14 @@
 // of at most 32768 bytes come out through a callback, so no entry is ever
 // held whole in memory.
 
+#include "zip/ZipCodec.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 
 namespace zip {
-
-class TRawInflate;
 
 class TZipInflater
 {
@@ -25,12 +25,16 @@ public:
     TZipInflater(const TZipInflater &) = delete;
     TZipInflater &operator=(const TZipInflater &) = delete;
 
+    // Starts a new deflate stream with the library that inflates now.
+    void Reset();
+
     // Decompresses `input` completely or up to the end of the deflate
     // stream; input after the end is ignored. Error means damaged data.
     TStatus Feed(std::span<const std::uint8_t> input, const TOutput &output);
 
 private:
     std::unique_ptr<TRawInflate> m_inflate;
+    TCodecLibrary m_library;
     TStatus m_status = TStatus::NeedMore;
 };
 

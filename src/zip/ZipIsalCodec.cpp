@@ -92,6 +92,12 @@ public:
         m_state.crc_flag = ISAL_DEFLATE; // the caller computes the CRC-32
     }
 
+    void Reset() override
+    {
+        isal_inflate_reset(&m_state);
+        m_state.crc_flag = ISAL_DEFLATE;
+    }
+
     TResult Inflate(std::span<const std::uint8_t> &input, std::span<std::uint8_t> &output) override
     {
         // igzip does not write through next_in.

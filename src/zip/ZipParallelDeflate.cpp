@@ -5,10 +5,13 @@
 
 #include <zlib.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -141,6 +144,7 @@ struct TZipParallelDeflater::TShared
     std::mutex mutex;
     std::condition_variable work; // workers wait for blocks and rounds
     std::condition_variable done; // the caller waits for finished blocks
+    std::condition_variable freed; // the reading thread waits for free slots
     std::deque<std::uint64_t> queue;
     std::vector<TSlot> slots;
     std::unique_ptr<TZipBlockTransform> ownTransform;
@@ -150,6 +154,10 @@ struct TZipParallelDeflater::TShared
     std::vector<std::uint64_t> roundDone;
     bool transformFailed = false; // later rounds are skipped: the stream is lost
     bool stop = false;
+    // The reading thread's end, and why when it failed.
+    bool readingStop = false;
+    bool readingDone = false;
+    std::exception_ptr readingFailure;
     std::vector<std::jthread> workers;
 };
 
@@ -225,6 +233,13 @@ std::span<std::uint8_t> TZipParallelDeflater::NextInput(const TOutput &output)
 
 void TZipParallelDeflater::Push(std::size_t length, const TOutput &output)
 {
+    Fill(length);
+    while (m_written + 1 < m_filled && WriteOldest(false, output)) {
+    }
+}
+
+void TZipParallelDeflater::Fill(std::size_t length)
+{
     TSlot &slot = SlotOf(m_filled);
     slot.length = std::min(length, kBlockLength);
     MarkFilled(slot);
@@ -239,17 +254,13 @@ void TZipParallelDeflater::Push(std::size_t length, const TOutput &output)
     }
     m_pending = true;
     ++m_filled;
-    while (m_written + 1 < m_filled && WriteOldest(false, output)) {
-    }
 }
 
-bool TZipParallelDeflater::Finish(const TOutput &output)
+void TZipParallelDeflater::QueueLast()
 {
     if (!m_pending) {
         // An empty stream still needs its final block.
         TSlot &slot = SlotOf(m_filled);
-        while (!IsFree(slot))
-            WriteOldest(true, output);
         slot.length = 0;
         slot.dictionaryLength = 0;
         MarkFilled(slot);
@@ -257,9 +268,82 @@ bool TZipParallelDeflater::Finish(const TOutput &output)
     }
     Queue(m_filled - 1, true);
     m_pending = false;
+}
+
+bool TZipParallelDeflater::Finish(const TOutput &output)
+{
+    if (!m_pending) {
+        while (!IsFree(SlotOf(m_filled)))
+            WriteOldest(true, output);
+    }
+    QueueLast();
     while (m_written < m_filled)
         WriteOldest(true, output);
     return !m_failed;
+}
+
+bool TZipParallelDeflater::Compress(const TRead &read, const TOutput &output, const TProgress &progress)
+{
+    TShared &shared = *m_shared;
+    std::jthread reader([this, &read] { ReadAll(read); });
+    // The reading thread ends before the source and the slots can go, also
+    // when a callback of the caller raises.
+    const auto joinReader = qScopeGuard([&] {
+        {
+            std::lock_guard lock(shared.mutex);
+            shared.readingStop = true;
+        }
+        shared.freed.notify_all();
+        reader.join();
+    });
+    std::uint64_t passedOn = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(shared.mutex);
+            shared.done.wait(lock, [&] {
+                return SlotOf(m_written).state == TSlot::TState::Done
+                       || (shared.readingDone && (shared.readingFailure || m_written == m_filled));
+            });
+            if (SlotOf(m_written).state != TSlot::TState::Done)
+                break;
+        }
+        passedOn += SlotOf(m_written).length;
+        WriteOldest(false, output);
+        if (progress)
+            progress(passedOn);
+    }
+    if (shared.readingFailure)
+        std::rethrow_exception(shared.readingFailure);
+    return !m_failed;
+}
+
+void TZipParallelDeflater::ReadAll(const TRead &read)
+{
+    std::exception_ptr failure;
+    try {
+        bool reading = AwaitFreeSlot();
+        for (std::size_t got; reading && (got = read({SlotOf(m_filled).input.data(), kBlockLength})) > 0;) {
+            Fill(got);
+            reading = AwaitFreeSlot();
+        }
+        if (reading)
+            QueueLast();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->readingFailure = failure;
+        m_shared->readingDone = true;
+    }
+    m_shared->done.notify_one();
+}
+
+bool TZipParallelDeflater::AwaitFreeSlot()
+{
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->freed.wait(lock, [&] { return m_shared->readingStop || SlotOf(m_filled).state == TSlot::TState::Free; });
+    return !m_shared->readingStop;
 }
 
 void TZipParallelDeflater::Queue(std::uint64_t sequence, bool last)
@@ -295,6 +379,7 @@ bool TZipParallelDeflater::WriteOldest(bool wait, const TOutput &output)
         std::lock_guard lock(m_shared->mutex);
         slot.state = TSlot::TState::Free;
     }
+    m_shared->freed.notify_one();
     ++m_written;
     return true;
 }
@@ -343,7 +428,8 @@ void TZipParallelDeflater::Work(int level)
         if (EndRound(*slot, failed))
             shared.done.notify_one();
         // A round of this block or of a later one may have become possible.
-        shared.work.notify_all();
+        if (shared.rounds > 0)
+            shared.work.notify_all();
     }
 }
 

@@ -6,9 +6,10 @@
 // flush; the last block finishes the stream). Written one after another, the
 // blocks form a single deflate stream that any inflater reads.
 //
-// The calling thread fills the blocks and receives the compressed blocks in
-// order through the output callback, so every event of the caller stays on
-// its thread. A transform (the entry's cipher) may be given: it works on the
+// The calling thread fills the blocks, or a reading thread of the deflater's
+// own does, and the calling thread receives the compressed blocks in order
+// through the output callback, so every event of the caller stays on its
+// thread. A transform (the entry's cipher) may be given: it works on the
 // compressed blocks on the workers, in order or in rounds over several blocks
 // at once, so that it keeps pace with the workers instead of holding up the
 // caller. Memory is bounded by the block slots: two per worker, each holding
@@ -46,6 +47,11 @@ public:
     using TOutput = std::function<void(std::span<std::uint8_t>)>;
     // Changes a compressed block in place; called for one block at a time.
     using TTransform = std::function<void(std::span<std::uint8_t>)>;
+    // Fills a block with the next bytes of the source and returns how many it
+    // put there; 0 at the end. Runs on the reading thread.
+    using TRead = std::function<std::size_t(std::span<std::uint8_t>)>;
+    // The source bytes whose compressed form was passed on so far.
+    using TProgress = std::function<void(std::uint64_t)>;
 
     static constexpr std::size_t kBlockLength = 1024 * 1024;
     static constexpr std::size_t kDictionaryLength = 32 * 1024;
@@ -70,6 +76,13 @@ public:
     // the transform threw.
     bool Finish(const TOutput &output);
 
+    // Compresses a whole source that `read` delivers on a thread of its own,
+    // while the calling thread passes the compressed blocks to `output` and
+    // reports after each. Raises what `read`, `output` or `progress` raised;
+    // false when the deflate library reported an error or the transform
+    // threw. Instead of NextInput, Push and Finish, not after them.
+    bool Compress(const TRead &read, const TOutput &output, const TProgress &progress);
+
     // CRC-32 of all bytes pushed, combined from the blocks' CRCs.
     std::uint32_t Crc() const { return m_crc; }
 
@@ -81,6 +94,18 @@ private:
     bool IsFree(const TSlot &slot) const;
     void MarkFilled(TSlot &slot);
     void Queue(std::uint64_t sequence, bool last);
+    // Takes the next block, `length` bytes in its slot's input, and queues
+    // the one before, now known not to be the last.
+    void Fill(std::size_t length);
+    // Queues the last block: with nothing filled, an empty one in the next
+    // slot, which must be free.
+    void QueueLast();
+    // On the reading thread: reads the source into the slots as they come
+    // free, then queues the last block.
+    void ReadAll(const TRead &read);
+    // Waits until the slot of the next block is free; false when the
+    // reading is to stop.
+    bool AwaitFreeSlot();
     // Passes on the oldest block, waiting for it when `wait`; false when it
     // was not done and `wait` was not given.
     bool WriteOldest(bool wait, const TOutput &output);
@@ -93,7 +118,8 @@ private:
     bool EndRound(TSlot &slot, bool failed);
 
     std::unique_ptr<TShared> m_shared;
-    std::uint64_t m_filled = 0;  // blocks pushed
+    // Blocks pushed; while a reading thread runs, only it changes them.
+    std::uint64_t m_filled = 0;
     std::uint64_t m_written = 0; // blocks passed on
     bool m_pending = false;      // the last pushed block is not queued yet
     bool m_failed = false;

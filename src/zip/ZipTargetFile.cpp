@@ -136,17 +136,12 @@ std::optional<TTargetFile> TTargetFolders::Create(const QString &rootFolder,
         error = QStringLiteral("%1/%2: read-only").arg(folder->handle.Path(), QFile::decodeName(name.name));
         return std::nullopt;
     }
-    std::optional<TFolderHandle> handle = folder->handle.Duplicate();
-    if (!handle) {
-        error = platform::LastSystemError(folder->handle.Path());
-        return std::nullopt;
-    }
     // Once per folder and run, not per file: a folder may take many files.
     if (!folder->swept) {
         platform::RemoveStaleReplacements(folder->handle);
         folder->swept = true;
     }
-    std::optional<TAtomicFile> file = TAtomicFile::Create(std::move(*handle), name.name,
+    std::optional<TAtomicFile> file = TAtomicFile::Create(folder->handle.Share(), name.name,
                                                           TAtomicFile::TPermissions::New, error,
                                                           TAtomicFile::TStaleFiles::Keep,
                                                           TAtomicFile::TTemporary::UnnamedWherePossible);

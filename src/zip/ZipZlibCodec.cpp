@@ -99,6 +99,8 @@ public:
     TZlibInflate(const TZlibInflate &) = delete;
     TZlibInflate &operator=(const TZlibInflate &) = delete;
 
+    void Reset() override { inflateReset(&m_stream); }
+
     TResult Inflate(std::span<const std::uint8_t> &input, std::span<std::uint8_t> &output) override
     {
         Attach(m_stream, input, output);

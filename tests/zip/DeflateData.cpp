@@ -36,4 +36,17 @@ bool Feed(TZipParallelDeflater &deflater, const Bytes &data, const TZipParallelD
     return deflater.Finish(output);
 }
 
+bool ReadIn(TZipParallelDeflater &deflater, const Bytes &data, const TZipParallelDeflater::TOutput &output,
+            std::vector<std::uint64_t> &progress)
+{
+    std::size_t done = 0;
+    const auto read = [&](std::span<std::uint8_t> block) {
+        const std::size_t length = std::min(block.size(), data.size() - done);
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(done), length, block.begin());
+        done += length;
+        return length;
+    };
+    return deflater.Compress(read, output, [&](std::uint64_t passedOn) { progress.push_back(passedOn); });
+}
+
 } // namespace deflatedata

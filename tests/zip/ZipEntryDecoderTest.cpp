@@ -2,6 +2,7 @@
 
 #include "fixtures/RandomData.h"
 #include "zip/EntryArchive.h"
+#include "zip/ZipInflate.h"
 
 #include <gtest/gtest.h>
 
@@ -130,10 +131,10 @@ struct TDecoded
     TPasswordCheck check = TPasswordCheck::Passed;
 };
 
-TDecoded Decode(const TStoredEntry &stored, const QByteArray &password = "geheim")
+TDecoded Decode(const TStoredEntry &stored, const QByteArray &password = "geheim", TZipInflater *inflater = nullptr)
 {
     TSource source(stored.bytes);
-    TEntryDecoder decoder(stored.entry);
+    TEntryDecoder decoder = inflater ? TEntryDecoder(stored.entry, *inflater) : TEntryDecoder(stored.entry);
     TDecoded decoded;
     if (stored.entry.IsEncrypted()) {
         decoded.check = decoder.CheckPassword(password, source.Reader());
@@ -352,6 +353,45 @@ TEST(EntryDecoderTest, ArchiveEndingInsideTheEntryIsTruncated)
     TStoredEntry header = MakeEntry("x", 0, TCipher::Aes256);
     header.bytes.truncate(10);
     EXPECT_EQ(Decode(header).check, TPasswordCheck::Truncated);
+}
+
+// A run keeps one inflater for all its entries: what an entry left in it,
+// even a failure half-way, must not reach the next one.
+TEST(EntryDecoderTest, OneInflaterServesEntryAfterEntryWhateverTheOneBeforeLeft)
+{
+    TStoredEntry damaged = MakeEntry(Plain(), 8, TCipher::None);
+    damaged.bytes[0] = static_cast<char>(0xFF); // a block of the reserved type
+    TStoredEntry truncated = MakeEntry(Plain(), 8, TCipher::None);
+    truncated.bytes.chop(5);
+    TStoredEntry tooLarge = MakeEntry(Plain(), 8, TCipher::None);
+    tooLarge.entry.uncompressedSize = 40000;
+    TStoredEntry halfRead = MakeEntry(LargePlain(), 8, TCipher::Aes256);
+    halfRead.bytes[halfRead.bytes.size() / 2] ^= 0x20;
+    const struct
+    {
+        const char *what;
+        TStoredEntry stored;
+        TEntryOutcome outcome;
+        QByteArray plain;
+    } entries[] = {
+        {"plain", MakeEntry(Plain(), 8, TCipher::None), TEntryOutcome::Ok, Plain()},
+        {"damaged", damaged, TEntryOutcome::DamagedData, {}},
+        {"after damaged", MakeEntry(Plain(), 8, TCipher::None), TEntryOutcome::Ok, Plain()},
+        {"truncated", truncated, TEntryOutcome::Truncated, {}},
+        {"stored after truncated", MakeEntry(Plain(), 0, TCipher::None), TEntryOutcome::Ok, Plain()},
+        {"after stored", MakeEntry("kurz", 8, TCipher::Zip20), TEntryOutcome::Ok, "kurz"},
+        {"too large", tooLarge, TEntryOutcome::TooLarge, {}},
+        {"changed in the middle", halfRead, TEntryOutcome::DamagedData, {}},
+        {"large after all of them", MakeEntry(LargePlain(), 8, TCipher::Aes256), TEntryOutcome::Ok, LargePlain()},
+    };
+    TZipInflater inflater;
+    for (const auto &entry : entries) {
+        SCOPED_TRACE(entry.what);
+        const TDecoded decoded = Decode(entry.stored, "geheim", &inflater);
+        EXPECT_EQ(decoded.result.outcome, entry.outcome);
+        if (entry.outcome == TEntryOutcome::Ok)
+            EXPECT_EQ(decoded.output, entry.plain);
+    }
 }
 
 TEST(EntryDecoderTest, OlderMethodsAreUnsupportedAndNothingIsReadOrWritten)

@@ -19,6 +19,7 @@ namespace {
 using deflatedata::Bytes;
 using deflatedata::Feed;
 using deflatedata::MixedData;
+using deflatedata::ReadIn;
 constexpr std::size_t kBlock = TZipParallelDeflater::kBlockLength;
 
 Bytes ParallelDeflate(const Bytes &data, int threads, std::uint32_t &crc, int level = 6,
@@ -78,6 +79,19 @@ TEST_P(ZipParallelDeflateTest, OutputIsOneStreamOfTheDataWithItsCrc)
     const Bytes compressed = ParallelDeflate(data, GetParam().threads, crc, GetParam().level);
     EXPECT_EQ(Inflate(compressed, data.size()), data);
     EXPECT_EQ(crc, static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))));
+
+    // Read on the deflater's own thread, the same blocks give the same stream.
+    Bytes readIn;
+    std::vector<std::uint64_t> progress;
+    TZipParallelDeflater deflater(GetParam().level, GetParam().threads);
+    EXPECT_TRUE(ReadIn(
+        deflater, data, [&](std::span<std::uint8_t> block) { readIn.insert(readIn.end(), block.begin(), block.end()); },
+        progress));
+    EXPECT_EQ(readIn, compressed);
+    EXPECT_EQ(deflater.Crc(), crc);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), data.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ZipParallelDeflateTest,
@@ -240,6 +254,37 @@ TEST(ZipParallelDeflateStopTest, OutputThatThrowsEndsTheDeflaterWithoutHanging)
         },
         std::runtime_error);
     EXPECT_EQ(blocks, 2);
+}
+
+TEST(ZipParallelDeflateStopTest, ReadingThatThrowsReachesTheCallerWithoutHanging)
+{
+    int reads = 0;
+    const auto read = [&](std::span<std::uint8_t> block) -> std::size_t {
+        if (++reads == 20)
+            throw std::runtime_error("unreadable");
+        return block.size();
+    };
+    TZipParallelDeflater deflater(1, 4);
+    EXPECT_THROW(deflater.Compress(read, [](std::span<std::uint8_t>) {}, {}), std::runtime_error);
+    EXPECT_EQ(reads, 20);
+}
+
+TEST(ZipParallelDeflateStopTest, OutputThatThrowsStopsTheReadingThread)
+{
+    // A source without end: only the stop ends the reading.
+    std::atomic<int> reads = 0;
+    const auto read = [&](std::span<std::uint8_t> block) {
+        ++reads;
+        return block.size();
+    };
+    int blocks = 0;
+    const auto output = [&](std::span<std::uint8_t>) {
+        if (++blocks == 3)
+            throw std::runtime_error("canceled");
+    };
+    TZipParallelDeflater deflater(1, 4);
+    EXPECT_THROW(deflater.Compress(read, output, {}), std::runtime_error);
+    EXPECT_LE(reads, 3 + 8 + 1) << "the reading ran ahead of the free slots";
 }
 
 } // namespace

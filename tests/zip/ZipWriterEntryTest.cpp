@@ -15,11 +15,11 @@ namespace {
 
 using namespace zip;
 
-// A source whose content depends on how often it was read from its start:
-// pass N delivers Versions[min(N, last)]. Size() can claim another size, as
-// a file that changes between stat and read does. A positioned source can
-// also be read at positions, as files are; reading from its start after that
-// begins the next pass.
+// A source whose content depends on how often its start was read: each read
+// of its start after the first begins the next pass, and pass N delivers
+// Versions[min(N, last)]. Size() can claim another size, as a file that
+// changes between stat and read does. A positioned source can also be read
+// at positions, as files are, on several threads at once.
 class ChangingSource : public TStream
 {
 public:
@@ -30,43 +30,41 @@ public:
 
     qint64 ReadAt(qint64 position, void *buffer, qint64 count) override
     {
-        if (!m_positioned)
-            return -1;
-        m_readAt = true;
-        const QByteArray &data = Current();
-        const qint64 taken = std::clamp<qint64>(data.size() - position, 0, count);
-        std::memcpy(buffer, data.constData() + position, static_cast<std::size_t>(taken));
-        return taken;
+        return m_positioned ? Take(position, buffer, count) : -1;
     }
 
     qint64 Read(void *buffer, qint64 count) override
     {
-        if (m_position == 0 && m_readAt.exchange(false))
-            ++m_pass;
-        const QByteArray &data = Current();
-        const qint64 taken = std::clamp<qint64>(data.size() - m_position, 0, count);
-        std::memcpy(buffer, data.constData() + m_position, static_cast<std::size_t>(taken));
+        const qint64 taken = Take(m_position, buffer, count);
         m_position += taken;
         return taken;
     }
     qint64 Write(const void *, qint64) override { return 0; }
     qint64 Seek(qint64 offset, int origin) override
     {
-        if (origin == soBeginning && offset == 0 && m_position > 0)
-            ++m_pass;
         m_position = origin == soBeginning ? offset : m_position + offset;
         return m_position;
     }
     qint64 Size() override { return m_claimedSize >= 0 ? m_claimedSize : Current().size(); }
 
 private:
-    const QByteArray &Current() const { return m_versions[std::min(m_pass, m_versions.size() - 1)]; }
+    const QByteArray &Current() const { return m_versions[std::min(m_pass.load(), m_versions.size() - 1)]; }
+
+    qint64 Take(qint64 position, void *buffer, qint64 count)
+    {
+        if (position == 0 && count > 0 && m_startRead.exchange(true))
+            ++m_pass;
+        const QByteArray &data = Current();
+        const qint64 taken = std::clamp<qint64>(data.size() - position, 0, count);
+        std::memcpy(buffer, data.constData() + position, static_cast<std::size_t>(taken));
+        return taken;
+    }
 
     std::vector<QByteArray> m_versions;
     qint64 m_claimedSize;
     bool m_positioned;
-    std::atomic<bool> m_readAt = false;
-    std::size_t m_pass = 0;
+    std::atomic<bool> m_startRead = false;
+    std::atomic<std::size_t> m_pass = 0;
     qint64 m_position = 0;
 };
 

@@ -500,7 +500,9 @@ TEST_F(ZipWriterTest, WildcardSpecsSearchOneFolderOrTheTreeAndNeverAddTheArchive
 
 TEST_F(ZipWriterTest, SourcesThatShrinkOrGrowWhileReadAreStoredAsRead)
 {
-    const int size = 3 * 1024 * 1024;
+    // With two threads the file is read at most five blocks ahead of the
+    // first block written, where it changes.
+    const int size = 12 * 1024 * 1024;
     struct Case
     {
         const char *what;
@@ -514,15 +516,22 @@ TEST_F(ZipWriterTest, SourcesThatShrinkOrGrowWhileReadAreStoredAsRead)
         QByteArray changed = original;
         changed.resize(c.changedSize, 'g');
         TZipWriter writer;
+        writer.DeflateThreads = 2;
         QList<int> messages;
         writer.OnHandleMessage = [&](TZipReader &, int id, const QString &, const QString &, std::uint32_t, int &) {
             messages.append(id);
         };
         bool done = false;
         writer.OnFilePercentDone = [&](TZipReader &, int) {
-            if (!done)
-                Write(QStringLiteral("changing.bin"), changed);
+            if (done)
+                return;
             done = true;
+            // In place, as a program changes a file it holds open.
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.resize(std::min(size, c.changedSize));
+            file.seek(file.size());
+            file.write(changed.mid(file.size()));
         };
         const QString archive = Path(QStringLiteral("changing.zip"));
         QFile::remove(archive);
@@ -750,7 +759,7 @@ TEST_F(ZipWriterTest, CancelInTheMiddleOfAParallelEntryLeavesNoArchiveAndNoThrea
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("User Aborted Operation"));
     }
-    EXPECT_EQ(peakThreads, threadsBefore + 4) << "the entry was deflated by the workers";
+    EXPECT_EQ(peakThreads, threadsBefore + 4 + 1) << "the entry was deflated by the workers and read by its own thread";
     EXPECT_EQ(RunningThreads(), threadsBefore);
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_EQ(OtherFiles({QStringLiteral("large.pst")}), QStringList());
