@@ -1,7 +1,5 @@
 #include "zip/ZipTargetPath.h"
 
-#include <QRegularExpression>
-
 namespace zip {
 
 namespace {
@@ -20,9 +18,9 @@ bool IsUnsafeComponent(const QString &component)
 // could climb out or carries a NUL.
 std::optional<QStringList> SafeComponents(const QString &folder)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
     QStringList components;
-    for (const QString &component : folder.split(separators, Qt::SkipEmptyParts)) {
+    const QString slashed = QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    for (const QString &component : slashed.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (IsUnsafeComponent(component))
             return std::nullopt;
         if (component != QLatin1String("."))
