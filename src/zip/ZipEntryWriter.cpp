@@ -23,12 +23,16 @@ std::uint16_t LevelFlags(int packLevel)
     return packLevel >= 8 ? kFlagMaximum : 0;
 }
 
+int AvailableThreads(int setting)
+{
+    return setting > 0 ? setting : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
 // Threads worth starting for a source: none beyond one per block.
 int DeflateThreads(int setting, qint64 sourceSize)
 {
-    const int available = setting > 0 ? setting : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
     const qint64 blocks = (sourceSize + TZipEntryWriter::kBlockLength - 1) / TZipEntryWriter::kBlockLength;
-    return static_cast<int>(std::min<qint64>(available, blocks));
+    return static_cast<int>(std::min<qint64>(AvailableThreads(setting), blocks));
 }
 
 std::span<std::uint8_t> Bytes(QByteArray &data, qint64 length)
@@ -213,8 +217,8 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteData(TStream &source, const TEntryW
         return pass;
     }
     const bool levelInRange = options.packLevel >= 1 && options.packLevel <= 9;
-    if (const int threads = DeflateThreads(options.threads, source.Size()); threads > 1 && levelInRange)
-        return WriteDeflatedInParallel(source, options, cipher, crypto, threads);
+    if (DeflateThreads(options.threads, source.Size()) > 1 && levelInRange)
+        return WriteDeflatedInParallel(source, options, cipher, crypto, AvailableThreads(options.threads));
     TZipDeflater &deflater = Deflater(options.packLevel);
     const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, cipher); };
     bool ok = deflater.IsReady();
@@ -239,12 +243,19 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteDeflatedInParallel(TStream &source,
     // caller's thread.
     const bool cipherOnWorkers = cipher && !options.encrypt;
     std::optional<TZip20ParallelCipher> zip20;
-    std::optional<TZipParallelDeflater> parallel;
-    if (cipherOnWorkers && options.strength == esPKStandard)
-        parallel.emplace(options.packLevel, threads, zip20.emplace(crypto.Zip20Keys()));
-    else
-        parallel.emplace(options.packLevel, threads, cipherOnWorkers ? cipher : TCipher{});
+    // Taken from the entry before, and kept for the next one only when this
+    // stream ends well: a stream cut short leaves blocks in its slots.
+    std::unique_ptr<TZipParallelDeflater> parallel = std::move(m_parallel);
+    if (!parallel || m_parallelLevel != options.packLevel || m_parallelThreads != threads) {
+        parallel = std::make_unique<TZipParallelDeflater>(options.packLevel, threads);
+        m_parallelLevel = options.packLevel;
+        m_parallelThreads = threads;
+    }
     TZipParallelDeflater &deflater = *parallel;
+    if (cipherOnWorkers && options.strength == esPKStandard)
+        deflater.Restart(zip20.emplace(crypto.Zip20Keys()));
+    else
+        deflater.Restart(cipherOnWorkers ? cipher : TCipher{});
     const TCipher &onCaller = cipherOnWorkers ? TCipher{} : cipher;
     const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, onCaller); };
     bool compressed = false;
@@ -284,6 +295,8 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteDeflatedInParallel(TStream &source,
     if (!compressed)
         throw EZCompressionError(QStringLiteral("error"));
     pass.crc = deflater.Crc();
+    deflater.Restart(); // lets go of this entry's cipher
+    m_parallel = std::move(parallel);
     return pass;
 }
 

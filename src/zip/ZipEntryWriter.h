@@ -19,6 +19,7 @@
 #include <span>
 
 class TZipDeflater;
+class TZipParallelDeflater;
 
 namespace zip {
 
@@ -113,9 +114,14 @@ private:
     TStream &m_output;
     TEvents m_events;
     QByteArray m_block;
-    // Kept from entry to entry: setting up zlib costs more than a small file.
+    // Kept from entry to entry: setting up zlib costs more than a small file,
+    // and starting the workers and touching their memory more than a file of
+    // a few blocks.
     std::unique_ptr<TZipDeflater> m_deflater;
     int m_deflaterLevel = -1;
+    std::unique_ptr<TZipParallelDeflater> m_parallel;
+    int m_parallelLevel = -1;
+    int m_parallelThreads = 0;
 };
 
 } // namespace zip

@@ -164,26 +164,52 @@ struct TZipParallelDeflater::TShared
 TZipParallelDeflater::TZipParallelDeflater(int level, int threads, TTransform transform)
     : m_shared(std::make_unique<TShared>())
 {
-    if (transform) {
-        m_shared->ownTransform = std::make_unique<TInOrderTransform>(std::move(transform));
-        m_shared->transform = m_shared->ownTransform.get();
-    }
+    Restart(std::move(transform));
     Start(level, threads);
 }
 
 TZipParallelDeflater::TZipParallelDeflater(int level, int threads, TZipBlockTransform &transform)
     : m_shared(std::make_unique<TShared>())
 {
-    m_shared->transform = &transform;
+    Restart(transform);
     Start(level, threads);
+}
+
+void TZipParallelDeflater::Restart(TTransform transform)
+{
+    std::unique_ptr<TZipBlockTransform> own;
+    if (transform)
+        own = std::make_unique<TInOrderTransform>(std::move(transform));
+    TZipBlockTransform *used = own.get();
+    Restart(used, std::move(own));
+}
+
+void TZipParallelDeflater::Restart(TZipBlockTransform &transform)
+{
+    Restart(&transform, nullptr);
+}
+
+void TZipParallelDeflater::Restart(TZipBlockTransform *transform, std::unique_ptr<TZipBlockTransform> own)
+{
+    TShared &shared = *m_shared;
+    std::lock_guard lock(shared.mutex);
+    shared.ownTransform = std::move(own);
+    shared.transform = transform;
+    shared.rounds = transform ? transform->Rounds() : 0;
+    shared.roundDone.assign(static_cast<std::size_t>(shared.rounds), 0);
+    shared.transformFailed = false;
+    shared.readingStop = false;
+    shared.readingDone = false;
+    shared.readingFailure = nullptr;
+    m_filled = 0;
+    m_written = 0;
+    m_pending = false;
+    m_failed = false;
+    m_crc = 0;
 }
 
 void TZipParallelDeflater::Start(int level, int threads)
 {
-    if (m_shared->transform) {
-        m_shared->rounds = m_shared->transform->Rounds();
-        m_shared->roundDone.assign(static_cast<std::size_t>(m_shared->rounds), 0);
-    }
     const int workers = std::max(1, threads);
     // Two slots per worker: one being compressed, one filled or waiting meanwhile.
     m_shared->slots.resize(static_cast<std::size_t>(2 * workers));

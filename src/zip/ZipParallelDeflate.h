@@ -61,6 +61,12 @@ public:
     TZipParallelDeflater(int level, int threads, TTransform transform = {});
     // The same with a transform in rounds, which must outlive the deflater.
     TZipParallelDeflater(int level, int threads, TZipBlockTransform &transform);
+    // Starts a new stream once the last one ended (through Finish or
+    // Compress), keeping the workers and their memory; a transform as in the
+    // constructors, none by default.
+    void Restart(TTransform transform = {});
+    void Restart(TZipBlockTransform &transform);
+
     // Stops the workers and waits for them, also when a callback threw.
     ~TZipParallelDeflater();
     TZipParallelDeflater(const TZipParallelDeflater &) = delete;
@@ -109,6 +115,7 @@ private:
     // Passes on the oldest block, waiting for it when `wait`; false when it
     // was not done and `wait` was not given.
     bool WriteOldest(bool wait, const TOutput &output);
+    void Restart(TZipBlockTransform *transform, std::unique_ptr<TZipBlockTransform> own);
     void Start(int level, int threads);
     void Work(int level);
     // A compressed block with a round that may run now, the oldest first.

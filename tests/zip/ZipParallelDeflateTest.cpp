@@ -256,6 +256,48 @@ TEST(ZipParallelDeflateStopTest, OutputThatThrowsEndsTheDeflaterWithoutHanging)
     EXPECT_EQ(blocks, 2);
 }
 
+// One deflater serves stream after stream, each read in either way, with
+// and without a transform, as a fresh one would.
+TEST(ZipParallelDeflateRestartTest, ARestartedDeflaterGivesWhatAFreshOneGives)
+{
+    const Bytes first = MixedData(9 * kBlock + 7);
+    const Bytes second = MixedData(2 * kBlock + 1);
+    const auto flip = [](std::span<std::uint8_t> block) {
+        for (std::uint8_t &byte : block)
+            byte ^= 0x5A;
+    };
+    const auto collect = [](Bytes &into) {
+        return [&into](std::span<std::uint8_t> block) { into.insert(into.end(), block.begin(), block.end()); };
+    };
+    std::uint32_t crc = 0;
+    const Bytes expectedFirst = ParallelDeflate(first, 4, crc, 1);
+    const Bytes expectedSecond = ParallelDeflate(second, 4, crc, 1, flip);
+    const Bytes expectedEmpty = ParallelDeflate({}, 4, crc, 1);
+
+    TZipParallelDeflater deflater(1, 4);
+    std::vector<std::uint64_t> progress;
+    for (int stream = 0; stream < 3; ++stream) {
+        SCOPED_TRACE(stream);
+        Bytes plain;
+        Bytes flipped;
+        Bytes empty;
+        deflater.Restart();
+        EXPECT_TRUE(Feed(deflater, first, collect(plain)));
+        deflater.Restart(flip);
+        EXPECT_TRUE(ReadIn(deflater, second, collect(flipped), progress));
+        deflater.Restart();
+        EXPECT_TRUE(ReadIn(deflater, {}, collect(empty), progress));
+        EXPECT_EQ(plain, expectedFirst);
+        EXPECT_EQ(flipped, expectedSecond);
+        EXPECT_EQ(empty, expectedEmpty);
+        EXPECT_EQ(deflater.Crc(), 0u);
+    }
+    RecordingRounds rounds;
+    deflater.Restart(rounds);
+    EXPECT_TRUE(Feed(deflater, second, [](std::span<std::uint8_t>) {}));
+    EXPECT_EQ(rounds.Runs().size(), 3 * RecordingRounds::kRounds);
+}
+
 TEST(ZipParallelDeflateStopTest, ReadingThatThrowsReachesTheCallerWithoutHanging)
 {
     int reads = 0;
