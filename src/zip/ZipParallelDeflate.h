@@ -59,7 +59,8 @@ public:
     // Level 1 to 9; threads of at least 1. The transform sees
     // every non-empty compressed block once, in order.
     TZipParallelDeflater(int level, int threads, TTransform transform = {});
-    // The same with a transform in rounds, which must outlive the deflater.
+    // The same with a transform in rounds, which must last until the
+    // stream ends.
     TZipParallelDeflater(int level, int threads, TZipBlockTransform &transform);
     // Starts a new stream once the last one ended (through Finish or
     // Compress), keeping the workers and their memory; a transform as in the
