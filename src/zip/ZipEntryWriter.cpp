@@ -259,7 +259,7 @@ TZipEntryWriter::TPass TZipEntryWriter::WriteDeflatedInParallel(TStream &source,
     const TCipher &onCaller = cipherOnWorkers ? TCipher{} : cipher;
     const auto write = [&](std::span<std::uint8_t> block) { WriteBlock(block, onCaller); };
     bool compressed = false;
-    if (std::uint8_t probe = 0; source.ReadAt(0, &probe, 0) >= 0) {
+    if (source.ReadsAtPositions()) {
         // The source is read on a thread of its own, so that this thread
         // only passes the compressed blocks on.
         qint64 position = source.Position();

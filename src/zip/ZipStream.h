@@ -72,6 +72,12 @@ public:
     // position; safe on several threads at once, also while Read runs.
     // Returns -1 where the stream cannot do this.
     virtual qint64 ReadAt(qint64 position, void *buffer, qint64 count);
+    // Whether ReadAt works on this stream.
+    bool ReadsAtPositions()
+    {
+        std::uint8_t probe = 0;
+        return ReadAt(0, &probe, 0) >= 0;
+    }
 
     qint64 Position() { return Seek(0, soCurrent); }
     void SetPosition(qint64 position) { Seek(position, soBeginning); }

@@ -23,8 +23,7 @@ constexpr qint64 kPieceLength = 256 * 1024;
 
 std::optional<TStreamCrc> ParallelStreamCrc(TStream &source, int threads)
 {
-    std::uint8_t probe = 0;
-    if (source.ReadAt(0, &probe, 0) < 0)
+    if (!source.ReadsAtPositions())
         return std::nullopt;
     const qint64 stripes = (source.Size() + kStripeLength - 1) / kStripeLength;
     std::vector<std::uint32_t> crcs(static_cast<std::size_t>(stripes));
