@@ -48,6 +48,7 @@ TDisplayStart::~TDisplayStart()
 {
     qInstallMessageHandler(m_passedOn);
     s_active = nullptr;
+    m_libraryMessages.Release();
     for (const THeldMessage &held : std::as_const(m_held)) {
         const QMessageLogContext context(held.file.constData(), held.line, held.function.constData(),
                                          held.category.constData());
@@ -63,8 +64,9 @@ void TDisplayStart::HandleQtMessage(QtMsgType type, const QMessageLogContext &co
         {type, context.file, context.line, context.function, context.category, message});
 }
 
-void TDisplayStart::Fail() const
+void TDisplayStart::Fail()
 {
+    m_libraryMessages.Drop();
     platform::WriteStandardErrorLine(m_failureLine);
     if (m_restartWithoutDisplay)
         platform::RestartWithoutDisplay(m_commandLine, m_failureStatus);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StandardErrorCapture.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,9 +15,9 @@
 // message, which would abort the program; while this object lives, that
 // failure writes one line to standard error instead and then starts an
 // automatic backup anew without a display, or ends any other start with
-// `failureStatus`. Qt's other messages of the meantime are held back: passed
-// on once the display is open, dropped with the failure, whose one line
-// says it all.
+// `failureStatus`. Qt's other messages of the meantime, and what the X
+// libraries write to standard error, are held back: passed on once the
+// display is open, dropped with the failure, whose one line says it all.
 class TDisplayStart
 {
 public:
@@ -36,7 +38,7 @@ private:
     };
 
     static void HandleQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
-    [[noreturn]] void Fail() const;
+    [[noreturn]] void Fail();
 
     static TDisplayStart *s_active;
 
@@ -46,4 +48,5 @@ private:
     QString m_failureLine;
     QList<THeldMessage> m_held;
     QtMessageHandler m_passedOn;
+    platform::StandardErrorCapture m_libraryMessages;
 };
