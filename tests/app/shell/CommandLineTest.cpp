@@ -103,7 +103,7 @@ TEST_F(CommandLine, ArgumentItCannotUseIsNamedAndEndsAStartWithoutADisplay)
         const ProgramRun run = Start({c.argument}, {});
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.exitStatus, 2);
-        EXPECT_EQ(run.output, QString());
+        EXPECT_EQ(run.output.toStdString(), "");
         ASSERT_EQ(run.ErrorLines().size(), 1) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(c.said)) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(u'"' + c.argument + u'"') || c.argument == u"missing.kel")
@@ -133,7 +133,8 @@ TEST_F(CommandLine, ArgumentItCannotUseIsNamedAlsoWhenItsErrorIsShown)
     program.kill();
     program.waitForFinished();
     EXPECT_TRUE(stillRunning) << "the program ended with status " << program.exitCode();
-    EXPECT_EQ(QString::fromUtf8(errors), InvalidParameters + QStringLiteral(" The argument given was \"--frobnicate\".\n"));
+    EXPECT_EQ(errors.toStdString(),
+              (InvalidParameters + QStringLiteral(" The argument given was \"--frobnicate\".\n")).toStdString());
 }
 
 // A display that is named but cannot be opened, or none at all: one line
