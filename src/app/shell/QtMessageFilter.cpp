@@ -6,6 +6,8 @@
 namespace {
 
 QtMessageHandler PassedOn = nullptr;
+// A developer who turns on Qt's logging categories gets what they log.
+bool PassesDebugMessages = false;
 
 // Qt's warnings about the environment it was started in, which every run of
 // a scheduler meets and none of which harms the run.
@@ -17,7 +19,6 @@ bool IsKnownHarmless(const QString &message)
         // the offscreen platform of a run without a display has no window manager
         QLatin1StringView("This plugin does not support setting window masks"),
         QLatin1StringView("This plugin does not support raise()"),
-        QLatin1StringView("This plugin does not support propagateSizeHints()"),
     };
     for (const QLatin1StringView beginning : Beginnings)
         if (message.startsWith(beginning))
@@ -27,7 +28,7 @@ bool IsKnownHarmless(const QString &message)
 
 void FilterQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtDebugMsg || type == QtInfoMsg)
+    if ((type == QtDebugMsg || type == QtInfoMsg) && !PassesDebugMessages)
         return;
     if (type == QtWarningMsg && IsKnownHarmless(message))
         return;
@@ -38,6 +39,7 @@ void FilterQtMessage(QtMsgType type, const QMessageLogContext &context, const QS
 
 void InstallQtMessageFilter()
 {
+    PassesDebugMessages = qEnvironmentVariableIsSet("QT_LOGGING_RULES");
     const QtMessageHandler installed = qInstallMessageHandler(FilterQtMessage);
     if (installed != FilterQtMessage)
         PassedOn = installed;
