@@ -52,6 +52,8 @@ int main(int argc, char **argv)
             return UnusableArgumentStatus;
     }
 
+    // The application object opens the display; one that cannot be opened
+    // ends the start with a line, or an automatic backup goes without it.
     const bool automaticBackup = StartsAutomaticBackup(commandLine);
     std::optional<TGuardedApplication> application;
     {
