@@ -11,4 +11,11 @@ void WriteStandardOutput(const QString &text)
     std::fflush(stdout);
 }
 
+void WriteStandardErrorLine(const QString &text)
+{
+    const QByteArray bytes = text.simplified().toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace platform

@@ -10,6 +10,12 @@ bool HasDisplay()
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+QString DisplayName()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    return display.isEmpty() ? qEnvironmentVariable("WAYLAND_DISPLAY") : display;
+}
+
 void UseOffscreenPlatform()
 {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));

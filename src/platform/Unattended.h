@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <chrono>
 
 namespace platform {
@@ -7,6 +9,10 @@ namespace platform {
 // Whether the program can show windows: an X or a Wayland display is set, or
 // QT_QPA_PLATFORM chooses Qt's platform.
 bool HasDisplay();
+
+// The display the program's windows go to, as set: DISPLAY, else
+// WAYLAND_DISPLAY; empty when neither is set.
+QString DisplayName();
 
 // Makes Qt draw its windows off screen; only before the application object exists.
 void UseOffscreenPlatform();

@@ -106,7 +106,7 @@ void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
 void TBackupAppManager::Run()
 {
     SetIdentity();
-    m_startMode = StartModeOf(m_arguments.value(1));
+    m_startMode = m_arguments.size() > 1 ? StartModeOf(m_arguments.at(1)) : smNormal;
     // An automatic backup may have been started by a scheduler with nobody
     // at the screen: from here to its end no message waits without bound.
     std::optional<TUnattendedRun> unattended;
@@ -163,16 +163,21 @@ void TBackupAppManager::WriteStartValues()
                                                         FormatArgs{StartValuesNotRecorded});
 }
 
-TBackupAppManager::StartMode TBackupAppManager::StartModeOf(const QString &argument) const
+TBackupAppManager::StartMode TBackupAppManager::StartModeOf(const QString &argument,
+                                                            const QString &backupFileExtension,
+                                                            const QString &parameterFileExtension)
 {
-    if (argument.isEmpty())
-        return smNormal;
     const QString extension = ExtensionOf(argument);
-    if (extension == m_identity.BackupFileExtension)
+    if (extension == backupFileExtension)
         return smBackupFile;
-    if (extension == m_identity.ParameterFileExtension)
+    if (extension == parameterFileExtension)
         return smParameterFile;
     return smInvalidArgument;
+}
+
+TBackupAppManager::StartMode TBackupAppManager::StartModeOf(const QString &argument) const
+{
+    return StartModeOf(argument, m_identity.BackupFileExtension, m_identity.ParameterFileExtension);
 }
 
 void TBackupAppManager::DispatchStartMode()

@@ -49,7 +49,12 @@ public:
     // window, then the start mode's action. The start mode is normal afterwards.
     virtual void Run();
 
-    // The start mode of a first command-line argument (empty: none).
+    // The start mode of a first command-line argument, which is there (the
+    // empty argument is invalid too): its extension compared exactly, case
+    // included, with the backup and the parameter file extension.
+    static StartMode StartModeOf(const QString &argument, const QString &backupFileExtension,
+                                 const QString &parameterFileExtension);
+    // The same with the product's extensions.
     StartMode StartModeOf(const QString &argument) const;
 
     // The folder for temporary files of backups and restores: the option "TempFolder".

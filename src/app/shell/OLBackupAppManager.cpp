@@ -21,9 +21,9 @@ void TOLBackupAppManager::SetIdentity()
     m_identity.AppName = QStringLiteral("Serravel");
     m_identity.ShortName = QStringLiteral("Kel");
     m_identity.RegistryKey = QStringLiteral("\\Software\\Varnholt Software\\Serravel\\");
-    m_identity.BackupFileExtension = QStringLiteral(".kel");
+    m_identity.BackupFileExtension = BackupFileExtension();
     m_identity.BackupFileDescription = QStringLiteral("Serravel");
-    m_identity.ParameterFileExtension = QStringLiteral(".kep");
+    m_identity.ParameterFileExtension = ParameterFileExtension();
     m_identity.ParameterFileDescription = QStringLiteral("Serravel");
     m_addInValuesKey = QStringLiteral("\\Software\\Varnholt Software\\Serravel\\Outlook AddIn\\");
     m_addInParameterFile =

@@ -10,6 +10,10 @@ class TOLBackupAppManager : public TBackupAppManager
 public:
     using TBackupAppManager::TBackupAppManager;
 
+    // The extensions of the product's backup files and parameter files.
+    static QString BackupFileExtension() { return QStringLiteral(".kel"); }
+    static QString ParameterFileExtension() { return QStringLiteral(".kep"); }
+
     // The values key and parameter file of the product's Outlook add-in.
     const QString &AddInValuesKey() const { return m_addInValuesKey; }
     const QString &AddInParameterFile() const { return m_addInParameterFile; }

@@ -4,8 +4,10 @@
 #include "app/options/KelOptionsFormUnit.h"
 #include "app/shell/BackupAppManager.h"
 #include "app/shell/CommandLineAnswers.h"
+#include "app/shell/DisplayStart.h"
 #include "app/shell/GuardedApplication.h"
 #include "app/shell/KelInfoScreenFormUnit.h"
+#include "app/shell/QtMessageFilter.h"
 #include "app/shell/StartApplication.h"
 #include "app/shell/UnattendedRun.h"
 #include "app/shell/WidgetInteraction.h"
@@ -15,23 +17,22 @@
 #include "platform/UserInteraction.h"
 
 #include <QApplication>
-#include <QByteArray>
 
 #include <optional>
 
 namespace {
 
-// Whether the first argument names a parameter file: the program then runs
-// an automatic backup.
-bool StartsAutomaticBackup(int argc, char **argv)
-{
-    return argc > 1 && QByteArray(argv[1]).endsWith(".kep");
-}
+// The statuses of a start that cannot show its window: with an argument the
+// program cannot use, and otherwise.
+constexpr int UnusableArgumentStatus = 2;
+constexpr int NoDisplayStatus = 1;
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    InstallQtMessageFilter();
+
     // The usage and the version are answered before the application object
     // exists, so they need no display.
     QStringList commandLine;
@@ -42,11 +43,24 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // Started without a desktop (cron, a system timer), an automatic backup
-    // still runs: off screen, its messages on standard error.
-    if (StartsAutomaticBackup(argc, argv) && !platform::HasDisplay())
-        platform::UseOffscreenPlatform();
-    TGuardedApplication application(argc, argv);
+    // An argument the program cannot use is named on standard error even
+    // when its message box follows; without a display nothing else follows.
+    const std::optional<QString> argumentError = CommandLineError(commandLine);
+    if (argumentError) {
+        platform::WriteStandardErrorLine(*argumentError);
+        if (!platform::HasDisplay())
+            return UnusableArgumentStatus;
+    }
+
+    // The application object opens the display; one that cannot be opened
+    // ends the start with a line, or an automatic backup goes without it.
+    const bool automaticBackup = StartsAutomaticBackup(commandLine);
+    std::optional<TGuardedApplication> application;
+    {
+        const TDisplayStart displayStart(argc, argv, automaticBackup,
+                                         argumentError ? UnusableArgumentStatus : NoDisplayStatus);
+        application.emplace(argc, argv);
+    }
     InitialiseApplication();
     platform::ScopedInteraction interaction(std::make_unique<WidgetInteraction>());
     SetBrowseForFolderFunction(BrowseForFolderWithDialog);
@@ -55,7 +69,7 @@ int main(int argc, char **argv)
     {
         // The prefix's errors come before the automatic backup, and wait no longer than its.
         std::optional<TUnattendedRun> unattended;
-        if (StartsAutomaticBackup(argc, argv))
+        if (automaticBackup)
             unattended.emplace(TUnattendedRun::MessageTimeLimit());
         if (!PrepareWinePrefix())
             return int(TAutomaticRunStatus::CouldNotStart);

@@ -67,6 +67,8 @@ ProgramRun RunAsScheduler(const QStringList &arguments, std::chrono::seconds bou
     program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("SERRAVEL_UNATTENDED_MESSAGE_SECONDS"), QString::number(MessageSeconds));
+    // A scheduler's job has no login session.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     if (!withDisplay)
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
@@ -130,6 +132,7 @@ TEST_F(ScheduledRun, NightlyBackupEndsWithStatusZeroAndATestedBackup)
     ASSERT_TRUE(run.ended) << "the program did not end by itself";
     EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded));
     EXPECT_TRUE(run.messagesClosed.isEmpty()) << run.messagesClosed.join(u',').toStdString();
+    EXPECT_TRUE(run.errorLines.isEmpty()) << "a success that cron would mail: " << run.errorLines.join(u'\n').toStdString();
     const QStringList backups =
         QDir(HostPath(QStringLiteral("drive_c/Backups"))).entryList({QStringLiteral("Nightly *.kel")}, QDir::Files);
     ASSERT_EQ(backups.size(), 1);

@@ -78,7 +78,7 @@ TEST_F(AppManager, StartModeFollowsTheFirstArgumentsExtensionExactly)
 {
     const auto manager = Start();
     const std::pair<QString, TBackupAppManager::StartMode> cases[] = {
-        {"", TBackupAppManager::smNormal},
+        {"", TBackupAppManager::smInvalidArgument},
         {"C:\\Backups\\Outlook 2024-05-01.kel", TBackupAppManager::smBackupFile},
         {"/home/me/weekly.kep", TBackupAppManager::smParameterFile},
         {"C:\\Backups\\OUTLOOK.KEL", TBackupAppManager::smInvalidArgument},

@@ -1,8 +1,13 @@
-// The built program asked for its usage or its version: it answers on
-// standard output and ends, without a display and without touching the Wine
-// prefix.
+// The built program started from the command line: it answers its usage
+// and its version without a display and without touching the Wine prefix,
+// names an argument it cannot use, and ends in good order when it has no
+// display to show its window on.
 #include "app/backup/AutomaticRun.h"
+#include "fixtures/ProgramRun.h"
+#include "fixtures/XDisplays.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,40 +17,31 @@
 
 namespace {
 
-struct ProgramAnswer
-{
-    bool ended = false;
-    int exitStatus = -1;
-    QString output;
-    QString errors;
-};
+using fixtures::ProgramRun;
+
+// Message 2019 up to the paragraph that says the program goes on.
+const QString InvalidParameters = QStringLiteral(
+    "The program was called upon with invalid parameters. Please ensure that the entered parameters are in the right "
+    "format. Parameters that contain blank spaces must be enclosed in quotation marks.");
 
 class CommandLine : public testing::Test
 {
 protected:
-    // Runs the program with no display at all: a window could not open.
-    ProgramAnswer Ask(const QStringList &arguments) const
+    // Runs the program with no display at all (a window could not open) and
+    // a prefix of its own.
+    ProgramRun Ask(const QStringList &arguments) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("WINEPREFIX"), Prefix());
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setStandardInputFile(QProcess::nullDevice());
-        program.start(QStringLiteral(SERRAVEL_PROGRAM), arguments);
-        ProgramAnswer answer;
-        if (!program.waitForFinished(120'000)) {
-            program.kill();
-            program.waitForFinished();
-            return answer;
-        }
-        answer.ended = program.exitStatus() == QProcess::NormalExit;
-        answer.exitStatus = program.exitCode();
-        answer.output = QString::fromUtf8(program.readAllStandardOutput());
-        answer.errors = QString::fromUtf8(program.readAllStandardError());
-        return answer;
+        return Start(arguments, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    }
+
+    // Runs the program as a scheduler starts it, with the display variables given.
+    ProgramRun Start(const QStringList &arguments, const QMap<QString, QString> &display) const
+    {
+        QMap<QString, QString> variables = display;
+        variables.insert(QStringLiteral("WINEPREFIX"), Prefix());
+        return fixtures::RunProgram(QStringLiteral(SERRAVEL_PROGRAM), arguments,
+                                    fixtures::SchedulerEnvironment(m_folder.path(), variables),
+                                    std::chrono::minutes(2));
     }
 
     QString Prefix() const { return m_folder.filePath(QStringLiteral("wine")); }
@@ -55,7 +51,7 @@ protected:
 
 TEST_F(CommandLine, HelpPrintsTheUsageAndEnds)
 {
-    const ProgramAnswer help = Ask({QStringLiteral("--help")});
+    const ProgramRun help = Ask({QStringLiteral("--help")});
     ASSERT_TRUE(help.ended);
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.errors, QString());
@@ -69,19 +65,109 @@ TEST_F(CommandLine, HelpPrintsTheUsageAndEnds)
     }
     EXPECT_FALSE(QFileInfo::exists(Prefix())) << "the Wine prefix was made";
 
-    const ProgramAnswer shortHelp = Ask({QStringLiteral("-h")});
+    const ProgramRun shortHelp = Ask({QStringLiteral("-h")});
     EXPECT_EQ(shortHelp.exitStatus, 0);
     EXPECT_EQ(shortHelp.output, help.output);
 }
 
 TEST_F(CommandLine, VersionPrintsTheProgramsVersionAndEnds)
 {
-    const ProgramAnswer version = Ask({QStringLiteral("--version")});
+    const ProgramRun version = Ask({QStringLiteral("--version")});
     ASSERT_TRUE(version.ended);
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.output, QStringLiteral("Serravel " SERRAVEL_VERSION "\n"));
     EXPECT_EQ(version.errors, QString());
     EXPECT_FALSE(QFileInfo::exists(Prefix())) << "the Wine prefix was made";
+}
+
+// Without a display only an automatic backup can run: an argument the
+// program cannot use is named as typed, in one line, and the program ends
+// with status 2 at once.
+TEST_F(CommandLine, ArgumentItCannotUseIsNamedAndEndsAStartWithoutADisplay)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("Backups"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case
+    {
+        QString argument;
+        QString said;
+    };
+    const Case cases[] = {
+        {"--frobnicate", InvalidParameters}, {"-x", InvalidParameters},       {"-v", InvalidParameters},
+        {"--help=1", InvalidParameters},     {"", InvalidParameters},         {folder, InvalidParameters},
+        {"notes.txt", InvalidParameters},    {"Outlook.KEL", InvalidParameters},
+        {"missing.kel", QStringLiteral("The backup file was not found: missing.kel (Error 22251)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE('"' + c.argument.toStdString() + '"');
+        const ProgramRun run = Start({c.argument}, {});
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.output.toStdString(), "");
+        ASSERT_EQ(run.ErrorLines().size(), 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(c.said)) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(u'"' + c.argument + u'"') || c.argument == u"missing.kel")
+            << run.errors.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Prefix())) << "the Wine prefix was made";
+}
+
+// With a display the error box follows and the program goes on; standard
+// error has the line all the same, before the box.
+TEST_F(CommandLine, ArgumentItCannotUseIsNamedAlsoWhenItsErrorIsShown)
+{
+    QProcess program;
+    const QMap<QString, QString> variables{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                                     {QStringLiteral("WINEPREFIX"), Prefix()}};
+    program.setProcessEnvironment(fixtures::SchedulerEnvironment(m_folder.path(), variables));
+    program.setStandardInputFile(QProcess::nullDevice());
+    program.start(QStringLiteral(SERRAVEL_PROGRAM), {QStringLiteral("--frobnicate")});
+    program.setReadChannel(QProcess::StandardError);
+    QByteArray errors;
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (!errors.contains('\n') && program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        program.waitForReadyRead(500);
+        errors += program.readAllStandardError();
+    }
+    const bool stillRunning = !program.waitForFinished(2000);
+    program.kill();
+    program.waitForFinished();
+    EXPECT_TRUE(stillRunning) << "the program ended with status " << program.exitCode();
+    EXPECT_EQ(errors.toStdString(),
+              (InvalidParameters + QStringLiteral(" The argument given was \"--frobnicate\".\n")).toStdString());
+}
+
+// A display that is named but cannot be opened, or none at all: one line
+// says which, and the program ends with status 1 instead of aborting.
+TEST_F(CommandLine, StartWhoseDisplayCannotBeOpenedSaysSoAndEndsWithStatusOne)
+{
+    const fixtures::CookieXServer refusingServer;
+    const QString unused = fixtures::UnusedDisplay();
+    struct Case
+    {
+        const char *name;
+        QMap<QString, QString> display;
+        QString said;
+    };
+    QList<Case> cases{
+        {"no X server", {{"DISPLAY", unused}}, QStringLiteral("The display \"%1\" cannot be opened").arg(unused)},
+        {"only Wayland, which this build lacks",
+         {{"WAYLAND_DISPLAY", "wayland-97"}},
+         QStringLiteral("The display \"wayland-97\" cannot be opened")},
+        {"none set", {}, QStringLiteral("No display is set")},
+    };
+    if (refusingServer.IsRunning()) // needs Xvfb and xauth
+        cases.append({"a server that wants a cookie",
+                      {{"DISPLAY", refusingServer.Display()}},
+                      QStringLiteral("The display \"%1\" cannot be opened").arg(refusingServer.Display())});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = Start({}, c.display);
+        ASSERT_TRUE(run.ended) << "the program aborted or did not end";
+        EXPECT_EQ(run.exitStatus, 1);
+        ASSERT_EQ(run.ErrorLines().size(), 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.startsWith(c.said)) << run.errors.toStdString();
+    }
 }
 
 } // namespace
