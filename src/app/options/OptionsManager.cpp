@@ -44,10 +44,11 @@ void InstallDesktopIcons()
     for (const QSize &size : icon.availableSizes())
         if (size.width() > largest.width())
             largest = size;
-    const QImage source = icon.pixmap(largest).toImage();
+    // At its own pixels, whatever the screen's scale.
+    const QImage source = icon.pixmap(largest, 1.0).toImage();
     for (const int size : platform::DesktopIconSizes()) {
-        const QImage icon = source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        platform::InstallDesktopIcon(size, Png(icon));
+        const QImage scaled = source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        platform::InstallDesktopIcon(size, Png(scaled));
     }
 }
 
