@@ -1,12 +1,15 @@
 #include "platform/FileTypes.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Prefix.h"
 #include "platform/XdgPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <optional>
 
 namespace platform {
 
@@ -33,16 +36,134 @@ QString XmlEscaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
-// An argument of a desktop entry's Exec key, quoted as the entry rules ask.
-QString DesktopQuoted(const QString &argument)
+// An argument of a desktop entry's Exec key: quoted in whole, the four
+// characters that keep a meaning inside the quotes escaped, and "%" doubled
+// so that it is not read as a field code.
+QString ExecArgument(const QString &argument)
 {
     QString quoted = QStringLiteral("\"");
     for (const QChar c : argument) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
+        else if (c == u'%')
+            quoted += u'%';
         quoted += c;
     }
     return quoted + u'"';
+}
+
+// The caller's arguments in the Windows form ("%1" for the file, quoted or
+// not) as Exec arguments: the file becomes the field code %f, which the
+// rules forbid inside quotes.
+QString ExecFileArguments(const QString &arguments)
+{
+    QStringList words;
+    for (const QString &word : QProcess::splitCommand(arguments))
+        words << (word == QLatin1String("%1") ? QStringLiteral("%f") : ExecArgument(word));
+    return words.join(u' ');
+}
+
+// A string value with the general escapes of desktop entries, which readers
+// undo before they undo the Exec quoting.
+QString EscapedStringValue(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': escaped += QLatin1String("\\\\"); break;
+        case u'\n': escaped += QLatin1String("\\n"); break;
+        case u'\t': escaped += QLatin1String("\\t"); break;
+        case u'\r': escaped += QLatin1String("\\r"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString UnescapedStringValue(const QString &value)
+{
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        switch (value[++i].unicode()) {
+        case u's': text += u' '; break;
+        case u'n': text += u'\n'; break;
+        case u't': text += u'\t'; break;
+        case u'r': text += u'\r'; break;
+        default: text += value[i];
+        }
+    }
+    return text;
+}
+
+// The arguments of an Exec value with its escapes and quoting undone and "%%"
+// read as "%"; nothing when a quote is left open.
+std::optional<QStringList> ExecArguments(const QString &value)
+{
+    const QString command = UnescapedStringValue(value);
+    QStringList arguments;
+    QString argument;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command[i];
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            else if (c == u'\\' && i + 1 < command.size() && QStringView(u"\"`$\\").contains(command[i + 1]))
+                argument += command[++i];
+            else
+                argument += c;
+        } else if (c == u' ' || c == u'\t') {
+            if (inArgument)
+                arguments << argument.replace(QLatin1String("%%"), QLatin1String("%"));
+            argument.clear();
+            inArgument = false;
+        } else {
+            inArgument = true;
+            if (c == u'"')
+                quoted = true;
+            else
+                argument += c;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inArgument)
+        arguments << argument.replace(QLatin1String("%%"), QLatin1String("%"));
+    return arguments;
+}
+
+// What a desktop entry starts: the program and the prefix it gives it.
+struct DesktopLaunch
+{
+    QString program;
+    QString prefix;
+};
+
+// Reads the form "env WINEPREFIX=<prefix> <program> ..." that the entries are
+// written in; nothing for a command without a prefix.
+std::optional<DesktopLaunch> LaunchOf(const QString &execValue)
+{
+    const std::optional<QStringList> arguments = ExecArguments(execValue);
+    if (!arguments || arguments->isEmpty() || arguments->first() != QLatin1String("env"))
+        return std::nullopt;
+    DesktopLaunch launch;
+    const QLatin1String prefixSetting("WINEPREFIX=");
+    for (const QString &argument : arguments->sliced(1)) {
+        if (!argument.contains(u'=')) {
+            launch.program = argument;
+            break;
+        }
+        if (argument.startsWith(prefixSetting))
+            launch.prefix = argument.mid(prefixSetting.size());
+    }
+    if (launch.program.isEmpty() || launch.prefix.isEmpty())
+        return std::nullopt;
+    return launch;
 }
 
 // Text of a desktop entry's string value: no line breaks.
@@ -73,9 +194,12 @@ bool WriteDesktopEntry(const QString &typeName, const QString &description, cons
 {
     if (!QDir().mkpath(XdgDataHome() + QLatin1String("/applications")))
         return false;
-    QString exec = DesktopQuoted(executable);
+    // The program runs on the machine it was registered from, not on Wine's
+    // default prefix.
+    QString exec = QLatin1String("env ") + ExecArgument(QLatin1String("WINEPREFIX=") + PrefixPath()) + u' '
+                   + ExecArgument(executable);
     if (!argument.isEmpty())
-        exec += u' ' + QString(argument).replace(QLatin1String("%1"), QLatin1String("%f"));
+        exec += u' ' + ExecFileArguments(argument);
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=%1\n"
@@ -84,7 +208,8 @@ bool WriteDesktopEntry(const QString &typeName, const QString &description, cons
                                          "Icon=%4\n"
                                          "NoDisplay=true\n"
                                          "Terminal=false\n")
-                              .arg(DesktopText(description), exec, MimeTypeName(typeName), IconName);
+                              .arg(EscapedStringValue(DesktopText(description)), EscapedStringValue(exec),
+                                   MimeTypeName(typeName), IconName);
     return WriteFileAtomically(DesktopFilePath(typeName), entry.toUtf8());
 }
 
@@ -117,9 +242,15 @@ bool RegisterFileType(const QString &extension, const QString &typeName, const Q
     return true;
 }
 
-bool InstallDesktopIcon(const QByteArray &png)
+const QList<int> &DesktopIconSizes()
 {
-    const QString folder = XdgDataHome() + QLatin1String("/icons/hicolor/64x64/apps");
+    static const QList<int> sizes = {16, 22, 24, 32, 48, 64, 128, 256};
+    return sizes;
+}
+
+bool InstallDesktopIcon(int size, const QByteArray &png)
+{
+    const QString folder = XdgDataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps").arg(size);
     return QDir().mkpath(folder) && WriteFileAtomically(folder + u'/' + IconName + QLatin1String(".png"), png);
 }
 
@@ -139,7 +270,9 @@ bool IsFileTypeRegistered(const QString &typeName, const QString &executable)
         else if (line.startsWith(QLatin1String("MimeType=")))
             handlesType = line.mid(9).split(u';').contains(MimeTypeName(typeName));
     }
-    return handlesType && command.contains(executable, Qt::CaseInsensitive);
+    const std::optional<DesktopLaunch> launch = LaunchOf(command);
+    return handlesType && launch && launch->program.compare(executable, Qt::CaseInsensitive) == 0
+           && launch->prefix == PrefixPath();
 }
 
 } // namespace platform

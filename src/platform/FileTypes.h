@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace platform {
@@ -8,18 +9,23 @@ namespace platform {
 // Registers a document type (".kel") with the Linux desktop for the current
 // user: a shared-MIME-info package that gives files of the extension the type
 // "application/x-<type name>" and a ".desktop" entry that opens them with the
-// executable, both under $XDG_DATA_HOME. The argument "%1" stands for the file.
-// False when the files cannot be written.
+// executable in the current prefix, both under $XDG_DATA_HOME. The argument
+// "%1" stands for the file. Registering again (from another prefix, say)
+// rewrites both. False when the files cannot be written.
 bool RegisterFileType(const QString &extension, const QString &typeName, const QString &description,
                       const QString &executable, const QString &argument);
 
-// Installs the program's icon (a 64 by 64 PNG picture) in the user's icon
-// theme folder under $XDG_DATA_HOME, where the desktop entries of the
-// registered types find it by its name. False when it cannot be written.
-bool InstallDesktopIcon(const QByteArray &png);
+// The sizes in pixels at which menus and file managers look for an icon.
+const QList<int> &DesktopIconSizes();
 
-// True when the type's desktop entry opens files with a command that contains
-// the executable path (compared without regard to case).
+// Installs the program's icon at one of those sizes (a PNG picture of size by
+// size pixels) in the user's icon theme folder under $XDG_DATA_HOME, where the
+// desktop entries of the registered types find it by its name. False when it
+// cannot be written.
+bool InstallDesktopIcon(int size, const QByteArray &png);
+
+// True when the type's desktop entry opens files with the executable (its
+// path compared without regard to case) in the current prefix.
 bool IsFileTypeRegistered(const QString &typeName, const QString &executable);
 
 // The MIME type name of a document type.

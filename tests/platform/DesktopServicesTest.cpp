@@ -1,6 +1,5 @@
 #include "fixtures/ScopedEnvironment.h"
 #include "fixtures/TemporaryPrefix.h"
-#include "platform/FileTypes.h"
 #include "platform/Prefix.h"
 #include "platform/RecycleBin.h"
 #include "platform/Shell.h"
@@ -78,44 +77,6 @@ TEST(Shell, SaysWhenTheDesktopsOpenerIsMissing)
     EXPECT_EQ(platform::ShellOpen("https://example.org/"), ShellResult::NoOpener);
     EXPECT_EQ(platform::ShowHtmlHelp("C:\\help.chm", "index.html"), ShellResult::NoOpener);
     EXPECT_EQ(platform::ShowHtmlHelp("C:\\missing.chm", "index.html"), ShellResult::TargetMissing);
-}
-
-// The entries name the icon "serravel", which the program installs in the
-// user's icon theme folder.
-TEST(FileTypes, TheProgramsIconIsInstalledWhereTheEntriesFindIt)
-{
-    fixtures::TemporaryPrefix prefix;
-    const QByteArray png("\x89PNG\r\n\x1a\n picture", 18);
-    ASSERT_TRUE(platform::InstallDesktopIcon(png));
-    QFile icon(prefix.DataHome() + "/icons/hicolor/64x64/apps/serravel.png");
-    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
-    EXPECT_EQ(icon.readAll(), png);
-}
-
-TEST(FileTypes, RegistrationIsWrittenForTheDesktopAndFoundAgain)
-{
-    fixtures::TemporaryPrefix prefix;
-    const QString executable = "/opt/Serravel Backup/bin/serravel";
-    EXPECT_FALSE(platform::IsFileTypeRegistered("Serravel.Backup", executable));
-
-    ASSERT_TRUE(platform::RegisterFileType(".kel", "Serravel.Backup", "Serravel backup <file>", executable, "\"%1\""));
-    EXPECT_TRUE(platform::IsFileTypeRegistered("Serravel.Backup", executable));
-    EXPECT_TRUE(platform::IsFileTypeRegistered("Serravel.Backup", executable.toUpper()));
-    EXPECT_FALSE(platform::IsFileTypeRegistered("Serravel.Backup", "/usr/bin/other"));
-    EXPECT_FALSE(platform::IsFileTypeRegistered("Serravel.Parameters", executable));
-
-    QFile desktop(prefix.DataHome() + "/applications/serravel-serravel.backup.desktop");
-    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
-    const QString entry = QString::fromUtf8(desktop.readAll());
-    EXPECT_TRUE(entry.contains("Exec=\"" + executable + "\" \"%f\"\n")) << entry.toStdString();
-    EXPECT_TRUE(entry.contains("MimeType=application/x-serravel.backup;\n"));
-    EXPECT_TRUE(entry.contains("Icon=serravel\n")) << entry.toStdString();
-
-    QFile mime(prefix.DataHome() + "/mime/packages/serravel-serravel.backup.xml");
-    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
-    const QString xml = QString::fromUtf8(mime.readAll());
-    EXPECT_TRUE(xml.contains("<glob pattern=\"*.kel\"/>"));
-    EXPECT_TRUE(xml.contains("Serravel backup &lt;file&gt;"));
 }
 
 } // namespace

@@ -95,6 +95,13 @@ void Mark(QPainter &p, const QRectF &box, const QColor &shield, const QColor &ar
     p.restore();
 }
 
+// The program's logo, with margins in proportion to its size.
+void DrawLogo(QPainter &p, QSize s)
+{
+    const qreal scale = s.width() / 65.0;
+    Mark(p, QRectF(4 * scale, 2 * scale, s.width() - 8 * scale, s.height() - 4 * scale), Deep, Sun);
+}
+
 void Arrow(QPainter &p, QPointF from, QPointF to, const QColor &colour, qreal width)
 {
     p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -355,7 +362,8 @@ std::vector<Picture> Artwork()
         {StatusFinished, {16, 16}, "png",
          [](QPainter &p, QSize s) { StatusGlyph(p, s, QColor(0x3a, 0x9b, 0x4a), 2); }},
         {StatusDisabled, {16, 16}, "png", [](QPainter &p, QSize s) { StatusGlyph(p, s, QColor(0xdd, 0xe1, 0xe3), 0); }},
-        {Logo, {65, 65}, "png", [](QPainter &p, QSize s) { Mark(p, QRectF(4, 2, s.width() - 8, s.height() - 4), Deep, Sun); }},
+        {Logo, {65, 65}, "png", [](QPainter &p, QSize s) { DrawLogo(p, s); }},
+        {LogoLarge, {256, 256}, "png", [](QPainter &p, QSize s) { DrawLogo(p, s); }},
         {FirefoxProfiles, {32, 32}, "png", [](QPainter &p, QSize s) { BrowserProfiles(p, s); }},
         {ODRMTableHeader, {1600, 30}, "png",
          [](QPainter &p, QSize s) {

@@ -19,5 +19,8 @@ QImage LoadSkinPicture(const QString &name)
 
 QIcon ProgramIcon()
 {
-    return QIcon(QPixmap::fromImage(LoadSkinPicture(QString::fromLatin1(SkinNames::Logo))));
+    QIcon icon;
+    for (const char *name : {SkinNames::Logo, SkinNames::LogoLarge})
+        icon.addPixmap(QPixmap::fromImage(LoadSkinPicture(QString::fromLatin1(name))));
+    return icon;
 }

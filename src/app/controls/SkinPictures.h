@@ -41,13 +41,16 @@ inline constexpr const char *StatusActive = "StatusGlyphActive";
 inline constexpr const char *StatusFinished = "StatusGlyphFinished";
 inline constexpr const char *StatusDisabled = "StatusGlyphDisabled";
 inline constexpr const char *Logo = "KelLogo";
+// The logo drawn large, for sharp desktop icons.
+inline constexpr const char *LogoLarge = "KelLogoLarge";
 inline constexpr const char *FirefoxProfiles = "FirefoxProfilesPicture";
 inline constexpr const char *ODRMTableHeader = "ODRMTableHeader";
 inline constexpr const char *ODRMLine = "ODRMLine";
 } // namespace SkinNames
 
-// A picture of the program's resources by name; a null image when it is missing.
-// The program's logo as the icon of its windows and of its desktop entry.
+// The program's logo at each size it is drawn, as the icon of its windows
+// and of its desktop entry.
 QIcon ProgramIcon();
 
+// A picture of the program's resources by name; a null image when it is missing.
 QImage LoadSkinPicture(const QString &name);

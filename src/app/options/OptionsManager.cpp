@@ -26,15 +26,30 @@
 
 namespace {
 
-constexpr int DesktopIconSize = 64;
-
-QByteArray DesktopIconPng()
+QByteArray Png(const QImage &image)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    ProgramIcon().pixmap(DesktopIconSize, DesktopIconSize).toImage().save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     return png;
+}
+
+// The program's icon at every size the desktop asks for, scaled down from the
+// largest picture of the logo so that each size is sharp.
+void InstallDesktopIcons()
+{
+    const QIcon icon = ProgramIcon();
+    QSize largest;
+    for (const QSize &size : icon.availableSizes())
+        if (size.width() > largest.width())
+            largest = size;
+    // At its own pixels, whatever the screen's scale.
+    const QImage source = icon.pixmap(largest, 1.0).toImage();
+    for (const int size : platform::DesktopIconSizes()) {
+        const QImage scaled = source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        platform::InstallDesktopIcon(size, Png(scaled));
+    }
 }
 
 constexpr int YesText = 1050;
@@ -334,7 +349,7 @@ void TBackupOptionsManager::FileTypeButtonClick(QObject *sender)
     }
     // The desktop shows the program's logo beside the entry; an icon that
     // cannot be written leaves the desktop's default icon there.
-    platform::InstallDesktopIcon(DesktopIconPng());
+    InstallDesktopIcons();
     if (RegisterFileType(type.Extension, type.TypeName(), type.Description, ExecutablePath(), QStringLiteral("%1"),
                          type.IconIndex))
         ShowFileTypeState(button, type, true);

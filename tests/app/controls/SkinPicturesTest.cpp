@@ -32,6 +32,7 @@ TEST(SkinPictures, EveryNameResolvesAtItsSize)
         {"AppCloseBtDown", {23, 23}},          {"StatusGlyphDefault", {16, 16}},
         {"StatusGlyphActive", {16, 16}},       {"StatusGlyphFinished", {16, 16}},
         {"StatusGlyphDisabled", {16, 16}},     {"KelLogo", {65, 65}},
+        {"KelLogoLarge", {256, 256}},
     };
     for (const Expected &picture : pictures) {
         const QImage image = LoadSkinPicture(QString::fromLatin1(picture.name));

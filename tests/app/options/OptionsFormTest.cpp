@@ -10,6 +10,7 @@
 #include "app/shell/StartApplication.h"
 #include "fixtures/FakeAddOn.h"
 #include "fixtures/RecordingInteraction.h"
+#include "fixtures/ScopedEnvironment.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/FileTypes.h"
 #include "platform/Paths.h"
@@ -18,6 +19,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +52,23 @@ QString Describe(const platform::RegistryKey &key)
     for (const auto &subkey : key.Subkeys())
         text += Describe(*subkey);
     return text;
+}
+
+// The average of a picture's pixels, transparency weighted as it is drawn.
+QColor MeanColour(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    qint64 sums[4] = {};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            sums[0] += qRed(pixel);
+            sums[1] += qGreen(pixel);
+            sums[2] += qBlue(pixel);
+            sums[3] += qAlpha(pixel);
+        }
+    const qint64 count = qMax<qint64>(1, qint64(image.width()) * image.height());
+    return QColor::fromRgb(int(sums[0] / count), int(sums[1] / count), int(sums[2] / count), int(sums[3] / count));
 }
 
 QString AppKeyContents()
@@ -439,10 +458,17 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
         EXPECT_FALSE(form.RegBackupFileExtBt->isEnabled());
         EXPECT_EQ(form.RegBackupFileExtBt->text(), "File extension(*.kel) already registered");
         EXPECT_TRUE(m_user.boxes.isEmpty());
-        // The desktop entry's icon is the program's logo, as its windows show it.
-        const QImage icon(dataHome + "/icons/hicolor/64x64/apps/serravel.png");
-        EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32),
-                  ProgramIcon().pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32));
+        // The desktop entry's icon is the program's logo at every size menus
+        // and file managers ask for.
+        const QColor logo = MeanColour(LoadSkinPicture("KelLogoLarge"));
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QImage icon(dataHome + QStringLiteral("/icons/hicolor/%1x%1/apps/serravel.png").arg(size));
+            EXPECT_EQ(icon.size(), QSize(size, size));
+            const QColor colour = MeanColour(icon);
+            for (const auto &[channel, expected] : {std::pair{colour.red(), logo.red()}, {colour.green(), logo.green()},
+                                                    {colour.blue(), logo.blue()}, {colour.alpha(), logo.alpha()}})
+                EXPECT_NEAR(channel, expected, 6) << "at " << size << " pixels";
+        }
 
         // A data folder the desktop's type database cannot be written to.
         ASSERT_TRUE(QDir(dataHome + "/mime").removeRecursively());
@@ -464,6 +490,31 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
         Click(form.RegParamFileExtBt);
         EXPECT_EQ(form.RegParamFileExtBt->text(), "File extension (*.kep) already registered");
     });
+}
+
+// A double-clicked backup opens on the machine the user registered from, so
+// types registered from another prefix are offered again and moved here.
+TEST_F(OptionsDialog, FileTypesRegisteredFromAnotherPrefixAreMovedHere)
+{
+    const QString program = SharedSampleMachine::Program();
+    {
+        const fixtures::ScopedEnvironment elsewhere("WINEPREFIX", "/home/user/.wine-other machine");
+        ASSERT_TRUE(RegisterFileType(".kel", "Serravel.kel", "Serravel backup", program, "%1", 1));
+    }
+    const QString entryPath = SharedSampleMachine::Prefix().DataHome() + "/applications/serravel-serravel.kel.desktop";
+    const QString prefixSetting = "\"WINEPREFIX=" + SharedSampleMachine::Prefix().Path() + "\"";
+    Start();
+    WithDialog([&](TBackupAppOptionsForm &form) {
+        EXPECT_TRUE(form.RegBackupFileExtBt->isEnabled());
+        EXPECT_EQ(form.RegBackupFileExtBt->text(), "Register backup file (*.kel)");
+        Click(form.RegBackupFileExtBt);
+        EXPECT_EQ(form.RegBackupFileExtBt->text(), "File extension(*.kel) already registered");
+    });
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains(prefixSetting)) << text.toStdString();
+    EXPECT_FALSE(text.contains("other machine")) << text.toStdString();
 }
 
 TEST_F(OptionsDialog, AddOnButtonsSayItIsMissingAndStayHarmless)

@@ -9,7 +9,7 @@ namespace optionstest {
 void SharedSampleMachine::Reset()
 {
     platform::RegistryStore::Instance().DeleteKey(platform::RootKey::CurrentUser, AppKey);
-    for (const char *folder : {"applications", "mime", "serravel"})
+    for (const char *folder : {"applications", "icons", "mime", "serravel"})
         QDir(Prefix().DataHome() + u'/' + QLatin1String(folder)).removeRecursively();
 }
 
