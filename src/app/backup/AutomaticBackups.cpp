@@ -239,13 +239,21 @@ bool TBackupManager::ApplyQuickBackupToPage(quint8 kind)
 
 bool TBackupManager::AskQuickBackupPassword()
 {
-    TBackupPasswordDlg dialog(Wizard());
-    if (!dialog.Execute())
-        return false;
-    TBackupWizardPages &pages = Pages();
-    pages.savePasswordEdit->setText(dialog.Password());
-    pages.saveVerifyPasswordEdit->setText(dialog.Verification());
-    return true;
+    // An entry the target page would refuse is refused here with the page's
+    // message and asked for again, so the one-click run goes on.
+    for (;;) {
+        TBackupPasswordDlg dialog(Wizard());
+        if (!dialog.Execute())
+            return false;
+        if (const int fault = PasswordFault(dialog.Password(), dialog.Verification())) {
+            FailCheck(fault, false);
+            continue;
+        }
+        TBackupWizardPages &pages = Pages();
+        pages.savePasswordEdit->setText(dialog.Password());
+        pages.saveVerifyPasswordEdit->setText(dialog.Verification());
+        return true;
+    }
 }
 
 void TBackupManager::RunSilentBackup()

@@ -324,12 +324,8 @@ bool TBackupManager::CheckPFCEPage()
     if (pages.saveEncryptCB->isChecked()) {
         // The password is taken exactly as typed: blanks around it are part of it.
         const QString password = pages.savePasswordEdit->text();
-        if (password != pages.saveVerifyPasswordEdit->text()) {
-            FailCheck(PasswordsDiffer, false);
-            return false;
-        }
-        if (password.trimmed().isEmpty()) {
-            FailCheck(EmptyPassword, false);
+        if (const int fault = PasswordFault(password, pages.saveVerifyPasswordEdit->text())) {
+            FailCheck(fault, false);
             return false;
         }
         // An automatic run does not stop for a hint; it was shown when the file was made.
@@ -337,6 +333,15 @@ bool TBackupManager::CheckPFCEPage()
             ShowInfoMessage(PasswordHasBlanks);
     }
     return true;
+}
+
+int TBackupManager::PasswordFault(const QString &password, const QString &verification)
+{
+    if (password != verification)
+        return PasswordsDiffer;
+    if (password.trimmed().isEmpty())
+        return EmptyPassword;
+    return 0;
 }
 
 void TBackupManager::WizardNextChange(QObject *sender)

@@ -126,6 +126,9 @@ private:
     void FinishReplacement(bool newBackupIsGood);
     // Shows a check's message; in an automatic run the run fails with its text instead.
     void FailCheck(int textId, bool hint);
+    // The message that refuses the target page's password and its repetition;
+    // 0 when they pass.
+    static int PasswordFault(const QString &password, const QString &verification);
     // Fills the target page from the parameter file.
     void ApplyParameterFileTarget();
     // Puts the password the user gives for a quick backup into the target

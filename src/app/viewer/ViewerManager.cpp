@@ -147,6 +147,7 @@ void TViewerManager::BindControls()
          std::initializer_list<QAbstractButton *>{page->ViewerCloseBt, page->ViewerDeleteBt, page->ViewerRestoreBt,
                                                   page->ViewerChangeCommentBt, page->ViewerRunCheckBt, page->viewerHelpBt})
         connect(button, &QAbstractButton::clicked, this, [this, button] { ControlClick(button); });
+    connect(page->ViewerChangeCommentBt, &QAbstractButton::pressed, this, [this] { m_savePressedOn = m_shownBackup; });
     connect(page->ViewerPathEdit, &TZqFolderSelectionComboBox::Change, this,
             [this, page] { ControlClick(page->ViewerPathEdit); });
     // A folder typed into the box counts once the user leaves it.
@@ -281,6 +282,7 @@ void TViewerManager::ClearDetails()
     page->viewerOLDatafilesListViewFrame->ClearItems();
     page->ViewerCheckProgressBar->setValue(0);
     m_passwordAccepted = false;
+    ++m_shownBackup;
     QCoreApplication::processEvents();
 }
 
@@ -314,16 +316,18 @@ void TViewerManager::ShowBackupDetails(const QString &file)
         return;
     }
 
-    m_passwordAccepted = true;
     if (m_reader->Encrypted()) {
-        // The question needs the windows the wait screen disables.
+        // The question needs the windows the wait screen disables. Until it
+        // is answered the backup counts as one without a valid password.
         wait.reset();
         if (const std::optional<QString> password = AskForPassword()) {
             m_reader->SetPassword(*password);
+            m_passwordAccepted = true;
         } else {
-            m_passwordAccepted = false;
             ShowHint(GlobalString(InvalidPasswordText));
         }
+    } else {
+        m_passwordAccepted = true;
     }
 
     if (m_passwordAccepted) {
@@ -473,7 +477,9 @@ void TViewerManager::ControlClick(QObject *sender)
 void TViewerManager::ChangeComment()
 {
     TViewerPanel *page = Page();
-    if (!CanChangeComment() || Busy())
+    // A click lands some time after its press (a screen reader's press
+    // clicks later): once another backup is shown, it belongs to none.
+    if (m_savePressedOn != m_shownBackup || !CanChangeComment() || Busy())
         return;
     const QString previous = m_reader->UserComment();
     TFileInfoIni &description = m_reader->Structure()->ContentDescription();

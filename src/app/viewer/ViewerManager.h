@@ -122,5 +122,9 @@ private:
     bool m_testRunning = false;
     bool m_writingComment = false;
     bool m_passwordAccepted = false;
+    // Counts the backups shown, so that Save writes only into the one it was
+    // pressed on.
+    quint64 m_shownBackup = 0;
+    quint64 m_savePressedOn = 0;
     RestoreHandOver m_restoreHandOver;
 };

@@ -39,6 +39,7 @@ constexpr int BackupDone = 10264;
 constexpr int ProfileNotFound = 10281;
 constexpr int DirectoryMissing = 2005;
 constexpr int EmptyPassword = 2765;
+constexpr int PasswordsDiffer = 2766;
 constexpr int QuickBackupNotDeleted = 22475;
 
 // Answers the next modal dialog of the type, once it is open.
@@ -83,10 +84,22 @@ protected:
     }
 };
 
+// What a user answers each time the password dialog of a quick backup opens:
+// a password and its repetition with OK; when the answers run out, Cancel.
+struct PasswordAnswers
+{
+    const char *name;
+    std::vector<std::pair<QString, QString>> entries;
+    QList<int> messages; // the messages shown about the entries
+    bool runs;           // the last entry is taken and the backup runs
+};
+
 // With encryption on by default, a quick backup asks for the password it is
-// encrypted with before it runs; Cancel leaves the wizard on the target page,
-// where the password can still be typed.
-class QuickBackupWithEncryptionByDefault : public QuickBackupWizard, public testing::WithParamInterface<bool>
+// encrypted with before it runs, again after an entry the target page would
+// refuse; Cancel leaves the wizard on the target page, where the password
+// can still be typed.
+class QuickBackupWithEncryptionByDefault : public QuickBackupWizard,
+                                           public testing::WithParamInterface<PasswordAnswers>
 {
 protected:
     // Whether the backup's encrypted entries open with the password.
@@ -108,46 +121,60 @@ protected:
     }
 };
 
-TEST_P(QuickBackupWithEncryptionByDefault, AsksForThePasswordBeforeItRuns)
+TEST_P(QuickBackupWithEncryptionByDefault, AsksForThePasswordUntilItIsGivenOrCancelled)
 {
-    const bool answered = GetParam();
+    const PasswordAnswers &answers = GetParam();
     Manager().OptionsManager()->Options().Backup.DoEnctyption = true;
     Click("StartBackupBt");
     // The password dialog follows the profile's once that has closed.
     QTimer watcher;
-    bool asked = false;
+    std::size_t asked = 0;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         QWidget *open = QApplication::activeModalWidget();
         if (auto *profiles = qobject_cast<TChooseProfileDlgForm *>(open)) {
             QTest::mouseClick(profiles->okBt, Qt::LeftButton);
         } else if (auto *password = qobject_cast<TBackupPasswordDlgForm *>(open)) {
-            asked = true;
-            QTest::keyClicks(password->passEdit, "secret");
-            QTest::keyClicks(password->verifyEdit, "secret");
-            QTest::mouseClick(answered ? password->okBt : password->cancelBt, Qt::LeftButton);
+            if (asked < answers.entries.size()) {
+                const auto &[typed, repeated] = answers.entries.at(asked);
+                QTest::keyClicks(password->passEdit, typed);
+                QTest::keyClicks(password->verifyEdit, repeated);
+                QTest::mouseClick(password->okBt, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(password->cancelBt, Qt::LeftButton);
+            }
+            ++asked;
         }
     });
     watcher.start(10);
     Click("saveStartCompleteBackupBt");
     watcher.stop();
 
-    EXPECT_TRUE(asked);
-
-    EXPECT_FALSE(Shown().contains(EmptyPassword));
+    EXPECT_EQ(asked, answers.runs ? answers.entries.size() : answers.entries.size() + 1);
+    for (const int message : {EmptyPassword, PasswordsDiffer})
+        EXPECT_EQ(Shown().count(message), answers.messages.count(message)) << message;
     const QString target = Manager().BackupManager()->TargetPath();
-    if (answered) {
+    if (answers.runs) {
         EXPECT_EQ(Shown().last(), BackupDone);
         ASSERT_TRUE(QFileInfo::exists(platform::HostPath(target))) << target.toStdString();
-        EXPECT_TRUE(EncryptedWith(target, QStringLiteral("secret")));
+        EXPECT_TRUE(EncryptedWith(target, answers.entries.back().first));
     } else {
         EXPECT_EQ(ActivePageName(), "savePFCEPage");
         EXPECT_FALSE(QFileInfo::exists(platform::HostPath(target))) << target.toStdString();
+        EXPECT_TRUE(Form().BackupPages->savePasswordEdit->text().isEmpty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, QuickBackupWithEncryptionByDefault, testing::Bool(),
-                         [](const testing::TestParamInfo<bool> &info) {
-                             return std::string(info.param ? "PasswordGiven" : "Cancelled");
+const PasswordAnswers PasswordAnswerCases[] = {
+    {"PasswordGiven", {{"secret", "secret"}}, {}, true},
+    {"Cancelled", {}, {}, false},
+    {"RepeatMistypedThenGiven", {{"Geheim-1", "Geheim-2"}, {"Geheim-1", "Geheim-1"}}, {PasswordsDiffer}, true},
+    {"EmptyThenGiven", {{"", ""}, {"secret", "secret"}}, {EmptyPassword}, true},
+    {"RepeatMistypedThenCancelled", {{"Geheim-1", "Geheim-2"}}, {PasswordsDiffer}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuickBackupWithEncryptionByDefault, testing::ValuesIn(PasswordAnswerCases),
+                         [](const testing::TestParamInfo<PasswordAnswers> &info) {
+                             return std::string(info.param.name);
                          });
 
 // What a person saves with the wizard: a parameter file from the main menu,

@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -383,6 +385,100 @@ INSTANTIATE_TEST_SUITE_P(CommentSave, ViewerWhileSaving, testing::ValuesIn(Actio
                          [](const testing::TestParamInfo<ActionDuringSave> &info) {
                              return std::string(info.param.name);
                          });
+
+// The file list moves on to another backup while a press of Save is still
+// on its way (a screen reader's press clicks about 100 ms later).
+struct LateSave
+{
+    const char *name;
+    const char *next;                // the fixture the list moves on to
+    std::optional<QString> password; // the answer to its password dialog; none cancels it
+    bool typeOnNext;                 // the user types a comment for it before the click lands
+};
+
+class ViewerLateSave : public Viewer, public testing::WithParamInterface<LateSave>
+{
+protected:
+    static QByteArray Bytes(const QString &host)
+    {
+        QFile file(host);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << host.toStdString();
+        return file.readAll();
+    }
+};
+
+TEST_P(ViewerLateSave, WritesNothingIntoEitherBackup)
+{
+    const LateSave &late = GetParam();
+    QTemporaryDir folder;
+    const QString big = folder.path() + "/Big.kel";
+    const QString small = folder.path() + "/Small.kel";
+    ASSERT_TRUE(QFile::copy(s_folder->path() + "/plain.kel", big));
+    ASSERT_TRUE(QFile::copy(s_folder->path() + u'/' + late.next, small));
+    const QByteArray bigBefore = Bytes(big);
+    const QByteArray smallBefore = Bytes(small);
+    OpenAnswering(Folder(folder.path()) + "Big.kel");
+
+    auto *edit = Control<QLineEdit>("ViewerCommentEdit");
+    auto *save = Control<QAbstractButton>("ViewerChangeCommentBt");
+    auto *files = Control<QComboBox>("ViewerFileCB");
+    edit->selectAll();
+    QTest::keyClicks(edit, "Typed for Big");
+    ASSERT_TRUE(save->isEnabled());
+    files->setFocus();
+
+    // The password dialog stays open until the click has landed.
+    int asked = 0;
+    QByteArray smallWhileAsked;
+    QTimer dialogWatch;
+    dialogWatch.setInterval(10);
+    QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "ZipPasswordDlgForm")
+            return;
+        dialogWatch.stop();
+        ++asked;
+        QTest::qWait(300);
+        smallWhileAsked = Bytes(small);
+        if (!late.password) {
+            QTest::mouseClick(fixtures::Child<QPushButton>(*dialog, "cancelBt"), Qt::LeftButton);
+            return;
+        }
+        fixtures::Child<QLineEdit>(*dialog, "passEdit")->setText(*late.password);
+        QTest::mouseClick(fixtures::Child<QPushButton>(*dialog, "okBt"), Qt::LeftButton);
+    });
+    dialogWatch.start();
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(save);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::keyClick(files, Qt::Key_Down);
+    ASSERT_EQ(files->currentText(), "Small.kel");
+    if (late.typeOnNext) {
+        edit->selectAll();
+        QTest::keyClicks(edit, "Typed for Small");
+    }
+    QTest::qWait(300);
+
+    const bool encrypted = QString::fromLatin1(late.next) != "plain.kel";
+    EXPECT_EQ(asked, encrypted ? 1 : 0);
+    if (encrypted) {
+        EXPECT_TRUE(smallWhileAsked == smallBefore) << "Small.kel was written while its password was asked";
+    }
+    EXPECT_TRUE(Bytes(small) == smallBefore) << "Small.kel was written";
+    EXPECT_TRUE(Bytes(big) == bigBefore) << "Big.kel was written";
+    EXPECT_EQ(files->currentText(), "Small.kel");
+    EXPECT_EQ(save->isEnabled(), late.typeOnNext) << "what was typed for Small.kel is still to be saved";
+}
+
+const LateSave LateSaves[] = {
+    {"OntoAnEncryptedBackupWhileItsPasswordIsAsked", "aes.kel", QString::fromLatin1(viewertest::Password), false},
+    {"OntoAnEncryptedBackupWhosePasswordIsRefused", "zip20.kel", std::nullopt, false},
+    {"OntoAPlainBackupWhoseCommentIsTypedFirst", "plain.kel", std::nullopt, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommentSave, ViewerLateSave, testing::ValuesIn(LateSaves),
+                         [](const testing::TestParamInfo<LateSave> &info) { return std::string(info.param.name); });
 
 TEST_F(Viewer, ACommentThatCannotBeWrittenLeavesTheBackupAsItWas)
 {
