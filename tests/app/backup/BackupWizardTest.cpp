@@ -372,18 +372,14 @@ TEST_F(BackupWizard, TabReadsTheCategoryPageColumnByColumn)
     OpenAtCategoryPage();
     Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
-    const QWidget &frame = *Form().BackupPages->saveDataSelectionFrame1;
-    const char *const columns[] = {
-        "MailAccountsCB",   "ExchangeAccountsCB", "FaxMobileCB",        "RSSFeedsCB",        "SenderSettingsCB",
-        "WindowsContactsCB", "WindowsABookCB",    "OfflineABookCB",     "WindowsCalendarCB", "SignaturesCB",
-        "CategoriesCB",     "TemplatesCB",        "NicknamesCB",        "FormsCB",           "SettingsCB",
-        "MenuBarCB",        "OutlookBarCB",       "NavBarCB",           "RibbonsCB",         "DictionaryCB",
-        "CorrectionListsCB", "PrinterSettingsCB", "VBAProjectsCB",      "OneNoteNotebooksCB", "LookeenDataCB",
-        "FirefoxBMCB",      "IEFavoritesCB",      "CookieSettingsCB",   "IESiteSettingsCB"};
+    const TOLDataSelection1Frame &frame = *Form().BackupPages->saveDataSelectionFrame1;
+    // The category indexes of the boxes, as the three columns show them.
+    const int columns[] = {1,  2,  3,  4,  5,  6,  7,  8,  18, 9,  10, 11, 12, 13, 14,
+                           15, 16, 17, 27, 19, 20, 21, 22, 28, 29, 23, 24, 25, 26};
     QStringList expected;
-    for (const char *name : columns)
-        if (frame.findChild<QWidget *>(QString::fromLatin1(name))->isEnabled())
-            expected << QString::fromLatin1(name);
+    for (const int index : columns)
+        if (frame.GetCheckBox(index)->isEnabled())
+            expected << frame.GetCheckBox(index)->objectName();
     ASSERT_GT(expected.size(), 3);
 
     frame.findChild<QWidget *>(expected.first())->setFocus(Qt::TabFocusReason);
