@@ -4,7 +4,6 @@
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -83,10 +82,19 @@ TOLDataSelection1Frame::TOLDataSelection1Frame(QWidget *parent) : TDataSelection
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new QGridLayout;
-    columns->setHorizontalSpacing(12);
-    columns->setVerticalSpacing(0);
-    std::array<int, 3> rows{};
+    // Each column is a widget of its own, so the keyboard and screen readers
+    // go down one column before the next, as the method page does.
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(12);
+    std::array<QVBoxLayout *, 3> columnLayouts{};
+    for (std::size_t column = 0; column < columnLayouts.size(); ++column) {
+        auto *columnWidget = new QWidget(this);
+        columnWidget->setObjectName(QStringLiteral("CategoryColumn%1").arg(column + 1));
+        columnLayouts[column] = new QVBoxLayout(columnWidget);
+        columnLayouts[column]->setContentsMargins(0, 0, 0, 0);
+        columnLayouts[column]->setSpacing(0);
+        columns->addWidget(columnWidget, 1);
+    }
     QFont groupFont = font();
     groupFont.setBold(true);
     std::size_t group = 0;
@@ -95,21 +103,22 @@ TOLDataSelection1Frame::TOLDataSelection1Frame(QWidget *parent) : TDataSelection
         label->setObjectName(QString::fromLatin1(entry.LabelName));
         label->setFont(groupFont);
         m_groupLabels[group++] = label;
-        int &row = rows[std::size_t(entry.Column)];
-        if (row > 0)
-            columns->setRowMinimumHeight(row++, 8);
-        columns->addWidget(label, row++, entry.Column);
+        QVBoxLayout &column = *columnLayouts[std::size_t(entry.Column)];
+        if (column.count() > 0)
+            column.addSpacing(8);
+        column.addWidget(label);
         for (const int index : entry.Indexes)
-            columns->addWidget(m_boxes[index], row++, entry.Column);
+            column.addWidget(m_boxes[index]);
     }
+    for (QVBoxLayout *column : columnLayouts)
+        column->addStretch(1);
+    layout->addLayout(columns, 1);
     GroupAccountsLb = m_groupLabels[0];
     GroupAddressesLb = m_groupLabels[1];
     GroupUserDataLb = m_groupLabels[2];
     GroupUISettingsLb = m_groupLabels[3];
     GroupAdditionalDataLb = m_groupLabels[4];
     GroupExternalDataLb = m_groupLabels[5];
-    columns->setRowStretch(std::max({rows[0], rows[1], rows[2]}), 1);
-    layout->addLayout(columns, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(SelectAllBt);

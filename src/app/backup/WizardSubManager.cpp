@@ -3,6 +3,7 @@
 #include "app/controls/ZqWizard.h"
 #include "app/shell/Abort.h"
 #include "app/shell/BackupAppMainForm.h"
+#include "app/shell/BackupAppManager.h"
 #include "platform/Exception.h"
 
 #include <QAbstractButton>
@@ -110,6 +111,7 @@ bool TWizardSubManager::Activate()
     m_wizard->raise();
     SetMainFormCloseEnabled(false);
     SetMainMenuReachable(false);
+    Owner().EnableMenuItems();
     return true;
 }
 
@@ -123,6 +125,7 @@ void TWizardSubManager::Deactivate()
     m_wizard->lower();
     m_active = false;
     SetMainFormCloseEnabled(true);
+    Owner().EnableMenuItems();
 }
 
 void TWizardSubManager::SetMainFormCloseEnabled(bool enabled) const

@@ -1,19 +1,57 @@
 #include "app/controls/KeyboardButton.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRadioButton>
 
 namespace KeyboardButton {
 
-bool PressOnEnter(QAbstractButton &button, QKeyEvent &event)
+namespace {
+
+bool IsEnter(const QKeyEvent &key)
 {
-    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+TEnterPressesButtons::TEnterPressesButtons(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+TEnterPressesButtons::~TEnterPressesButtons()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool TEnterPressesButtons::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
-    if (button.isEnabled() && !event.isAutoRepeat())
-        button.click();
-    event.accept();
+    const auto &key = *static_cast<QKeyEvent *>(event);
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || !IsEnter(key) || !PressesOnEnter(*button))
+        return false;
+    QKeyEvent space(key.type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), key.isAutoRepeat());
+    QCoreApplication::sendEvent(button, &space);
     return true;
+}
+
+bool PressesOnEnter(const QAbstractButton &button)
+{
+    return !qobject_cast<const QCheckBox *>(&button) && !qobject_cast<const QRadioButton *>(&button);
+}
+
+void InstallEnterPressesButtons()
+{
+    if (!qApp->findChild<TEnterPressesButtons *>(QString(), Qt::FindDirectChildrenOnly))
+        new TEnterPressesButtons(qApp);
 }
 
 void DrawFocusFrame(QPainter &painter, const QRect &area, const QColor &colour)

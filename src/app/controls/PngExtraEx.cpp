@@ -2,7 +2,6 @@
 
 #include "app/controls/KeyboardButton.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -122,12 +121,6 @@ void TPNGBtnEx::paintEvent(QPaintEvent *)
     }
     if (hasFocus())
         KeyboardButton::DrawFocusFrame(painter, rect(), palette().color(QPalette::ButtonText));
-}
-
-void TPNGBtnEx::keyPressEvent(QKeyEvent *event)
-{
-    if (!KeyboardButton::PressOnEnter(*this, *event))
-        QAbstractButton::keyPressEvent(event);
 }
 
 bool TPNGBtnEx::hitButton(const QPoint &pos) const

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -343,12 +342,6 @@ void TZqImageButton::leaveEvent(QEvent *event)
 {
     MouseLeaveHandling();
     QAbstractButton::leaveEvent(event);
-}
-
-void TZqImageButton::keyPressEvent(QKeyEvent *event)
-{
-    if (!KeyboardButton::PressOnEnter(*this, *event))
-        QAbstractButton::keyPressEvent(event);
 }
 
 void TZqImageButton::focusInEvent(QFocusEvent *event)

@@ -2,7 +2,6 @@
 
 #include "app/controls/KeyboardButton.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -99,12 +98,6 @@ void TZqPngButton::paintEvent(QPaintEvent *)
     }
     if (hasFocus())
         KeyboardButton::DrawFocusFrame(painter, rect(), palette().color(QPalette::ButtonText));
-}
-
-void TZqPngButton::keyPressEvent(QKeyEvent *event)
-{
-    if (!KeyboardButton::PressOnEnter(*this, *event))
-        QAbstractButton::keyPressEvent(event);
 }
 
 bool TZqPngButton::hitButton(const QPoint &pos) const

@@ -575,7 +575,10 @@ void TZqWizard::ActivatePage(TZqWizardPage *page)
     if (m_cancelButton)
         m_cancelButton->setVisible(allowed.testFlag(wbtCancel));
 
-    FocusFirstControl(page);
+    // A page without controls of its own, such as the last one, leaves the
+    // focus on the button Enter means there, never on Help.
+    if (!FocusFirstControl(page))
+        FocusDefaultButton();
     if (m_helpButton)
         m_helpButton->setEnabled(!page->HelpURL().isEmpty());
     ArrangeButtons();
@@ -590,6 +593,13 @@ bool TZqWizard::FocusFirstControl(QWidget *container)
         return false;
     controls.first()->setFocus(Qt::TabFocusReason);
     return true;
+}
+
+void TZqWizard::FocusDefaultButton()
+{
+    QAbstractButton *button = IsShown(m_nextButton) ? m_nextButton : m_finishButton;
+    if (IsUsable(button))
+        button->setFocus(Qt::OtherFocusReason);
 }
 
 QString TZqWizard::GetPageCaption(const TZqWizardPage *page) const

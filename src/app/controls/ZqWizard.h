@@ -197,6 +197,7 @@ private:
     bool IsShown(const QAbstractButton *button) const;
     bool IsUsable(const QAbstractButton *button) const;
     bool FocusFirstControl(QWidget *container);
+    void FocusDefaultButton();
 
     TZqWizardDesignProperties m_design;
     std::unique_ptr<TZqList> m_pages;

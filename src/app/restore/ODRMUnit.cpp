@@ -6,6 +6,7 @@
 #include "app/restore/DatafileSelectorUnit.h"
 #include "functions/ZqMessageFunctions.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -47,7 +48,7 @@ TODRM::TODRM(QWidget *parent) : QFrame(parent), m_texts(LoadODRMTexts()), m_scro
 
     m_scrollBox->setObjectName(QStringLiteral("ODRMScrollBox"));
     m_scrollBox->setFrameShape(QFrame::NoFrame);
-    // Tab goes through the rows' controls and scrolls to each; the box itself is no stop.
+    // Tab goes through the rows' controls; the box itself is no stop.
     m_scrollBox->setFocusPolicy(Qt::NoFocus);
     m_scrollBox->setWidgetResizable(true);
     m_scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -61,6 +62,13 @@ TODRM::TODRM(QWidget *parent) : QFrame(parent), m_texts(LoadODRMTexts()), m_scro
     layout->addWidget(header);
     layout->addWidget(m_scrollBox, 1);
     SetTexts(m_texts);
+
+    // However the focus comes into a row (Tab from the buttons below, a
+    // click, the program), the row scrolls into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_scrollBox->widget() && m_scrollBox->widget()->isAncestorOf(now))
+            m_scrollBox->ensureWidgetVisible(now);
+    });
 }
 
 void TODRM::SetTexts(const TODRMTexts &texts)

@@ -370,6 +370,9 @@ void TBackupAppManager::SetupMainForm()
             item->setEnabled(true);
             connect(item, &QAction::triggered, this, &TBackupAppManager::ProgramMenuClick, Qt::UniqueConnection);
         }
+        for (QMenu *menu : {form.ProgramMenuPopUp, form.HelpMenuPopUp, form.ExtrasMenuPopUp})
+            connect(menu, &QMenu::aboutToShow, this, &TBackupAppManager::EnableMenuItems, Qt::UniqueConnection);
+        EnableMenuItems();
     }
     if (m_infoScreen) {
         m_infoScreen->SetTitle(m_identity.AppName);
@@ -413,8 +416,24 @@ bool TBackupAppManager::IsWizardOpen() const
     return (m_backupManager && m_backupManager->Active()) || (m_restoreManager && m_restoreManager->Active());
 }
 
+bool TBackupAppManager::ShowsWizardOrRun() const
+{
+    return IsWizardOpen() || (m_viewerManager && m_viewerManager->Busy());
+}
+
+void TBackupAppManager::EnableMenuItems()
+{
+    if (!m_mainForm)
+        return;
+    const bool free = !ShowsWizardOrRun();
+    for (QAction *item : {m_mainForm->ProgramMenuOptionsBt, m_mainForm->ExtrasMenuUpdateBt})
+        item->setEnabled(free);
+}
+
 bool TBackupAppManager::CanCloseMainForm() const
 {
+    if (m_programEnded)
+        return true;
     if (m_backupManager && m_backupManager->Busy()) {
         ShowInfoMessage(BackupRunning);
         return false;
@@ -423,6 +442,10 @@ bool TBackupAppManager::CanCloseMainForm() const
         ShowInfoMessage(RestoreRunning);
         return false;
     }
+    if (m_backupManager && m_backupManager->Active())
+        return m_backupManager->CanCancel();
+    if (m_restoreManager && m_restoreManager->Active())
+        return m_restoreManager->CanCancel();
     return true;
 }
 
@@ -430,6 +453,11 @@ void TBackupAppManager::ProgramMenuClick()
 {
     const QObject *clicked = sender();
     if (!m_mainForm || !clicked)
+        return;
+    // A menu left open as a wizard or a run began offers its items still;
+    // they act as the state is now.
+    EnableMenuItems();
+    if (const auto *item = qobject_cast<const QAction *>(clicked); item && !item->isEnabled())
         return;
     TBackupAppMainForm &form = *m_mainForm;
     const auto popUp = [](QAbstractButton *button, QMenu *menu) {
@@ -444,8 +472,11 @@ void TBackupAppManager::ProgramMenuClick()
     else if (clicked == form.ProgramMenuOptionsBt) {
         if (m_optionsForm)
             m_optionsManager->ShowDialog();
-    } else if (clicked == form.ProgramMenuCloseBt)
-        QCoreApplication::quit();
+    } else if (clicked == form.ProgramMenuCloseBt) {
+        // The window's own way out, with its questions.
+        if (form.close())
+            QCoreApplication::quit();
+    }
     else if (clicked == form.HelpMenuHelpBt)
         ShowHelpTopic(QStringLiteral("Index.html"));
     else if (clicked == form.HelpMenuWebpageBt)

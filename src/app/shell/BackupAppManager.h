@@ -84,6 +84,10 @@ public:
     virtual void ShowMainMenu();
     // Whether the backup or the restore wizard is open; then no other starts.
     bool IsWizardOpen() const;
+    // The menu items that open another panel or dialog are enabled exactly
+    // while no wizard and no run of the viewer is shown; the managers call it
+    // as that changes, the menus as they open.
+    void EnableMenuItems();
 
     const TProductIdentity &Identity() const { return m_identity; }
     TBackupAppMainForm *MainForm() const { return m_mainForm; }
@@ -141,8 +145,12 @@ protected:
 
 private:
     void WriteStartValues();
-    // Whether the main window may close now: never while a backup or a restore runs.
+    // Whether the main window may close now: never while a backup or a
+    // restore runs; under an open wizard when the user leaves it, as its
+    // Cancel asks. The program's own end asks nothing.
     bool CanCloseMainForm() const;
+    // Whether a wizard or a run of the viewer is shown.
+    bool ShowsWizardOrRun() const;
     void DispatchStartMode();
     // The file of the first argument, as the program reaches it: a relative
     // path of this machine counts from the current folder.

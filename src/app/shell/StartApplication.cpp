@@ -1,5 +1,6 @@
 #include "app/shell/StartApplication.h"
 
+#include "app/controls/KeyboardButton.h"
 #include "app/controls/ProgramStyle.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/TabBarAccessible.h"
@@ -23,6 +24,7 @@ void InitialiseApplication()
     QApplication::setWindowIcon(ProgramIcon());
     InstallProgramStyle();
     InstallTabBarAccessibility();
+    KeyboardButton::InstallEnterPressesButtons();
 }
 
 bool PrepareWinePrefix()

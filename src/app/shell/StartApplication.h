@@ -11,8 +11,9 @@ class TInfoScreenForm;
 
 // The application's name and title, "Serravel", its icon, the program's
 // logo, which taskbars and window switchers show for every window, its
-// style, which marks the keyboard focus on every control, and the tab bars'
-// accessibility, which tells the focus only where it is.
+// style, which marks the keyboard focus on every control, the tab bars'
+// accessibility, which tells the focus only where it is, and Enter, which
+// presses the focused button in every window.
 void InitialiseApplication();
 
 // Makes the Wine prefix ready for the program: a missing prefix or an empty

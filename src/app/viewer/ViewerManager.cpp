@@ -3,6 +3,7 @@
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 #include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/FolderButton.h"
+#include "app/controls/ReadingOrder.h"
 #include "app/controls/ZqGlyphLabel.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
@@ -185,6 +186,7 @@ void TViewerManager::Open(const QString &file)
             page->ViewerPathEdit->SetDirectory(OptionsManager()->Options().Backup.DefaultBackupFolder);
         else
             BackupFileSelected(false);
+        FocusFirstControl();
         return;
     }
 
@@ -208,6 +210,15 @@ void TViewerManager::Open(const QString &file)
     // The given file stays chosen even when its name is not a backup's.
     BackupFileSelected(true);
     page->ViewerPathEdit->setEnabled(true);
+    FocusFirstControl();
+}
+
+// The viewer opens with the focus on its first control, as a wizard's page does.
+void TViewerManager::FocusFirstControl()
+{
+    const QList<QWidget *> controls = ReadingOrder::Controls(*Page()->viewerPanel);
+    if (!controls.isEmpty())
+        controls.first()->setFocus(Qt::OtherFocusReason);
 }
 
 void TViewerManager::BackupFileSelected(bool keepTypedName)

@@ -90,6 +90,7 @@ private:
     // The controls as the viewer's state allows: while it is busy, only the
     // test's own button (which cancels it) stays.
     void EnableForState();
+    void FocusFirstControl();
     void EnableFileButtons();
 
     // Sets the flag for its lifetime and keeps the controls in step.

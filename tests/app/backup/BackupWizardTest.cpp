@@ -2,10 +2,15 @@
 
 #include "app/backup/BackupManager.h"
 #include "app/backup/BackupWizardPages.h"
+#include "app/backup/OLDataSelection1FrameUnit.h"
 #include "app/backup/OLStatusLabelFrameUnit.h"
+#include "app/controls/KeyboardButton.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqGlyphLabel.h"
+#include "app/controls/FolderButton.h"
 #include "app/controls/ZqFolderSelectionComboBox.h"
+#include "app/controls/ZqLabeldFolderSelectionComboBox.h"
+#include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/options/OptionsManager.h"
 #include "app/restore/RestoreManager.h"
@@ -18,6 +23,7 @@
 #include "platform/Paths.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -308,6 +314,84 @@ TEST_F(BackupWizard, TheKeyboardStaysInTheOpenWizardAndNoSecondWizardStarts)
     // Closed, the main menu is the user's again.
     EXPECT_TRUE(Form().StartRestoreBt->isEnabled());
     EXPECT_TRUE(Form().ProgramMenuBt->isVisible());
+}
+
+// A keyboard user's backup: Enter presses the focused button (the manual
+// backup's, the folder button beside the folder), elsewhere the page's Next;
+// the last page opens with the focus on Finish, and Enter there runs the backup.
+TEST_F(BackupWizard, EnterPressesTheFocusedButtonElseNextAndEndsOnFinish)
+{
+    const KeyboardButton::TEnterPressesButtons enter; // as the program sets it up
+    TBackupWizardPages &pages = *Form().BackupPages;
+    Form().show();
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    const auto pressEnter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+
+    Click("StartBackupBt");
+    ASSERT_EQ(QApplication::focusWidget(), pages.saveStartManualBackupBt);
+    pressEnter();
+    ASSERT_EQ(ActivePageName(), "saveProfileSelectionPage");
+    pages.saveSourceProfileCB->setCurrentIndex(pages.saveSourceProfileCB->findText(QStringLiteral("Outlook")));
+    pressEnter();
+    ASSERT_EQ(ActivePageName(), "saveDatafileSelectionPage");
+    pressEnter();
+    ASSERT_EQ(ActivePageName(), "saveDataSelectionPage");
+    pages.saveDataSelectionFrame1->SelectAll();
+    pressEnter();
+    ASSERT_EQ(ActivePageName(), "savePFCEPage");
+
+    int folderDialogs = 0;
+    const TBrowseForFolderFunction stub = SetBrowseForFolderFunction([&](const QString &, const QString &) {
+        ++folderDialogs;
+        return platform::WindowsPath(BackupFolder());
+    });
+    pages.savePathEdit->FolderButton()->setFocus(Qt::TabFocusReason);
+    pressEnter();
+    SetBrowseForFolderFunction(stub);
+    EXPECT_EQ(folderDialogs, 1);
+    EXPECT_EQ(ActivePageName(), "savePFCEPage");
+    EXPECT_EQ(pages.savePathEdit->Directory(), FolderWithDelimiter(platform::WindowsPath(BackupFolder())));
+    if (pages.saveEncryptCB->isChecked())
+        Click(pages.saveEncryptCB);
+    pages.saveCommentEdit->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(pages.saveCommentEdit, QStringLiteral("by keyboard"));
+    pressEnter();
+    ASSERT_EQ(ActivePageName(), "saveCompletePage");
+
+    EXPECT_EQ(QApplication::focusWidget(), Wizard().FinishButton());
+    pressEnter();
+    EXPECT_TRUE(Shown().contains(BackupDone)) << User().messages.join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(TargetFile()));
+}
+
+// The category page is read as the method page is: down the first column of
+// groups, then down the second and the third.
+TEST_F(BackupWizard, TabReadsTheCategoryPageColumnByColumn)
+{
+    OpenAtCategoryPage();
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    const TOLDataSelection1Frame &frame = *Form().BackupPages->saveDataSelectionFrame1;
+    // The category indexes of the boxes, as the three columns show them.
+    const int columns[] = {1,  2,  3,  4,  5,  6,  7,  8,  18, 9,  10, 11, 12, 13, 14,
+                           15, 16, 17, 27, 19, 20, 21, 22, 28, 29, 23, 24, 25, 26};
+    QStringList expected;
+    for (const int index : columns)
+        if (frame.GetCheckBox(index)->isEnabled())
+            expected << frame.GetCheckBox(index)->objectName();
+    ASSERT_GT(expected.size(), 3);
+
+    frame.findChild<QWidget *>(expected.first())->setFocus(Qt::TabFocusReason);
+    QStringList reached{expected.first()};
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(Form().focusWidget(), Qt::Key_Tab);
+        QWidget *focused = Form().focusWidget();
+        if (!frame.isAncestorOf(focused) || !qobject_cast<QCheckBox *>(focused))
+            break;
+        reached << focused->objectName();
+    }
+    EXPECT_EQ(reached, expected);
 }
 
 // The method page is read as it is laid out: down the manual backup's

@@ -12,6 +12,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -210,6 +211,37 @@ TEST_F(ODRMTest, WheelOverAnUnfocusedActionBoxScrollsInsteadOfChoosing)
                              Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(box, &focusedWheel);
     EXPECT_NE(box->currentIndex(), before) << "a box the user clicked into takes the wheel";
+}
+
+// However the focus comes into a row, from the wizard's buttons below the
+// table or by a click, the row scrolls into view.
+TEST_F(ODRMTest, TheFocusedRowIsScrolledIntoView)
+{
+    m_window.resize(640, 140);
+    m_table->setGeometry(0, 0, 640, 140);
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    auto *scrollBox = m_table->findChild<QScrollArea *>(QStringLiteral("ODRMScrollBox"));
+    QScrollBar *scrollBar = scrollBox->verticalScrollBar();
+    ASSERT_GT(scrollBar->maximum(), 0);
+    const auto shown = [scrollBox](const QWidget *control) {
+        return scrollBox->viewport()->rect().contains(
+            QRect(control->mapTo(scrollBox->viewport(), QPoint(0, 0)), control->size()));
+    };
+
+    auto *next = new QPushButton(QStringLiteral("Next"), &m_window);
+    next->show();
+    next->setFocus(Qt::OtherFocusReason);
+    scrollBar->setValue(scrollBar->maximum());
+    auto *first = In<QComboBox>(1, 0, "RestoreActionCB");
+    ASSERT_FALSE(shown(first));
+    first->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(shown(first));
+
+    auto *last = In<QComboBox>(2, 0, "RestoreActionCB");
+    ASSERT_FALSE(shown(last));
+    last->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(shown(last));
 }
 
 TEST_F(ODRMTest, ResetsAndQuickActionsShowInTheRows)

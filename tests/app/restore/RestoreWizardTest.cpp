@@ -2,6 +2,8 @@
 #include "app/controls/ZqKelWizard.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
+#include "app/controls/FolderButton.h"
+#include "app/options/KelOptionsFormUnit.h"
 #include "app/options/OptionsManager.h"
 #include "app/restore/ODRMUnit.h"
 #include "app/restore/OLRestoreManager.h"
@@ -33,6 +35,8 @@
 #include "samplemachine/SampleMachine.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QDialog>
 #include <QComboBox>
@@ -376,6 +380,72 @@ TEST_F(RestoreWizard, TheWindowCannotBeClosedWhileARestoreRuns)
               "A restore is running. The program cannot be closed until the restore has finished. (Hint 22190)");
     // Done, the window closes.
     EXPECT_TRUE(m_form.close());
+}
+
+// A title-bar menu left open as the wizard starts opens no panel over it,
+// and its Close asks what the wizard's Cancel asks, as the window's own
+// close does; the wizard gone, the menus open their panels again.
+TEST_F(RestoreWizard, TheTitleBarMenusLeaveAnOpenWizardAlone)
+{
+    constexpr int LeaveTheWizard = 10260;
+    const platform::MessageDialogAnswer cancel{2, false};
+    TKelOptionsForm options(&m_form);
+    m_app->SetOptionsForm(&options);
+    m_form.show();
+    m_form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form));
+    QTest::mouseClick(m_form.ExtrasMenuBt, Qt::LeftButton);
+    ASSERT_TRUE(m_form.ExtrasMenuPopUp->isVisible());
+    ASSERT_TRUE(m_app->RestoreManager()->StartWizard());
+
+    EXPECT_FALSE(m_form.ExtrasMenuUpdateBt->isEnabled());
+    EXPECT_FALSE(m_form.ProgramMenuOptionsBt->isEnabled());
+    m_form.ExtrasMenuPopUp->setActiveAction(m_form.ExtrasMenuUpdateBt);
+    QTest::keyClick(m_form.ExtrasMenuPopUp, Qt::Key_Return);
+    EXPECT_FALSE(m_form.UpdateAssistantPanel->isVisible());
+    EXPECT_TRUE(m_wizard.Shown());
+    m_form.ExtrasMenuPopUp->hide();
+
+    m_form.ProgramMenuPopUp->popup(m_form.ProgramMenuBt->mapToGlobal(QPoint(0, m_form.ProgramMenuBt->height())));
+    m_user.shownIds.clear();
+    m_user.answers = {cancel};
+    m_form.ProgramMenuPopUp->setActiveAction(m_form.ProgramMenuCloseBt);
+    QTest::keyClick(m_form.ProgramMenuPopUp, Qt::Key_Return);
+    EXPECT_EQ(m_user.shownIds, QList<int>{LeaveTheWizard});
+    EXPECT_TRUE(m_form.isVisible());
+    EXPECT_TRUE(m_wizard.Shown());
+    m_user.answers = {cancel};
+    EXPECT_FALSE(m_form.close());
+    EXPECT_EQ(m_user.shownIds, (QList<int>{LeaveTheWizard, LeaveTheWizard}));
+
+    m_wizard.Cancel();
+    ASSERT_FALSE(m_wizard.Shown());
+    EXPECT_TRUE(m_form.ExtrasMenuUpdateBt->isEnabled());
+    EXPECT_TRUE(m_form.ProgramMenuOptionsBt->isEnabled());
+    m_form.ExtrasMenuUpdateBt->trigger();
+    EXPECT_TRUE(m_form.UpdateAssistantPanel->isVisible());
+}
+
+// On the first page the folder button beside the folder takes Enter: the
+// folder dialog opens and the wizard stays on its page.
+TEST_F(RestoreWizard, EnterOnTheFolderButtonOpensTheFolderDialog)
+{
+    int dialogs = 0;
+    const TBrowseForFolderFunction previous = SetBrowseForFolderFunction([&](const QString &, const QString &) {
+        ++dialogs;
+        return ExtractFilePath(s_backup.file);
+    });
+    m_wizard.Start();
+    m_form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form));
+    QAbstractButton *folderButton = m_wizard.Child<TZqLabeledFolderSelectionComboBox>("loadPathEdit")->FolderButton();
+    folderButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    SetBrowseForFolderFunction(previous);
+
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(m_wizard.PageName(), "loadBackupSelectionPage");
+    EXPECT_EQ(m_wizard.Child<QComboBox>("loadBackupFileCB")->currentText(), "Outlook.kel");
 }
 
 void SaveScreenshot(QWidget &window, const QString &fileName)

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
@@ -25,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace formcheck {
 
@@ -249,6 +253,34 @@ void ExpectKeyboardReach(QWidget &window, const QString &where)
     }
 }
 
+void ExpectEnterPressesFocusedButtons(QWidget &window, const QString &where)
+{
+    const QList<QAbstractButton *> buttons = window.findChildren<QAbstractButton *>();
+    for (QWidget *control : TabCycle(window)) {
+        auto *button = qobject_cast<QAbstractButton *>(control);
+        if (!button || qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+            continue;
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                              std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+            const std::string what = Describe(where, button) + (key == Qt::Key_Enter ? " keypad Enter" : " Return");
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), button) << what;
+            std::vector<std::unique_ptr<QSignalSpy>> clicks;
+            for (QAbstractButton *any : buttons)
+                clicks.push_back(std::make_unique<QSignalSpy>(any, &QAbstractButton::clicked));
+            QSignalSpy pressed(button, &QAbstractButton::pressed);
+            QTest::keyPress(QApplication::focusWidget(), key, modifiers);
+            EXPECT_EQ(pressed.count(), 1) << what << " does not press the button";
+            EXPECT_TRUE(button->isDown()) << what;
+            button->setDown(false);
+            for (std::size_t index = 0; index < clicks.size(); ++index)
+                EXPECT_EQ(clicks[index]->count(), 0)
+                    << what << " clicks " << buttons[qsizetype(index)]->objectName().toStdString();
+            ASSERT_TRUE(window.isVisible()) << what << " closed the window";
+        }
+    }
+}
+
 void ExpectNamedControls(QWidget &window, const QString &where)
 {
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&window);
@@ -302,6 +334,7 @@ void ExpectFinishedForm(QWidget &window, const QString &where)
     ExpectTextsFit(window, where);
     ExpectNamedControls(window, where);
     ExpectKeyboardReach(window, where);
+    ExpectEnterPressesFocusedButtons(window, where);
 }
 
 } // namespace formcheck

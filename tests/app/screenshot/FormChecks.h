@@ -19,6 +19,12 @@ QList<QWidget *> TabCycle(QWidget &window);
 // from its unfocused self (a focus mark).
 void ExpectKeyboardReach(QWidget &window, const QString &where);
 
+// Return and keypad Enter press whichever button Tab brought the focus to,
+// and nothing else: it goes down as under Space, while no other button (not
+// the page's or the window's default either) is clicked. The key is never
+// let go, so the press itself does not act.
+void ExpectEnterPressesFocusedButtons(QWidget &window, const QString &where);
+
 // The window, every focusable control and every button in the window's
 // accessible tree have a name, and nothing invisible reports itself focused.
 void ExpectNamedControls(QWidget &window, const QString &where);

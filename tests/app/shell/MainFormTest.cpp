@@ -1,5 +1,6 @@
 #include "app/shell/BackupAppMainForm.h"
 #include "app/translation/TranslationManager.h"
+#include "app/controls/KeyboardButton.h"
 #include "app/controls/ReadingOrder.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqKelWizard.h"
@@ -280,6 +281,7 @@ void Activate(QWidget &window)
 // Enter, like Space, presses the start button that has the keyboard focus.
 TEST(MainForm, EnterPressesTheFocusedStartButton)
 {
+    const KeyboardButton::TEnterPressesButtons enter; // as the program sets it up
     TBackupAppMainForm form;
     Activate(form);
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {

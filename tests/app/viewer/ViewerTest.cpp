@@ -1,5 +1,6 @@
 #include "app/viewer/ViewerFixture.h"
 
+#include "app/controls/KeyboardButton.h"
 #include "app/controls/ZqFolderSelectionComboBox.h"
 #include "app/shell/BackupAppMainForm.h"
 #include "app/shell/BackupAppManager.h"
@@ -534,6 +535,32 @@ TEST_F(Viewer, TheMainMenuOpensTheViewerAndItsBackButtonReturns)
     QTest::mouseClick(Control<QAbstractButton>("startViewerBt"), Qt::LeftButton);
     EXPECT_TRUE(Control("viewerPanel")->isVisible());
     QTest::mouseClick(Control<QAbstractButton>("ViewerCloseBt"), Qt::LeftButton);
+    EXPECT_FALSE(Control("viewerPanel")->isVisible());
+    EXPECT_TRUE(Control("mainPanel")->isVisible());
+}
+
+// The viewer opens with the focus on its first control; Return and keypad
+// Enter press its buttons as Space does.
+TEST_F(Viewer, OpensWithTheFocusOnItsFirstControlAndEnterPressesItsButtons)
+{
+    const KeyboardButton::TEnterPressesButtons enter; // as the program sets it up
+    m_form.show();
+    m_form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form));
+    OpenAnswering(Fixture("plain.kel"));
+    EXPECT_EQ(QApplication::focusWidget(), Control("ViewerPathEdit"));
+
+    m_recording.recorder().shownIds.clear();
+    m_recording.recorder().answers = {platform::MessageDialogAnswer{2, false}};
+    auto *remove = Control<QAbstractButton>("ViewerDeleteBt");
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(m_recording.recorder().shownIds, QList<int>{2008});
+    EXPECT_TRUE(QFile::exists(s_folder->path() + "/plain.kel"));
+
+    auto *back = Control<QAbstractButton>("ViewerCloseBt");
+    back->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(back, Qt::Key_Return);
     EXPECT_FALSE(Control("viewerPanel")->isVisible());
     EXPECT_TRUE(Control("mainPanel")->isVisible());
 }
