@@ -7,4 +7,7 @@ namespace platform {
 // Writes the text to the process's standard output, in UTF-8, at once.
 void WriteStandardOutput(const QString &text);
 
+// The same for standard error.
+void WriteStandardError(const QString &text);
+
 } // namespace platform
