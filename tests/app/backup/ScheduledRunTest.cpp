@@ -3,8 +3,10 @@
 #include "AutomaticBackupSupport.h"
 
 #include "app/backup/AutomaticRun.h"
+#include "app/backup/OldBackupCleanup.h"
 #include "fixtures/SampleMachine.h"
 #include "functions/ZqRegistryFunctions.h"
+#include "platform/NameClaim.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <thread>
 #include <vector>
 
 namespace {
@@ -296,30 +297,47 @@ TEST_F(ScheduledRun, AfterOneUnansweredMessageTheRestCloseAtOnce)
     EXPECT_EQ(run.errorLines.filter(QStringLiteral("(Error 10274)")).size(), 1) << said.toStdString();
 }
 
-// Two runs of one parameter file started together each keep a backup of
-// their own, and neither asks about overwriting the other's.
-TEST_F(ScheduledRun, RunsStartedTogetherKeepABackupEach)
+// A run started while the backup of its second exists, or while another
+// run has claimed that name, waits for a second whose name is free: it
+// keeps every earlier backup and asks nothing.
+TEST_F(ScheduledRun, RunKeepsABackupOfItsOwnWhenItsNameIsTaken)
 {
     const QString parameterFile = autobackup::WriteParameterFile(
         HostPath(QStringLiteral("drive_c/Jobs/Nightly.kep")), QStringLiteral("Outlook"),
         QStringLiteral("C:\\Backups\\"), QStringLiteral("Nightly"));
-    QList<ProgramRun> runs(3);
-    std::vector<std::thread> schedulers;
-    for (ProgramRun &run : runs)
-        schedulers.emplace_back([&run, &parameterFile] {
-            run = RunAsScheduler({parameterFile}, std::chrono::minutes(5), Person::Absent, false);
-        });
-    for (std::thread &scheduler : schedulers)
-        scheduler.join();
-
-    for (const ProgramRun &run : runs) {
-        ASSERT_TRUE(run.ended);
-        EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded)) << run.errorLines.join(u'\n').toStdString();
+    const QString folder = HostPath(QStringLiteral("drive_c/Backups"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The names of the next seconds: backups written already, then names
+    // another run holds.
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    QStringList taken;
+    std::vector<platform::TNameClaim> otherRun;
+    for (int second = 0; second < 7; ++second) {
+        const QString name = AutomaticBackupName(QStringLiteral("Nightly"), start.addSecs(second)) +
+                             QStringLiteral(".kel");
+        taken << name;
+        if (second < 5) {
+            m_machine.Prefix().WithFile(QStringLiteral("drive_c/Backups/") + name, "written before");
+            continue;
+        }
+        bool held = false;
+        QString error;
+        std::optional<platform::TNameClaim> claim = platform::TNameClaim::Claim(folder, name, held, error);
+        ASSERT_TRUE(claim) << error.toStdString();
+        otherRun.push_back(std::move(*claim));
     }
-    const QDir backups(HostPath(QStringLiteral("drive_c/Backups")));
-    EXPECT_EQ(backups.entryList({QStringLiteral("Nightly *.kel")}, QDir::Files).size(), runs.size());
-    EXPECT_TRUE(backups.entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".claim")).isEmpty());
-    EXPECT_EQ(autobackup::LoadParameterFile(parameterFile).RunCount(), int(runs.size()));
+
+    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::minutes(5), Person::Absent, false);
+
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded)) << run.errorLines.join(u'\n').toStdString();
+    EXPECT_TRUE(run.errorLines.filter(QStringLiteral("already exists")).isEmpty()) << run.errorLines.join(u'\n').toStdString();
+    const QStringList backups = QDir(folder).entryList({QStringLiteral("Nightly *.kel")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 6) << backups.join(u',').toStdString();
+    for (const QString &name : taken.mid(0, 5))
+        EXPECT_EQ(QFile(folder + u'/' + name).size(), qint64(sizeof("written before") - 1)) << name.toStdString();
+    for (const QString &name : backups)
+        EXPECT_TRUE(taken.mid(0, 5).contains(name) || !taken.contains(name)) << name.toStdString();
 }
 
 // A signature whose Linux name is no text and a dangling link cannot be
