@@ -236,8 +236,14 @@ TParameterFileLoadResult TParameterFile::Parse(const QByteArray &bytes)
     m_settings = settings;
 
     m_categorySelection.assign(size_t(std::max(m_owner.CategoryCount, 0)), false);
-    if (reader.ReadInteger() != std::optional<qint32>(m_owner.CategoryCount))
+    const std::optional<qint32> storedCount = reader.ReadInteger();
+    if (m_owner.CategoryCount > 0 ? storedCount != std::optional<qint32>(m_owner.CategoryCount)
+                                  : !storedCount || *storedCount < 0 || *storedCount > bytes.size())
         return plrInvalidStructure;
+    // An application without profiles knows no categories (a prefix without
+    // Outlook): the file's own count holds then, so that only a file that
+    // contradicts itself counts as damaged.
+    m_categorySelection.assign(size_t(*storedCount), false);
     for (size_t index = 0; index < m_categorySelection.size(); ++index) {
         const std::optional<bool> flag = reader.ReadBoolean();
         if (!flag)

@@ -4,6 +4,7 @@
 #include "functions/ZqMessageFunctions.h"
 #include "platform/DateTime.h"
 #include "platform/Environment.h"
+#include "platform/FileState.h"
 #include "platform/Paths.h"
 #include "platform/RecycleBin.h"
 
@@ -70,6 +71,21 @@ QList<QRegularExpression> MaskExpressions(const QString &mask)
             QRegularExpression::wildcardToRegularExpression(each),
             QRegularExpression::CaseInsensitiveOption);
     return expressions;
+}
+
+// The expressions of a search mask; a mask matches the end of a name.
+QList<QRegularExpression> FindMaskExpressions(const QString &mask)
+{
+    QString pattern = mask.isEmpty() ? QStringLiteral("*") : mask;
+    if (!pattern.startsWith(QLatin1Char('*')))
+        pattern.prepend(QLatin1Char('*'));
+    return MaskExpressions(pattern);
+}
+
+bool MatchesAny(const QList<QRegularExpression> &expressions, const QString &name)
+{
+    return std::any_of(expressions.begin(), expressions.end(),
+                       [&](const QRegularExpression &e) { return e.match(name).hasMatch(); });
 }
 
 QFileInfoList Entries(const QString &folder, QDir::Filters filters)
@@ -299,17 +315,12 @@ bool FindFilesInFolder(const QString &folder, const QString &mask, QStringList &
                        int maxCount)
 {
     const QString base = AddTrailingBackslash(folder);
-    QString pattern = mask.isEmpty() ? QStringLiteral("*") : mask;
-    if (!pattern.startsWith(QLatin1Char('*')))
-        pattern.prepend(QLatin1Char('*'));
-    const QList<QRegularExpression> expressions = MaskExpressions(pattern);
+    const QList<QRegularExpression> expressions = FindMaskExpressions(mask);
 
     list.clear();
     for (const QFileInfo &entry : Entries(base, QDir::Files)) {
         const QString name = entry.fileName();
-        const bool matches = std::any_of(expressions.begin(), expressions.end(),
-                                         [&](const QRegularExpression &e) { return e.match(name).hasMatch(); });
-        if (!matches)
+        if (!MatchesAny(expressions, name))
             continue;
         list << (namesOnly ? name : base + name);
         if (maxCount > 0 && list.size() >= maxCount)
@@ -341,6 +352,24 @@ QStringList FindFilesMulti(const QStringList &masks, const QString &folder, bool
 QStringList FindFiles(const QString &folder, const QString &mask, bool recurse, int maxCount, bool namesOnly)
 {
     return FindFilesMulti(QStringList{mask}, folder, recurse, maxCount, namesOnly);
+}
+
+QStringList FindFilesToBackUp(const QStringList &masks, const QString &folder, bool recurse)
+{
+    if (folder.isEmpty() || masks.isEmpty() || !IsFolder(folder))
+        return {};
+    QStringList found = FindFilesMulti(masks, folder, recurse, 0, false);
+    QList<QRegularExpression> expressions;
+    for (const QString &mask : masks)
+        expressions << FindMaskExpressions(mask);
+    QStringList folders{AddTrailingBackslash(folder)};
+    if (recurse)
+        folders << GetSubFolders(folder, true, false);
+    for (const QString &each : folders)
+        for (const QString &name : platform::UnreachableEntries(Host(each)))
+            if (MatchesAny(expressions, name))
+                found << each + name;
+    return found;
 }
 
 QStringList GetSubFolders(const QString &folder, bool recurse, bool namesOnly)

@@ -1,7 +1,10 @@
 #include "platform/FileState.h"
 
+#include "platform/FolderHandle.h"
+
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -14,6 +17,26 @@ std::optional<TFileState> FileStateOf(const QString &hostPath)
     return TFileState{static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino),
                       static_cast<qint64>(status.st_size),
                       qint64{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+QStringList UnreachableEntries(const QString &hostFolder)
+{
+    QString error;
+    const std::optional<TFolderHandle> folder = TFolderHandle::Open(hostFolder, error);
+    if (!folder)
+        return {};
+    QStringList unreachable;
+    for (const QByteArray &name : folder->Names()) {
+        const QString decoded = QFile::decodeName(name);
+        struct stat status;
+        const bool representable = QFile::encodeName(decoded) == name;
+        const bool dangling = ::fstatat(folder->Descriptor(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                              && S_ISLNK(status.st_mode)
+                              && ::fstatat(folder->Descriptor(), name.constData(), &status, 0) != 0;
+        if (!representable || dangling)
+            unreachable << decoded;
+    }
+    return unreachable;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -22,5 +23,11 @@ struct TFileState
 
 // None when the host path names no file that can be looked at.
 std::optional<TFileState> FileStateOf(const QString &hostPath);
+
+// The names of the entries of a host folder that cannot be opened by their
+// names: a symbolic link whose target is missing, and a name whose bytes are
+// no text in the system's encoding (named here as QFile::decodeName reads
+// it, which names another file or none). A folder listing leaves them out.
+QStringList UnreachableEntries(const QString &hostFolder);
 
 } // namespace platform

@@ -4,18 +4,30 @@
 
 namespace platform {
 
-void WriteStandardOutput(const QString &text)
+namespace {
+
+void Write(const QString &text, std::FILE *stream)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void WriteStandardOutput(const QString &text)
+{
+    Write(text, stdout);
+}
+
+void WriteStandardError(const QString &text)
+{
+    Write(text, stderr);
 }
 
 void WriteStandardErrorLine(const QString &text)
 {
-    const QByteArray bytes = text.simplified().toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    Write(text.simplified() + u'\n', stderr);
 }
 
 } // namespace platform

@@ -28,6 +28,8 @@ public:
         // Nobody answered, so nothing is remembered.
         return {hasDefault ? request.buttons[request.defaultButton].modalResult : 0, false};
     }
+
+    bool IsAttended() const override { return false; }
 };
 
 ConsoleInteraction &Console()
@@ -41,7 +43,10 @@ ConsoleInteraction &Console()
 class EchoingInteraction final : public UserInteraction
 {
 public:
-    explicit EchoingInteraction(std::unique_ptr<UserInteraction> shown) : m_shown(std::move(shown)) {}
+    EchoingInteraction(std::unique_ptr<UserInteraction> shown, ScopedStandardErrorEcho::TQuestionText unasked)
+        : m_shown(std::move(shown)), m_unasked(std::move(unasked))
+    {
+    }
 
     std::unique_ptr<UserInteraction> TakeShown() { return std::move(m_shown); }
 
@@ -66,20 +71,28 @@ public:
     QString SelectTargetApplication(const QString &applicationName, const QString &programFileName,
                                     const QString &additionalText) override
     {
-        return Shown().SelectTargetApplication(applicationName, programFileName, additionalText);
+        if (!m_unasked)
+            return Shown().SelectTargetApplication(applicationName, programFileName, additionalText);
+        WriteLine(m_unasked(applicationName, programFileName, additionalText));
+        return {};
     }
+
+    bool IsAttended() const override { return m_shown ? m_shown->IsAttended() : Console().IsAttended(); }
 
 private:
     UserInteraction &Shown() { return m_shown ? *m_shown : static_cast<UserInteraction &>(Console()); }
 
     void Echo(const QString &text) const
     {
-        // Line breaks and the blank lines between paragraphs become single blanks.
         if (m_shown)
-            std::fprintf(stderr, "%s\n", qPrintable(text.simplified()));
+            WriteLine(text);
     }
 
+    // Line breaks and the blank lines between paragraphs become single blanks.
+    static void WriteLine(const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text.simplified())); }
+
     std::unique_ptr<UserInteraction> m_shown;
+    ScopedStandardErrorEcho::TQuestionText m_unasked;
 };
 
 std::unique_ptr<UserInteraction> &Installed()
@@ -93,6 +106,11 @@ std::unique_ptr<UserInteraction> &Installed()
 QString UserInteraction::SelectTargetApplication(const QString &, const QString &, const QString &)
 {
     return {};
+}
+
+bool UserInteraction::IsAttended() const
+{
+    return true;
 }
 
 UserInteraction &Interaction()
@@ -109,9 +127,9 @@ std::unique_ptr<UserInteraction> SetInteraction(std::unique_ptr<UserInteraction>
     return previous;
 }
 
-ScopedStandardErrorEcho::ScopedStandardErrorEcho()
+ScopedStandardErrorEcho::ScopedStandardErrorEcho(TQuestionText unaskedQuestion)
 {
-    auto echo = std::make_unique<EchoingInteraction>(SetInteraction(nullptr));
+    auto echo = std::make_unique<EchoingInteraction>(SetInteraction(nullptr), std::move(unaskedQuestion));
     m_echo = echo.get();
     SetInteraction(std::move(echo));
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -78,6 +79,10 @@ public:
     // chose one (the default: no dialog exists to ask).
     virtual QString SelectTargetApplication(const QString &applicationName, const QString &programFileName,
                                             const QString &additionalText);
+
+    // Whether a person sees what the service shows and can answer it (the
+    // default); not so for a run whose windows nobody can see.
+    virtual bool IsAttended() const;
 };
 
 // The installed service; without one, messages go to standard error and
@@ -110,7 +115,15 @@ private:
 class ScopedStandardErrorEcho
 {
 public:
-    ScopedStandardErrorEcho();
+    // The text of the question where a program is installed, from the
+    // arguments of SelectTargetApplication.
+    using TQuestionText = std::function<QString(const QString &applicationName, const QString &programFileName,
+                                                const QString &additionalText)>;
+
+    // With `unaskedQuestion`, that question, which only a person can
+    // answer, is not put at all: its text goes to standard error and it is
+    // answered as declined.
+    explicit ScopedStandardErrorEcho(TQuestionText unaskedQuestion = {});
     ~ScopedStandardErrorEcho();
     ScopedStandardErrorEcho(const ScopedStandardErrorEcho &) = delete;
     ScopedStandardErrorEcho &operator=(const ScopedStandardErrorEcho &) = delete;

@@ -323,6 +323,28 @@ TEST_F(ParameterFile, DamagedStructuresGiveResult6)
         EXPECT_EQ(Load(Write("cut.kep", bytes.left(length)))->LoadResult(), plrInvalidStructure) << length;
 }
 
+// Without a profile (a prefix without Outlook) the program knows no
+// categories: a sound file still loads, with its own count, so that only a
+// damaged one is called damaged.
+TEST_F(ParameterFile, AnOwnerWithoutCategoriesTakesTheFilesCount)
+{
+    const auto load = [this](const QByteArray &bytes) {
+        TParameterFile file({TVersion(2, 1, 0, 25), "Outlook", 0, ".kep"});
+        file.LoadFromFile(Write("unknown.kep", bytes), false);
+        return file;
+    };
+    const TParameterFile sound = load(GoldenLayout().Bytes());
+    EXPECT_EQ(sound.LoadResult(), plrLoaded);
+    EXPECT_EQ(sound.CategorySelection().size(), std::size_t(kCategories));
+
+    kep::Layout fewerFlags = GoldenLayout();
+    fewerFlags.flags.resize(29);
+    kep::Layout hugeCount = GoldenLayout();
+    hugeCount.categoryCount = kep::Int32(0x7fffffff);
+    for (const QByteArray &damaged : {QByteArray(), fewerFlags.Bytes(), hugeCount.Bytes()})
+        EXPECT_EQ(load(damaged).LoadResult(), plrInvalidStructure) << damaged.size();
+}
+
 TEST_F(ParameterFile, StoresThePasswordProtectedForTheUser)
 {
     const QString password = "Geheim\u20ac!";

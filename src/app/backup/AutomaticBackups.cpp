@@ -1,6 +1,7 @@
 // The backup manager's parameter files, quick backups and automatic runs.
 #include "app/backup/BackupManager.h"
 
+#include "app/backup/AutomaticBackupNameClaim.h"
 #include "app/backup/BackupPasswordDlgUnit.h"
 #include "app/backup/BackupWizardPages.h"
 #include "app/backup/ChooseProfileDlgUnit.h"
@@ -311,7 +312,16 @@ void TBackupManager::ApplyParameterFileTarget()
     TBackupWizardPages &pages = Pages();
     const TBasicBackupInfo &settings = m_parameterFile->Settings();
     pages.savePathEdit->SetDirectory(settings.TargetFolder);
-    pages.saveFilenameEdit->setText(AutomaticBackupName(settings.BackupFileName, QDateTime::currentDateTime()));
+    if (m_mode == bmAutomatic) {
+        // Nobody is there to choose another name: the run takes one of its own.
+        TClaimedBackupName claimed = ClaimAutomaticBackupName(settings.TargetFolder, settings.BackupFileName);
+        pages.saveFilenameEdit->setText(claimed.Name);
+        m_backupNameClaim.reset();
+        if (claimed.Claim)
+            m_backupNameClaim.emplace(std::move(*claimed.Claim));
+    } else {
+        pages.saveFilenameEdit->setText(AutomaticBackupName(settings.BackupFileName, QDateTime::currentDateTime()));
+    }
     pages.saveCommentEdit->setText(settings.UserComment);
     pages.saveEncryptCB->setChecked(settings.EncryptBackup);
     if (settings.EncryptBackup) {
@@ -362,6 +372,7 @@ void TBackupManager::LeaveAutomaticMode()
     if (m_mode == bmAutomatic)
         m_mode = bmInteractive;
     m_parameterFile.reset();
+    m_backupNameClaim.reset();
 }
 
 void TBackupManager::FailSilentRun(TAutomaticRunStatus status)

@@ -23,6 +23,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/Paths.h"
+#include "platform/StandardOutput.h"
 #include "platform/UserInteraction.h"
 
 #include <QAbstractButton>
@@ -74,7 +75,16 @@ class TRunReport
 public:
     void AddWrappedText(const QString &text) { m_dialog.AddWrappedText(text); }
     void AddLines(const QStringList &lines) { m_dialog.AddLines(lines); }
-    void Show() { m_dialog.Execute(QString()); }
+    // A run nobody watches (an automatic one) also leaves the report's lines on standard error.
+    void Show(bool onStandardError)
+    {
+        if (onStandardError) {
+            QStringList lines = m_dialog.Lines();
+            lines.removeAll(QString());
+            platform::WriteStandardError(lines.join(u'\n') + u'\n');
+        }
+        m_dialog.Execute(QString());
+    }
 
 private:
     TReportDlg m_dialog;
@@ -601,7 +611,7 @@ void TBackupManager::ShowErrorReport()
         report.AddLines({QString(), QString()});
     }
     report.AddWrappedText(GlobalString(10379));
-    report.Show();
+    report.Show(m_mode == bmAutomatic);
 }
 
 void TBackupManager::ShowWarningReport()
@@ -619,7 +629,7 @@ void TBackupManager::ShowWarningReport()
         report.AddLines({QString(), QString()});
     }
     report.AddWrappedText(GlobalString(10379));
-    report.Show();
+    report.Show(m_mode == bmAutomatic);
 }
 
 bool TBackupManager::IsPageOfType(int index, const QString &pageType) const

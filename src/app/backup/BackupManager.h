@@ -5,6 +5,7 @@
 #include "backup/BackupTargetApplication.h"
 #include "backup/ParameterFile.h"
 #include "functions/ZqFormat.h"
+#include "platform/NameClaim.h"
 
 #include <QList>
 #include <QString>
@@ -154,4 +155,6 @@ private:
     std::unique_ptr<TParameterFile> m_parameterFile;
     std::optional<TAutomaticRunStatus> m_silentFailure;
     std::optional<quint8> m_runEndStatus; // the processor status an automatic run ended in
+    // The name of an automatic run's backup, held until the run ends.
+    std::optional<platform::TNameClaim> m_backupNameClaim;
 };

@@ -36,10 +36,10 @@ bool IsAutomaticBackupOf(const QString &fileName, const QString &backupFileName)
                                             QStringLiteral("(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})") +
                                             QRegularExpression::escape(BackupExtension)),
         QRegularExpression::CaseInsensitiveOption);
+    // Windows compares file names without regard to case: "Ret …" and
+    // "ret …" are backups of the same parameter file.
     const QRegularExpressionMatch match = pattern.match(fileName);
-    if (!match.hasMatch() || !fileName.startsWith(backupFileName))
-        return false;
-    return QDateTime::fromString(match.captured(1), StampFormat).isValid();
+    return match.hasMatch() && QDateTime::fromString(match.captured(1), StampFormat).isValid();
 }
 
 TOldBackupCleanupResult DeleteOldAutomaticBackups(const QString &folder, const QString &backupFileName,
@@ -59,7 +59,7 @@ TOldBackupCleanupResult DeleteOldAutomaticBackups(const QString &folder, const Q
 
     QStringList doomed;
     const auto doom = [&](const TFileInfo &info) {
-        if (info.FileName != keepFileName && !doomed.contains(info.FilePath))
+        if (info.FileName.compare(keepFileName, Qt::CaseInsensitive) != 0 && !doomed.contains(info.FilePath))
             doomed.append(info.FilePath);
     };
     if (rules.DoDeleteAge)

@@ -35,7 +35,8 @@ struct TOldBackupCleanupResult
 QString AutomaticBackupName(const QString &backupFileName, const QDateTime &when);
 
 // Whether a file name is that of an automatic backup written for this
-// backup name: the name, a blank, a real date and time, ".kel".
+// backup name: the name, a blank, a real date and time, ".kel", compared
+// without regard to case as Windows compares file names.
 bool IsAutomaticBackupOf(const QString &fileName, const QString &backupFileName);
 
 // Moves old automatic backups of one parameter file out of its target folder

@@ -23,6 +23,7 @@
 #include "platform/Exception.h"
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
+#include "platform/UserInteraction.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -260,7 +261,10 @@ bool TBackupAppManager::RunAutomaticBackup(std::unique_ptr<TParameterFile> param
 void TBackupAppManager::EndAutomaticRun(TAutomaticRunStatus status)
 {
     m_automaticRunStatus = status;
-    if (m_optionsManager && m_optionsManager->Options().AutoBackup.DoSilentBackup)
+    // A run whose windows nobody sees cannot be mended in the wizard, so it
+    // ends as a silent one does.
+    const bool silent = m_optionsManager && m_optionsManager->Options().AutoBackup.DoSilentBackup;
+    if (silent || !platform::Interaction().IsAttended())
         EndProgram();
 }
 

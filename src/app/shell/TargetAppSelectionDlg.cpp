@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -20,6 +21,16 @@ constexpr int CancelText = 1066;
 
 constexpr QSize ClientSize(560, 526);
 constexpr int Margin = 16;
+
+QString Headline(const QString &applicationName, const QString &programFileName)
+{
+    return GlobalStringFmt(HeadlineText, FormatArgs{applicationName, applicationName, programFileName});
+}
+
+QString PlainText(const QString &html)
+{
+    return QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+}
 
 } // namespace
 
@@ -118,10 +129,15 @@ QString TTargetAppSelectionDlg::Execute(const QString &applicationName, const QS
 {
     TOwnedForm<TTargetAppSelectionDlgForm> form(DialogOwner(m_owner), programFileName);
     form->setWindowTitle(applicationName);
-    form->InfoHeadlineLb->setText(
-        GlobalStringFmt(HeadlineText, FormatArgs{applicationName, applicationName, programFileName}));
+    form->InfoHeadlineLb->setText(Headline(applicationName, programFileName));
     form->EXENotFoundInfoLb->setText(GlobalStringFmt(NotFoundText, FormatArgs{programFileName}));
     form->SupportInfoLb->setText(GlobalStringFmt(SupportText, FormatArgs{applicationName}));
     form->SetAdditionalInfo(additionalHtml);
     return form->exec() == mrOk ? form->ProgramPath() : QString();
+}
+
+QString TTargetAppSelectionDlg::QuestionText(const QString &applicationName, const QString &programFileName,
+                                             const QString &additionalHtml)
+{
+    return (PlainText(Headline(applicationName, programFileName)) + u' ' + PlainText(additionalHtml)).trimmed();
 }

@@ -53,6 +53,11 @@ public:
     // empty when the user cancels.
     QString Execute(const QString &applicationName, const QString &programFileName, const QString &additionalHtml);
 
+    // What the dialog asks, as plain text in one paragraph: for a run that
+    // cannot put the question to anybody.
+    static QString QuestionText(const QString &applicationName, const QString &programFileName,
+                                const QString &additionalHtml);
+
 private:
     QWidget *m_owner;
 };

@@ -1,10 +1,12 @@
 #include "app/shell/UnattendedRun.h"
 
+#include "app/shell/TargetAppSelectionDlg.h"
 #include "platform/Unattended.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -23,7 +25,8 @@ QPushButton *DefaultButton(const QDialog &dialog)
 
 } // namespace
 
-TUnattendedRun::TUnattendedRun(std::chrono::milliseconds timeLimit) : m_timeLimit(timeLimit)
+TUnattendedRun::TUnattendedRun(std::chrono::milliseconds timeLimit)
+    : m_echo(&TTargetAppSelectionDlg::QuestionText), m_timeLimit(timeLimit)
 {
     qApp->installEventFilter(this);
 }
@@ -62,14 +65,16 @@ void TUnattendedRun::CloseWhenUnanswered(QDialog &dialog)
         timer = new QTimer(&dialog);
         timer->setObjectName(TimerName);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, &dialog, [&dialog] {
+        connect(timer, &QTimer::timeout, &dialog, [&dialog, run = QPointer<TUnattendedRun>(this)] {
             if (!dialog.isVisible())
                 return;
+            if (run)
+                run->m_nobodyAnswers = true;
             if (QPushButton *button = DefaultButton(dialog))
                 button->click();
             else
                 dialog.reject();
         });
     }
-    timer->start(m_timeLimit);
+    timer->start(m_nobodyAnswers ? std::chrono::milliseconds(0) : m_timeLimit);
 }

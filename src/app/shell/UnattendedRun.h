@@ -11,8 +11,11 @@ class QDialog;
 // While it lives, nobody need be at the screen: every message shown is also
 // written to standard error as one line, and every modal dialog closes by
 // itself after the time limit as if its default button had been pressed
-// (one without a default button is cancelled). An automatic backup runs
-// under it, so a scheduler's run always ends.
+// (one without a default button is cancelled). Once one has closed so,
+// nobody is there: the later ones close at once. A question that only a
+// person can answer (where a program is installed) is not put; its text
+// goes to standard error. An automatic backup runs under it, so a
+// scheduler's run always ends, and a failing one within one time limit.
 class TUnattendedRun : public QObject
 {
     Q_OBJECT
@@ -33,4 +36,5 @@ private:
 
     platform::ScopedStandardErrorEcho m_echo;
     std::chrono::milliseconds m_timeLimit;
+    bool m_nobodyAnswers = false;
 };

@@ -54,3 +54,8 @@ QString WidgetInteraction::SelectTargetApplication(const QString &applicationNam
 {
     return TTargetAppSelectionDlg().Execute(applicationName, programFileName, additionalText);
 }
+
+bool WidgetInteraction::IsAttended() const
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}

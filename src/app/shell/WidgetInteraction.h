@@ -12,4 +12,6 @@ public:
     platform::MessageDialogAnswer ShowMessageDialog(const platform::MessageDialogRequest &request) override;
     QString SelectTargetApplication(const QString &applicationName, const QString &programFileName,
                                     const QString &additionalText) override;
+    // Not on the offscreen platform, whose windows nobody can see.
+    bool IsAttended() const override;
 };

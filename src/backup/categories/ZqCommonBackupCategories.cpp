@@ -28,9 +28,7 @@ const QString StoreInfos = QStringLiteral("MSMFFilesInfos");
 
 QStringList SearchFiles(const QStringList &masks, const QString &folder, bool recurse)
 {
-    if (folder.isEmpty() || masks.isEmpty() || !zip::DirectoryExists(folder))
-        return {};
-    return FindFilesMulti(masks, folder, recurse, 0, false);
+    return FindFilesToBackUp(masks, folder, recurse);
 }
 
 // A folder name that stays one plain folder below another one.

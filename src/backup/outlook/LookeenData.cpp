@@ -24,9 +24,7 @@ const QString IndexFolder = QStringLiteral("Index\\");
 
 QStringList FilesBelow(const QString &folder, const QString &mask, bool recurse)
 {
-    if (!zip::DirectoryExists(folder))
-        return {};
-    return FindFiles(folder, mask, recurse, 0, false);
+    return FindFilesToBackUp({mask}, folder, recurse);
 }
 
 bool StartsWithFolder(const QString &path, const QString &folder)

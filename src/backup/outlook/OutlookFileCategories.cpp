@@ -24,9 +24,7 @@ QString LocalOutlookFolder()
 // The matching files of one folder, with or without its sub-folders.
 QStringList FilesIn(const QString &folder, const QStringList &masks, bool recurse)
 {
-    if (!zip::DirectoryExists(folder))
-        return {};
-    return FindFilesMulti(masks, folder, recurse, 0, false);
+    return FindFilesToBackUp(masks, folder, recurse);
 }
 
 } // namespace

@@ -61,7 +61,8 @@ TEST(AutomaticBackupNameTest, RecognisesOnlyTheRunsOfOneParameterFile)
         {"Outlook 2024-01-02_03-04-05.KEL", true},
         {"Outlook - 2024-01-02.kel", false},                 // a manual backup
         {"Outlook Work 2024-01-02_03-04-05.kel", false},     // another parameter file's
-        {"outlook 2024-01-02_03-04-05.kel", false},          // another name
+        {"outlook 2024-01-02_03-04-05.kel", true},           // the same name to Windows
+        {"OUTLOOK 2024-01-02_03-04-05.Kel", true},
         {"Outlook 2024-13-02_03-04-05.kel", false},          // no real date
         {"Outlook 2024-01-02_03-04-05 (2).kel", false},
         {"Outlook 2024-01-02_03-04-05.kel.part", false},
@@ -108,6 +109,12 @@ TEST_F(OldBackupCleanupTest, AgeAndCountDecideWhichAutomaticBackupsGo)
           {automatic(1), 1},
           {automatic(2), 0}},
          {automatic(1)}},
+        {"names that differ only in letter case are one parameter file's",
+         {false, 30, true, 2},
+         {{automatic(3), 0},
+          {QStringLiteral("Outlook 2024-01-02_03-04-05.KEL"), 1},
+          {QStringLiteral("outlook 2024-01-01_03-04-05.kel"), 2}},
+         {QStringLiteral("outlook 2024-01-01_03-04-05.kel")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,15 +3,27 @@
 #include "AutomaticBackupSupport.h"
 
 #include "app/backup/AutomaticRun.h"
+#include "app/backup/OldBackupCleanup.h"
 #include "fixtures/SampleMachine.h"
+#include "functions/ZqRegistryFunctions.h"
+#include "platform/NameClaim.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -214,6 +226,147 @@ TEST_F(ScheduledRun, WithoutADisplayTheNightlyBackupStillRuns)
     EXPECT_EQ(QDir(HostPath(QStringLiteral("drive_c/Backups"))).entryList({QStringLiteral("Nightly *.kel")}, QDir::Files).size(),
               1);
     EXPECT_EQ(autobackup::LoadParameterFile(parameterFile).RunCount(), 1);
+}
+
+// Without a display nobody can see the wizard a failed run leaves open for
+// mending, so with silent backups off the run ends with its status all the same.
+TEST_F(ScheduledRun, WithSilentBackupsOffAFailedRunWithoutADisplayStillEnds)
+{
+    m_machine.Prefix().WithValue(platform::RootKey::CurrentUser, QStringLiteral("Software\\Varnholt Software\\Serravel"),
+                                 QStringLiteral("DoSilentBackup"), platform::RegistryValue::FromDword(0));
+    const QString parameterFile = autobackup::WriteParameterFile(
+        HostPath(QStringLiteral("drive_c/Jobs/Gone.kep")), QStringLiteral("Gone"), QStringLiteral("C:\\Backups\\"),
+        QStringLiteral("Gone"));
+
+    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::seconds(90), Person::Absent, false);
+
+    ASSERT_TRUE(run.ended) << "the invisible wizard still waited";
+    EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::ProfileMissing));
+    EXPECT_EQ(run.errorLines.filter(QStringLiteral("(Error 10281)")).size(), 1) << run.errorLines.join(u'\n').toStdString();
+}
+
+// A prefix without Outlook cannot be used: the run says so and ends with
+// status 1; it neither asks where Outlook is (the question goes to standard
+// error) nor calls the parameter file damaged.
+TEST_F(ScheduledRun, PrefixWithoutOutlookEndsWithStatusOneAndAsksNothing)
+{
+    const QString parameterFile = autobackup::WriteParameterFile(
+        HostPath(QStringLiteral("drive_c/Jobs/Nightly.kep")), QStringLiteral("Outlook"),
+        QStringLiteral("C:\\Backups\\"), QStringLiteral("Nightly"));
+    const QTemporaryDir withoutOutlook;
+
+    const QList<bool> displays = HasXDisplay() ? QList<bool>{true, false} : QList<bool>{false};
+    for (const bool withDisplay : displays) {
+        SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+        const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::seconds(90), Person::Absent, withDisplay,
+                                              {{QStringLiteral("WINEPREFIX"), withoutOutlook.path()}});
+
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::CouldNotStart));
+        const QString said = run.errorLines.join(u'\n');
+        EXPECT_EQ(run.errorLines.filter(QStringLiteral("(Error 10250)")).size(), 1) << said.toStdString();
+        EXPECT_EQ(run.errorLines.filter(QStringLiteral("was not able to locate the installation folder of Outlook"))
+                      .size(),
+                  1)
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("damaged"))) << said.toStdString();
+    }
+}
+
+// Once one message of a run has closed by itself, nobody is there: the
+// next ones close at once, their texts still on standard error. Here the
+// prefix has no Outlook and the parameter file is gone: two errors.
+TEST_F(ScheduledRun, AfterOneUnansweredMessageTheRestCloseAtOnce)
+{
+    if (!HasXDisplay())
+        GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
+    constexpr int Limit = 12;
+    const QTemporaryDir withoutOutlook;
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    const ProgramRun run =
+        RunAsScheduler({HostPath(QStringLiteral("drive_c/Jobs/Gone.kep"))}, std::chrono::seconds(10 * Limit),
+                       Person::Absent, true,
+                       {{QStringLiteral("WINEPREFIX"), withoutOutlook.path()},
+                        {QStringLiteral("SERRAVEL_UNATTENDED_MESSAGE_SECONDS"), QString::number(Limit)}});
+
+    ASSERT_TRUE(run.ended);
+    // Two messages that each waited the limit would take twice as long.
+    EXPECT_LT(elapsed.elapsed(), 2 * Limit * 1000);
+    EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::ParameterFileNotLoadable));
+    const QString said = run.errorLines.join(u'\n');
+    EXPECT_EQ(run.errorLines.filter(QStringLiteral("(Error 10250)")).size(), 1) << said.toStdString();
+    EXPECT_EQ(run.errorLines.filter(QStringLiteral("(Error 10274)")).size(), 1) << said.toStdString();
+}
+
+// A run started while the backup of its second exists, or while another
+// run has claimed that name, waits for a second whose name is free: it
+// keeps every earlier backup and asks nothing.
+TEST_F(ScheduledRun, RunKeepsABackupOfItsOwnWhenItsNameIsTaken)
+{
+    const QString parameterFile = autobackup::WriteParameterFile(
+        HostPath(QStringLiteral("drive_c/Jobs/Nightly.kep")), QStringLiteral("Outlook"),
+        QStringLiteral("C:\\Backups\\"), QStringLiteral("Nightly"));
+    const QString folder = HostPath(QStringLiteral("drive_c/Backups"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The names of the next seconds: backups written already, then names
+    // another run holds.
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    QStringList taken;
+    std::vector<platform::TNameClaim> otherRun;
+    for (int second = 0; second < 7; ++second) {
+        const QString name = AutomaticBackupName(QStringLiteral("Nightly"), start.addSecs(second)) +
+                             QStringLiteral(".kel");
+        taken << name;
+        if (second < 5) {
+            m_machine.Prefix().WithFile(QStringLiteral("drive_c/Backups/") + name, "written before");
+            continue;
+        }
+        bool held = false;
+        QString error;
+        std::optional<platform::TNameClaim> claim = platform::TNameClaim::Claim(folder, name, held, error);
+        ASSERT_TRUE(claim) << error.toStdString();
+        otherRun.push_back(std::move(*claim));
+    }
+
+    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::minutes(5), Person::Absent, false);
+
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded)) << run.errorLines.join(u'\n').toStdString();
+    EXPECT_TRUE(run.errorLines.filter(QStringLiteral("already exists")).isEmpty()) << run.errorLines.join(u'\n').toStdString();
+    const QStringList backups = QDir(folder).entryList({QStringLiteral("Nightly *.kel")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 6) << backups.join(u',').toStdString();
+    for (const QString &name : taken.mid(0, 5))
+        EXPECT_EQ(QFile(folder + u'/' + name).size(), qint64(sizeof("written before") - 1)) << name.toStdString();
+    for (const QString &name : backups)
+        EXPECT_TRUE(taken.mid(0, 5).contains(name) || !taken.contains(name)) << name.toStdString();
+}
+
+// A signature whose Linux name is no text and a dangling link cannot be
+// backed up: the run names them and ends with status 8.
+TEST_F(ScheduledRun, FilesThatCannotBeReadAreNamedAndGiveStatusEight)
+{
+    const QString signatures =
+        platform::HostPath(GetAppDataFolder() + QStringLiteral("Microsoft\\Signatures\\"));
+    // Qt cannot name such a file, so it is made by its bytes.
+    const int notText = ::open((QFile::encodeName(signatures) + "/Sig\xff.txt").constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(notText, 0);
+    ::close(notText);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/Farewell.htm"), signatures + QStringLiteral("/Farewell.htm")));
+    const QString parameterFile = autobackup::WriteParameterFile(
+        HostPath(QStringLiteral("drive_c/Jobs/Nightly.kep")), QStringLiteral("Outlook"),
+        QStringLiteral("C:\\Backups\\"), QStringLiteral("Nightly"));
+
+    const ProgramRun run = RunAsScheduler({parameterFile}, std::chrono::minutes(5), Person::Absent, false);
+
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::FinishedWithWarnings));
+    const QString said = run.errorLines.join(u'\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("Signatures\\Farewell.htm"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Signatures\\Sig\uFFFD.txt"))) << said.toStdString();
+    EXPECT_EQ(QDir(HostPath(QStringLiteral("drive_c/Backups"))).entryList({QStringLiteral("Nightly *.kel")}, QDir::Files).size(),
+              1);
 }
 
 } // namespace
