@@ -7,6 +7,7 @@
 #include "app/restore/RestoreManager.h"
 #include "app/shell/BackupAppMainForm.h"
 #include "app/shell/InfoScreenFormUnit.h"
+#include "app/shell/TerminationHandler.h"
 #include "app/shell/UnattendedRun.h"
 #include "app/translation/TranslationManager.h"
 #include "app/update/UpdateManager.h"
@@ -78,6 +79,7 @@ TBackupAppManager::~TBackupAppManager()
 {
     if (m_mainForm)
         m_mainForm->CanClose = nullptr;
+    m_termination.reset();
     m_optionsManager.reset();
     m_backupManager.reset();
     m_restoreManager.reset();
@@ -105,6 +107,7 @@ void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
 
 void TBackupAppManager::Run()
 {
+    m_termination = std::make_unique<TTerminationHandler>(*this);
     SetIdentity();
     m_startMode = StartModeOf(m_arguments.value(1));
     // An automatic backup may have been started by a scheduler with nobody
