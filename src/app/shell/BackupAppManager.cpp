@@ -107,6 +107,7 @@ void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
 
 void TBackupAppManager::Run()
 {
+    m_termination.reset(); // one catches the signals at a time
     m_termination = std::make_unique<TTerminationHandler>(*this);
     SetIdentity();
     m_startMode = StartModeOf(m_arguments.value(1));
