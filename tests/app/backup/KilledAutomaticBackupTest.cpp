@@ -142,7 +142,7 @@ private:
     QString m_display;
 };
 
-class KilledRun : public testing::Test
+class KilledAutomaticBackup : public testing::Test
 {
 protected:
     void SetUp() override
@@ -193,7 +193,7 @@ protected:
 
 // Each automatic backup has a name of its own, so the archive a killed run
 // left never meets its name again: the next run into the folder removes it.
-TEST_F(KilledRun, TheNextRunIntoTheFolderRemovesWhatAKilledRunLeft)
+TEST_F(KilledAutomaticBackup, TheNextRunIntoTheFolderRemovesWhatAKilledRunLeft)
 {
     MakeDataHuge(true);
     {
@@ -217,7 +217,7 @@ TEST_F(KilledRun, TheNextRunIntoTheFolderRemovesWhatAKilledRunLeft)
 // A service manager stopping the program, a logout and Ctrl+C cancel the
 // backup as its Cancel button does: nothing of it is left, earlier backups
 // stay, and the scheduler learns why from the status and one line.
-TEST_F(KilledRun, SignalsThatAskToEndCancelTheBackupWithStatusSix)
+TEST_F(KilledAutomaticBackup, SignalsThatAskToEndCancelTheBackupWithStatusSix)
 {
     const QString earlierName = QStringLiteral("Big 2026-12-14_18-45-40.kel");
     const QByteArray earlier("an earlier backup");
@@ -251,7 +251,7 @@ TEST_F(KilledRun, SignalsThatAskToEndCancelTheBackupWithStatusSix)
 
 // Qt ends the program with exit(1) from inside its event processing when
 // the connection to the X server breaks.
-TEST_F(KilledRun, ALostDisplayCancelsTheBackupWithStatusSix)
+TEST_F(KilledAutomaticBackup, ALostDisplayCancelsTheBackupWithStatusSix)
 {
     XServer server;
     if (server.Display().isEmpty())
@@ -275,7 +275,7 @@ TEST_F(KilledRun, ALostDisplayCancelsTheBackupWithStatusSix)
 
 // With nothing under way (an attended program at its main menu) a signal
 // ends the program as closing it does.
-TEST_F(KilledRun, ASignalAtTheMainMenuEndsTheProgram)
+TEST_F(KilledAutomaticBackup, ASignalAtTheMainMenuEndsTheProgram)
 {
     QProcessEnvironment environment = WithoutDisplay();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
