@@ -50,18 +50,20 @@ constexpr int kMaxLockRetries = 20;
 class TemporaryArchive
 {
 public:
-    explicit TemporaryArchive(QString &path) : m_path(path) {}
+    TemporaryArchive(QString &path, std::optional<platform::TFileInMaking> &mark) : m_path(path), m_mark(mark) {}
     ~TemporaryArchive()
     {
         if (!m_path.isEmpty())
             QFile::remove(platform::HostPath(m_path));
         m_path.clear();
+        m_mark.reset();
     }
     TemporaryArchive(const TemporaryArchive &) = delete;
     TemporaryArchive &operator=(const TemporaryArchive &) = delete;
 
 private:
     QString &m_path;
+    std::optional<platform::TFileInMaking> &m_mark;
 };
 
 } // namespace
@@ -95,7 +97,7 @@ void TBackupFileCreator::Execute()
     TBackupFileProcessor::Execute();
     m_preparedCategories.clear();
     m_registryAccess = RegistryAccess::Unknown;
-    const TemporaryArchive temporaryArchive(m_temporaryArchive);
+    const TemporaryArchive temporaryArchive(m_temporaryArchive, m_temporaryArchiveMark);
 
     if (!Prepare()) {
         // Categories that stopped something for the backup get it back.
@@ -132,6 +134,7 @@ bool TBackupFileCreator::Prepare()
         // A new archive every time: freshening an existing backup would keep
         // the entries of files no longer selected under a new description.
         m_temporaryArchive = MakeUniqueFileName(TargetFile() + QStringLiteral(".partial"));
+        m_temporaryArchiveMark.emplace(platform::HostPath(m_temporaryArchive));
         Zip().SetZipName(m_temporaryArchive);
         Zip().SetTempPath(info.TargetFolder);
         Zip().SetPackLevel(info.CompressionLevel);
@@ -240,6 +243,7 @@ bool TBackupFileCreator::WriteArchive()
                                              &error))
             throw zip::EFCreateError(error);
         m_temporaryArchive.clear();
+        m_temporaryArchiveMark.reset();
         return true;
     } catch (const zip::EUserCanceled &) {
     } catch (const zip::ENotEnoughRoom &) {

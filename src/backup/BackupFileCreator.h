@@ -2,12 +2,14 @@
 
 #include "backup/BackupFileProcessor.h"
 #include "functions/FileInfoIni.h"
+#include "platform/AbruptExit.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 // Writes one backup file: prepares the selected categories, writes their
@@ -82,5 +84,8 @@ private:
     // way the run ends.
     std::vector<TBackupCategory *> m_preparedCategories;
     QString m_temporaryArchive;
+    // Removes the temporary archive should the process end by exit() before
+    // it was put in place.
+    std::optional<platform::TFileInMaking> m_temporaryArchiveMark;
     RegistryAccess m_registryAccess = RegistryAccess::Unknown;
 };

@@ -135,13 +135,15 @@ TAtomicFile::TAtomicFile(TFolderHandle folder, QByteArray name, QByteArray tempo
     : m_folder(std::move(folder)), m_name(std::move(name)),
       m_temporaryName(std::move(temporaryName)), m_fd(fd), m_path(std::move(path))
 {
+    if (!IsUnnamed())
+        m_inMaking.emplace(m_folder.Descriptor(), m_temporaryName);
 }
 
 TAtomicFile::TAtomicFile(TAtomicFile &&other) noexcept
     : m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name)),
       m_temporaryName(std::move(other.m_temporaryName)), m_fd(std::exchange(other.m_fd, -1)),
       m_path(std::move(other.m_path)), m_lastError(std::move(other.m_lastError)),
-      m_flushWhileWriting(other.m_flushWhileWriting), m_unflushed(other.m_unflushed), m_flusher(std::move(other.m_flusher)), m_committed(std::exchange(other.m_committed, true))
+      m_flushWhileWriting(other.m_flushWhileWriting), m_unflushed(other.m_unflushed), m_flusher(std::move(other.m_flusher)), m_committed(std::exchange(other.m_committed, true)), m_inMaking(std::move(other.m_inMaking))
 {
 }
 
@@ -261,6 +263,7 @@ bool TAtomicFile::Commit(bool flush)
     if (!renamed)
         return false;
     m_committed = true;
+    m_inMaking.reset();
     // The rename itself survives a crash only once the folder is synced.
     if (flush)
         m_folder.Sync();

@@ -12,8 +12,10 @@
 // for a named temporary file, a killed run cannot delete it. That file is
 // named ".~<target>.<12 hex digits>.part" and stays locked while its writer
 // lives (see TemporaryFiles.h), so the next replacement of the same target
-// finds it unheld and removes it.
+// finds it unheld and removes it; an exit() of the process while it is
+// written removes it too (see AbruptExit.h).
 
+#include "platform/AbruptExit.h"
 #include "platform/FolderHandle.h"
 
 #include <QByteArray>
@@ -110,6 +112,8 @@ private:
     qint64 m_unflushed = 0; // bytes written since the last flush was asked for
     std::unique_ptr<TBackgroundFlush> m_flusher;
     bool m_committed = false;
+    // Last: unmarked before the folder's descriptor closes.
+    std::optional<TFileInMaking> m_inMaking;
 };
 
 // Off: acts as a file system without unnamed temporary files, so every

@@ -129,13 +129,15 @@ std::optional<TScratchFile> TScratchFile::Create(const QString &hostFolder, cons
 }
 
 TScratchFile::TScratchFile(TFolderHandle folder, QByteArray name, int fd, QString path)
-    : m_folder(std::move(folder)), m_name(std::move(name)), m_fd(fd), m_path(std::move(path))
+    : m_folder(std::move(folder)), m_name(std::move(name)), m_fd(fd), m_path(std::move(path)),
+      m_inMaking(m_folder.Descriptor(), m_name)
 {
 }
 
 TScratchFile::TScratchFile(TScratchFile &&other) noexcept
     : m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name)),
-      m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
+      m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)),
+      m_inMaking(std::move(other.m_inMaking))
 {
 }
 

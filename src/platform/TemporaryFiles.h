@@ -7,6 +7,7 @@
 // by a run that is gone: the next run that writes to the same place removes
 // it.
 
+#include "platform/AbruptExit.h"
 #include "platform/FolderHandle.h"
 
 #include <QByteArray>
@@ -33,8 +34,9 @@ QByteArray RandomNamePart();
 bool IsRandomNamePart(const QByteArray &part);
 
 // A scratch file of this program, named <prefix><12 hex digits><suffix> in
-// a folder, open and locked until the object goes, which deletes it. Making
-// one first removes the stale scratch files of the same form there.
+// a folder, open and locked until the object goes, which deletes it (as
+// does an exit() of the process meanwhile). Making one first removes the
+// stale scratch files of the same form there.
 class TScratchFile
 {
 public:
@@ -55,6 +57,8 @@ private:
     QByteArray m_name;
     int m_fd = -1;
     QString m_path;
+    // Last: unmarked before the folder's descriptor closes.
+    TFileInMaking m_inMaking;
 };
 
 } // namespace platform

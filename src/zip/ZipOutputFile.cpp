@@ -3,6 +3,7 @@
 #include "zip/ZipLib.h"
 #include "zip/ZipTexts.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
@@ -11,13 +12,24 @@ namespace zip {
 
 namespace {
 
+std::optional<platform::TAtomicFile> CreateInFolder(const QFileInfo &host, QString &error)
+{
+    std::optional<platform::TFolderHandle> folder = platform::TFolderHandle::Open(host.absolutePath(), error);
+    if (!folder)
+        return std::nullopt;
+    // Every archive a killed run left in the folder goes, whatever its name:
+    // backups named by the time of their run never meet their own name again.
+    platform::RemoveStaleReplacements(*folder);
+    // The archive keeps the permissions of the one it replaces.
+    return platform::TAtomicFile::Create(std::move(*folder), QFile::encodeName(host.fileName()),
+                                         platform::TAtomicFile::TPermissions::KeepReplaced, error,
+                                         platform::TAtomicFile::TStaleFiles::Keep);
+}
+
 platform::TAtomicFile CreateOutput(const QString &target)
 {
     QString error;
-    // The archive keeps the permissions of the one it replaces.
-    std::optional<platform::TAtomicFile> file =
-        platform::TAtomicFile::Create(QFileInfo(HostFileName(target)).absoluteFilePath(),
-                                      platform::TAtomicFile::TPermissions::KeepReplaced, error);
+    std::optional<platform::TAtomicFile> file = CreateInFolder(QFileInfo(HostFileName(target)), error);
     if (!file)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, error));
     return std::move(*file);

@@ -5,6 +5,7 @@
 #include "fixtures/TemporaryPrefix.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,30 @@ TEST(KilledRun, AScratchFileRemovesTheStaleOnesOfItsFormInItsFolder)
     live->Kill();
     ASSERT_TRUE(platform::TScratchFile::Create(folder.path(), "ZQZ", ".tmp", error));
     EXPECT_EQ(Hidden(folder.path(), "ZQZ*.tmp"), QStringList({"ZQZ-someone-else.tmp"}));
+}
+
+// A library may end the process by exit() in the middle of a write (Qt
+// does when the connection to the display breaks): the temporary files go
+// all the same. During a run the process ends as the run says instead.
+TEST(KilledRun, AnExitWhileWritingRemovesTheTemporaryFiles)
+{
+    struct Case
+    {
+        const char *mode;
+        int status;
+        QByteArray errorOutput;
+    };
+    for (const Case &c : {Case{"exit", 1, ""}, Case{"exit-in-run", 6, "cut short\n"}}) {
+        SCOPED_TRACE(c.mode);
+        QTemporaryDir folder;
+        QProcess writer;
+        writer.start(QStringLiteral(TEMPORARY_WRITER_PROCESS), {QString::fromLatin1(c.mode), folder.path()});
+        ASSERT_TRUE(writer.waitForFinished(120000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), c.status);
+        EXPECT_EQ(writer.readAllStandardError(), c.errorOutput);
+        EXPECT_EQ(Hidden(folder.path(), "*"), QStringList());
+    }
 }
 
 TEST(TemporaryFiles, RandomNamePartsAreTwelveHexDigits)

@@ -3,6 +3,13 @@
 //
 //   temporary_writer_process replace TARGET   an atomic replacement of TARGET, half written
 //   temporary_writer_process scratch FOLDER   a scratch file ZQZ<hex>.tmp in FOLDER
+//
+// or ends the process by exit(1) with a half-written replacement of
+// FOLDER/target and a scratch file open:
+//
+//   temporary_writer_process exit FOLDER           as a library would
+//   temporary_writer_process exit-in-run FOLDER    the same during a run that says "cut short" and ends with 6
+#include "platform/AbruptExit.h"
 #include "platform/AtomicFile.h"
 #include "platform/TemporaryFiles.h"
 
@@ -11,6 +18,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -26,6 +34,23 @@ int Pause()
     return 0;
 }
 
+[[noreturn]] void ExitWhileWriting(const QString &folder, bool inRun)
+{
+    QString error;
+    std::optional<platform::TAtomicFile> file = platform::TAtomicFile::Create(
+        folder + QStringLiteral("/target"), platform::TAtomicFile::TPermissions::New, error);
+    const QByteArray half(64 * 1024, 'h');
+    std::optional<platform::TScratchFile> scratch = platform::TScratchFile::Create(folder, "ZQZ", ".tmp", error);
+    if (!file || !file->Write(half.constData(), half.size()) || !scratch) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::exit(2);
+    }
+    std::optional<platform::TRunExitGuard> run;
+    if (inRun)
+        run.emplace(QStringLiteral("cut short"), 6);
+    std::exit(1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -33,9 +58,11 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: %s replace TARGET | scratch FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s replace TARGET | scratch FOLDER | exit FOLDER | exit-in-run FOLDER\n", argv[0]);
         return 2;
     }
+    if (arguments[1].startsWith(QLatin1String("exit")))
+        ExitWhileWriting(arguments[2], arguments[1] == QLatin1String("exit-in-run"));
     QString error;
     if (arguments[1] == QLatin1String("replace")) {
         std::optional<platform::TAtomicFile> file = platform::TAtomicFile::Create(

@@ -8,11 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -58,15 +60,24 @@ protected:
         EXPECT_EQ(writer.CompressFiles(), sources.size());
     }
 
+    // Starts a run of the child writer over `sources` into `archive` that
+    // pauses after `entries` entries; the run is killed with the result.
+    static std::unique_ptr<fixtures::KilledWriter> PausedWriter(const QString &archive, const QStringList &sources,
+                                                                qint64 blockSize, int entries)
+    {
+        auto child = std::make_unique<fixtures::KilledWriter>(
+            QStringLiteral(ZIP_WRITER_PROCESS),
+            QStringList{archive, QString::number(blockSize), QString::number(entries), QFileInfo(archive).path()}
+                + sources);
+        EXPECT_TRUE(child->Paused()) << child->Output().toStdString();
+        return child;
+    }
+
     // Starts a run of the child writer over `sources` and kills it after
     // `entries` entries.
     void KillWriterAfter(const QStringList &sources, qint64 blockSize, int entries)
     {
-        fixtures::KilledWriter child(QStringLiteral(ZIP_WRITER_PROCESS),
-                                     QStringList{Archive(), QString::number(blockSize), QString::number(entries), OutFolder()}
-                                         + sources);
-        ASSERT_TRUE(child.Paused()) << child.Output().toStdString();
-        child.Kill();
+        PausedWriter(Archive(), sources, blockSize, entries)->Kill();
     }
 
     std::map<QString, QByteArray> Snapshot(const QString &pattern = QStringLiteral("*")) const
@@ -135,6 +146,45 @@ TEST_F(ZipWriterKilledTest, ABlockSetStaysAsItWasAndTheNextRunLeavesNoTemporaryF
     Write(Sources(QStringLiteral("next"), 2, 50000), kBlockSize);
     EXPECT_EQ(Files(), QStringList({"backup.z01", "backup.zip"}));
     ExpectReadable(2);
+}
+
+// Backups are named by the time of their run, so a killed run's archive
+// never meets its own name again: any archive written into the folder
+// removes what killed writers left there, and nothing else.
+TEST_F(ZipWriterKilledTest, ANewArchiveRemovesWhatKilledWritersOfOtherArchivesLeftInItsFolder)
+{
+    const QStringList sources = Sources(QStringLiteral("source"), 3, 50000);
+    const auto out = [this](const char *name) { return QDir(OutFolder()).filePath(QString::fromLatin1(name)); };
+    // Each writer sweeps the folder as it starts: all three write at once,
+    // then two are killed.
+    const std::unique_ptr<fixtures::KilledWriter> killed[] = {
+        PausedWriter(out("Nightly 2026-12-14_18-45-40.zip"), sources, 0, 2),
+        PausedWriter(out("Nightly 2026-12-15_18-45-40.zip"), sources, 0, 1)};
+    const std::unique_ptr<fixtures::KilledWriter> live = PausedWriter(out("Live.zip"), sources, 0, 1);
+    for (const std::unique_ptr<fixtures::KilledWriter> &writer : killed)
+        writer->Kill();
+    // The user's own files, however much they look like ours.
+    const QStringList foreign{".~notes.zip.part", ".~report.zip.12g4.part", ".~report.zip.ABCDEF.part",
+                              ".~report.zip.0123456789abc.part", "~report.zip.0123456789ab.part",
+                              ".~report.zip.0123456789ab.part.bak"};
+    for (const QString &name : foreign) {
+        QFile file(QDir(OutFolder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(Snapshot(QStringLiteral(".~*.part")).size(), 3 + 4);
+
+    Write(Sources(QStringLiteral("next"), 1, 50000), 0);
+
+    QStringList expected = foreign;
+    expected << QStringLiteral("backup.zip");
+    const QStringList liveTemporaries = QDir(OutFolder()).entryList({QStringLiteral(".~Live.zip.*.part")},
+                                                                     QDir::Files | QDir::Hidden);
+    ASSERT_EQ(liveTemporaries.size(), 1) << "the live writer's archive stays";
+    expected << liveTemporaries;
+    expected.sort();
+    QStringList files = Files();
+    files.sort();
+    EXPECT_EQ(files.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
+#include "platform/AbruptExit.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
@@ -46,6 +47,7 @@ constexpr int BackupAborted = 10265;
 constexpr int CategoryHint = 10286;
 constexpr int QuickBackupInfo = 10287;
 constexpr int CancelRunQuestion = 10257;
+constexpr int EndedBeforeComplete = 22822;
 constexpr int CloseWizardQuestion = 10259;
 constexpr int NoValidProfile = 10302;
 constexpr int ProfileNotSetUp = 10316;
@@ -462,7 +464,8 @@ void TBackupManager::EndRunButtons()
 
 void TBackupManager::RunProcess()
 {
-    if (Busy())
+    // A program asked to end starts no backup.
+    if (Busy() || Owner().IsProgramEnded())
         return;
     TBackupProcessManager::RunProcess();
     TBackupWizardPages &pages = Pages();
@@ -513,7 +516,13 @@ void TBackupManager::RunProcess()
 
     SetCurrentCategoryIndex(-1);
     Processor()->SetProcessingInfo(std::move(processingInfo));
-    Processor()->Execute();
+    {
+        // A library that ends the process mid-run (Qt, when the connection
+        // to the display breaks) ends it as a cancelled run.
+        const platform::TRunExitGuard exitGuard(GlobalString(EndedBeforeComplete),
+                                                int(TAutomaticRunStatus::Cancelled));
+        Processor()->Execute();
+    }
     SetBusy(false);
 }
 

@@ -7,6 +7,7 @@
 #include "app/restore/RestoreManager.h"
 #include "app/shell/BackupAppMainForm.h"
 #include "app/shell/InfoScreenFormUnit.h"
+#include "app/shell/TerminationHandler.h"
 #include "app/shell/UnattendedRun.h"
 #include "app/translation/TranslationManager.h"
 #include "app/update/UpdateManager.h"
@@ -79,6 +80,7 @@ TBackupAppManager::~TBackupAppManager()
 {
     if (m_mainForm)
         m_mainForm->CanClose = nullptr;
+    m_termination.reset();
     m_optionsManager.reset();
     m_backupManager.reset();
     m_restoreManager.reset();
@@ -106,6 +108,8 @@ void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
 
 void TBackupAppManager::Run()
 {
+    m_termination.reset(); // one catches the signals at a time
+    m_termination = std::make_unique<TTerminationHandler>(*this);
     SetIdentity();
     m_startMode = m_arguments.size() > 1 ? StartModeOf(m_arguments.at(1)) : smNormal;
     // An automatic backup may have been started by a scheduler with nobody

@@ -23,6 +23,7 @@ class TRestoreManager;
 class TUpdateManager;
 class TBackupTargetApplication;
 class TInfoScreenForm;
+class TTerminationHandler;
 class TViewerManager;
 
 // The application controller: holds the product identity and the target
@@ -60,6 +61,9 @@ public:
     // The folder for temporary files of backups and restores: the option "TempFolder".
     QString GetTempFolder() const;
 
+    // Whether the program was started with a parameter file, to run its
+    // automatic backup.
+    bool StartedAutomaticBackup() const { return StartModeOf(m_arguments.value(1)) == smParameterFile; }
     // How the automatic backup of this start went; empty when there was none.
     std::optional<TAutomaticRunStatus> AutomaticRunStatus() const { return m_automaticRunStatus; }
     // Records how the automatic backup ended. An unattended run (the option
@@ -176,6 +180,8 @@ private:
     StartMode m_startMode = smNormal;
     std::optional<TAutomaticRunStatus> m_automaticRunStatus;
     bool m_programEnded = false;
+    // Ends the program when a signal asks for it; from Run on.
+    std::unique_ptr<TTerminationHandler> m_termination;
     TBackupAppMainForm *m_mainForm = nullptr;
     TBackupAppOptionsForm *m_optionsForm = nullptr;
     TInfoScreenForm *m_infoScreen = nullptr;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/TerminationSignals.h"
+#include "platform/UserInteraction.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class TBackupAppManager;
+
+// Ends the program when the system or a person asks it to by a signal
+// (SIGTERM, SIGINT, SIGHUP): a backup under way is cancelled as its Cancel
+// button does, without the question; a restoration, which cannot be
+// cancelled, is left to complete. Once no run is under way any more, the
+// program ends; an automatic backup that had not ended counts as cancelled.
+// From the request on nobody answers: no message waits, and only errors and
+// warnings still reach standard error.
+class TTerminationHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TTerminationHandler(TBackupAppManager &owner);
+    ~TTerminationHandler() override;
+
+    // What a received signal does; `signalNumber` names it in the messages.
+    void Request(int signalNumber);
+
+private:
+    // The one line that tells that the backup was cancelled.
+    void SayBackupCancelled();
+    bool RunUnderWay() const;
+    // Ends the program once the runs are over.
+    void EndWhenIdle();
+
+    TBackupAppManager &m_owner;
+    platform::TTerminationSignals m_signals;
+    QTimer m_idleCheck;
+    std::optional<int> m_signal;
+    bool m_saidCancelled = false;
+    std::optional<platform::ScopedInteraction> m_nobodyAnswers;
+};

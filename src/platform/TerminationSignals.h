@@ -1,0 +1,50 @@
+#pragma once
+
+// The signals by which the system or a person asks the program to end:
+// SIGTERM (a service manager stopping it, `kill`), SIGINT (Ctrl+C) and SIGHUP
+// (the terminal or the session closing). A signal arrives at any moment, in
+// the middle of any code; here its handler only writes the signal's number
+// to a pipe, and the thread that made the object reads it from its event
+// loop and announces it there, where the program may do anything.
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <csignal>
+
+class QSocketNotifier;
+
+namespace platform {
+
+class TTerminationSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Catches the signals until the object goes, which restores what was
+    // there before. A signal that was ignored when the program started (as
+    // `nohup` and a shell's background jobs ask) stays ignored. One object
+    // at a time.
+    explicit TTerminationSignals(QObject *parent = nullptr);
+    ~TTerminationSignals() override;
+    TTerminationSignals(const TTerminationSignals &) = delete;
+    TTerminationSignals &operator=(const TTerminationSignals &) = delete;
+
+    // "SIGTERM", "SIGINT", "SIGHUP", else "signal <number>".
+    static QString Name(int signalNumber);
+
+signals:
+    void Received(int signalNumber);
+
+private:
+    void ReadPending();
+
+    int m_readEnd = -1;
+    int m_writeEnd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    std::array<struct sigaction, 3> m_previous{};
+    std::array<bool, 3> m_caught{};
+};
+
+} // namespace platform
