@@ -4,6 +4,7 @@
 #include "functions/ZqFileFunctions.h"
 #include "platform/Exception.h"
 #include "zip/ZipCrypto.h"
+#include "zip/ZipDeclaredSizes.h"
 #include "zip/ZipReader.h"
 
 #include <QRegularExpression>
@@ -125,13 +126,13 @@ void TBackupFileStructure::AddEntry(int index)
         file->StandardInfo.ZipChangeDate = info->ReadDate(QStringLiteral("ZipChangeDate"));
     }
 
-    directory.OwnCompressedSize += file->CompressedSize;
-    directory.OwnSize += file->Size;
+    zip::AddDeclaredSize(directory.OwnCompressedSize, file->CompressedSize);
+    zip::AddDeclaredSize(directory.OwnSize, file->Size);
     for (TContentDirectory *node = &directory; node; node = node->Parent) {
-        node->CompressedSize += file->CompressedSize;
-        node->Size += file->Size;
+        zip::AddDeclaredSize(node->CompressedSize, file->CompressedSize);
+        zip::AddDeclaredSize(node->Size, file->Size);
     }
-    m_totalSize += file->Size;
+    zip::AddDeclaredSize(m_totalSize, file->Size);
     directory.Files.push_back(std::move(file));
 }
 
