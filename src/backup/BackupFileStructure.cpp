@@ -8,6 +8,7 @@
 #include "zip/ZipReader.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <deque>
@@ -173,13 +174,16 @@ const TContentDirectory *TBackupFileStructure::FindDirectory(const QString &path
 QStringList TBackupFileStructure::UnusableEntriesOf(const QString &categoryID, const QString &archiveFolder) const
 {
     QStringList entries;
+    QSet<QString> named;
     for (qsizetype i = 0; i < m_unusableEntries.size(); ++i) {
         const QString &owner = m_unusableCategoryIDs[i];
         const bool belongs = owner.isEmpty()
                                  ? !archiveFolder.isEmpty() && m_unusableEntries[i].startsWith(archiveFolder, Qt::CaseInsensitive)
                                  : owner.compare(categoryID, Qt::CaseInsensitive) == 0;
-        if (belongs)
+        if (belongs && !named.contains(m_unusableEntries[i])) {
+            named.insert(m_unusableEntries[i]);
             entries.append(m_unusableEntries[i]);
+        }
     }
     return entries;
 }

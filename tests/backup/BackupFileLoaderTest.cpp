@@ -453,6 +453,38 @@ TEST_F(BackupFileLoader, EntriesWithUnusableNamesAreNamedInTheirCategorysReport)
     EXPECT_FALSE(QFile::exists(m_folder.filePath("../escape.pst")));
 }
 
+// A category whose entries are all refused goes the same road: the report
+// names each of them once, the category itself is left out of the restore,
+// and the run ends with errors.
+TEST_F(BackupFileLoader, ACategoryOfRefusedEntriesOnlyIsReportedAndLeftOut)
+{
+    TFileInfoIni notesComment;
+    notesComment.WriteString(BackupFormat::BasicInfos, BackupFormat::CategoryID, "Notes", true);
+    const QByteArray comment = notesComment.SaveToText().toUtf8();
+    ASSERT_TRUE(QFile::remove(PathOf("backup.kel")));
+    WriteBackup(PathOf("backup.kel"),
+                {{"Mail\\a.pst", QByteArray(3000, 'a')},
+                 {"Notes/../../../evil.txt", "climbs"},
+                 {"C:/Windows/evil.txt", "drive", comment},
+                 {"C:\\Windows\\evil.txt", "the same with backslashes", comment}},
+                BuildContentDescription({}, {"Office", "id", "", false}, {}).SaveToText().toUtf8(), ToAnsi(Password));
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    const auto notes = Category("Notes", {});
+    const auto loader = Restore({mail.get(), notes.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), QByteArray(3000, 'a'));
+    EXPECT_EQ(loader->SizeMismatchFiles(),
+              (QStringList{"Notes data:",
+                           "These entries of the backup were not restored: their names would lead out of the "
+                           "restore's folders or cannot be used on this computer.\r\n"
+                           "Notes\\..\\..\\..\\evil.txt\r\nC:\\Windows\\evil.txt",
+                           "\r\r"}));
+    EXPECT_EQ(notes->finishCalls, 0);
+    EXPECT_EQ(notes->afterCalls, 0);
+    EXPECT_TRUE(notes->RestoredFiles().isEmpty());
+}
+
 // A backup whose end record counts fewer entries than its directory holds
 // is damaged: the restore extracts what it can read and then says so, as
 // for a backup cut short.
