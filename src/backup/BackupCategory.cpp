@@ -1,6 +1,7 @@
 #include "backup/BackupCategory.h"
 
 #include "backup/AppProfile.h"
+#include "backup/BackupFileReader.h"
 #include "functions/FileInfoIni.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
@@ -64,6 +65,19 @@ void TBackupCategory::SetSystemCategory(TBackupCategory &category)
 bool TBackupCategory::HasFiles() const
 {
     return !m_files.isEmpty();
+}
+
+QStringList TBackupCategory::RefusedEntries() const
+{
+    const TBackupFileReader *reader = m_profile.Reader();
+    if (m_mode != 1 || !reader || !reader->Structure())
+        return {};
+    return reader->Structure()->UnusableEntriesOf(m_categoryID, m_archiveFolder);
+}
+
+bool TBackupCategory::HasFilesOrRefusedEntries() const
+{
+    return HasFiles() || !RefusedEntries().isEmpty();
 }
 
 QStringList TBackupCategory::GetFileList()

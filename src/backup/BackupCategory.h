@@ -75,6 +75,13 @@ public:
     virtual void SetSystemCategory(TBackupCategory &category);
 
     virtual bool HasFiles() const;
+    // Mode 1: the backup's entries of this category whose names cannot be
+    // used on this computer, as stored, each once. They are never in
+    // `Files`; a restore of the category names them in its report.
+    QStringList RefusedEntries() const;
+    // Files, or entries that a restore refuses and reports: either makes the
+    // category worth choosing.
+    bool HasFilesOrRefusedEntries() const;
     // True when the category's data comes from the Windows registry; the
     // creator then makes sure Wine has written it to the prefix's files first.
     virtual bool ReadsRegistry() const { return false; }

@@ -183,12 +183,22 @@ void TBackupFileLoader::PlanCategoryAlone(TBackupCategory &category, QStringList
 void TBackupFileLoader::PlanCategory(TBackupCategory &category, QStringList &assignedTargets)
 {
     FireCategoryChange(category.CategoryID());
-    if (!category.HasFiles())
-        throw Exception(QStringLiteral("Category does not exists: ") + category.Caption());
+    const TBackupFileStructure &structure = *RestoreInfo().BackupReader->Structure();
+    // The tree holds no entry whose name cannot be used, so the category
+    // never sees them; its report names them, also when they are all it has,
+    // and then the category is left out.
+    const QStringList unusable = structure.UnusableEntriesOf(category.CategoryID(), category.ArchiveFolder());
+    if (!unusable.isEmpty())
+        m_failedFiles[&category] << ReportLine(UnusableEntriesNotRestored, unusable.join(QStringLiteral("\r\n")));
+    if (!category.HasFiles()) {
+        if (unusable.isEmpty())
+            throw Exception(QStringLiteral("Category does not exists: ") + category.Caption());
+        m_failedCategories.insert(&category);
+        return;
+    }
     category.BeforeRestore();
     QStringList files = category.GetFileList();
     files.removeIf(IsDesktopIni);
-    const TBackupFileStructure &structure = *RestoreInfo().BackupReader->Structure();
     for (const QString &file : std::as_const(files)) {
         int index = -1;
         if (!structure.GetZipIndex(file, index))
@@ -202,11 +212,6 @@ void TBackupFileLoader::PlanCategory(TBackupCategory &category, QStringList &ass
         m_plannedFiles.push_back(record);
     }
     Zip().AddFiles(files);
-    // The tree holds no entry whose name cannot be used, so the category
-    // never sees them; its report names them.
-    const QStringList unusable = structure.UnusableEntriesOf(category.CategoryID(), category.ArchiveFolder());
-    if (!unusable.isEmpty())
-        m_failedFiles[&category] << ReportLine(UnusableEntriesNotRestored, unusable.join(QStringLiteral("\r\n")));
 }
 
 bool TBackupFileLoader::Extract()

@@ -4,9 +4,11 @@
 #include "functions/ZqFileFunctions.h"
 #include "platform/Exception.h"
 #include "zip/ZipCrypto.h"
+#include "zip/ZipDeclaredSizes.h"
 #include "zip/ZipReader.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <deque>
@@ -125,13 +127,13 @@ void TBackupFileStructure::AddEntry(int index)
         file->StandardInfo.ZipChangeDate = info->ReadDate(QStringLiteral("ZipChangeDate"));
     }
 
-    directory.OwnCompressedSize += file->CompressedSize;
-    directory.OwnSize += file->Size;
+    zip::AddDeclaredSize(directory.OwnCompressedSize, file->CompressedSize);
+    zip::AddDeclaredSize(directory.OwnSize, file->Size);
     for (TContentDirectory *node = &directory; node; node = node->Parent) {
-        node->CompressedSize += file->CompressedSize;
-        node->Size += file->Size;
+        zip::AddDeclaredSize(node->CompressedSize, file->CompressedSize);
+        zip::AddDeclaredSize(node->Size, file->Size);
     }
-    m_totalSize += file->Size;
+    zip::AddDeclaredSize(m_totalSize, file->Size);
     directory.Files.push_back(std::move(file));
 }
 
@@ -172,13 +174,16 @@ const TContentDirectory *TBackupFileStructure::FindDirectory(const QString &path
 QStringList TBackupFileStructure::UnusableEntriesOf(const QString &categoryID, const QString &archiveFolder) const
 {
     QStringList entries;
+    QSet<QString> named;
     for (qsizetype i = 0; i < m_unusableEntries.size(); ++i) {
         const QString &owner = m_unusableCategoryIDs[i];
         const bool belongs = owner.isEmpty()
                                  ? !archiveFolder.isEmpty() && m_unusableEntries[i].startsWith(archiveFolder, Qt::CaseInsensitive)
                                  : owner.compare(categoryID, Qt::CaseInsensitive) == 0;
-        if (belongs)
+        if (belongs && !named.contains(m_unusableEntries[i])) {
+            named.insert(m_unusableEntries[i]);
             entries.append(m_unusableEntries[i]);
+        }
     }
     return entries;
 }

@@ -109,9 +109,9 @@ public:
     // any path Windows can open (MaxEntryPathLength): kept out of the tree,
     // listed here as stored.
     const QStringList &UnusableEntries() const { return m_unusableEntries; }
-    // The unusable entries a category would have restored: those whose
-    // comment names its ID and, of those without one, the ones stored below
-    // its archive folder.
+    // The unusable entries a category would have restored, each name once:
+    // those whose comment names its ID and, of those without one, the ones
+    // stored below its archive folder.
     QStringList UnusableEntriesOf(const QString &categoryID, const QString &archiveFolder) const;
 
     virtual bool FileExists(const QString &path) const;

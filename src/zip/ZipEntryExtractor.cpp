@@ -1,6 +1,7 @@
 #include "zip/ZipEntryExtractor.h"
 
 #include "zip/ZipBytes.h"
+#include "zip/ZipDeclaredSizes.h"
 #include "zip/ZipEntryDecoder.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipLib.h"
@@ -243,7 +244,7 @@ void TZipEntryExtractor::ReportPassed(int fileIndex, const TZipHeaderInfo &entry
         m_checkCancel();
     const qint64 size = entry.GetUncompressedSize();
     if (size > 0) {
-        run.bytesDone += size;
+        AddDeclaredSize(run.bytesDone, size);
         if (m_reader.OnFilePercentDone)
             m_reader.OnFilePercentDone(m_reader, 100);
         if (m_reader.OnTotalPercentDone)

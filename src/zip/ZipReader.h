@@ -246,6 +246,9 @@ protected:
     // Closes the archive unless KeepZipOpen (or Force).
     void CloseArchiveStream(bool force = false);
     void ReadDirectory();
+    // Raises EBadZipFile when the entries declare more bytes, compressed or
+    // not, than a 64-bit total holds: every total of sizes stays in range.
+    void CheckDeclaredSizes();
     void ApplySortMode(TZipSortMode mode);
     // Closes the current volume and opens volume NextDisk (one-based).
     TStream *GetNextDisk(int nextDisk);

@@ -1,6 +1,7 @@
 #include "zip/ZipReader.h"
 
 #include "zip/ZipBytes.h"
+#include "zip/ZipDeclaredSizes.h"
 #include "zip/ZipLib.h"
 #include "zip/ZipTexts.h"
 
@@ -144,7 +145,24 @@ void TZipReader::ReadDirectory()
         }
     }
     m_currentVolume = fromDirectoryFile ? 0 : static_cast<int>(m_endCentral.GetThisDisk());
+    CheckDeclaredSizes();
     ApplySortMode(SortMode);
+}
+
+void TZipReader::CheckDeclaredSizes()
+{
+    qint64 compressed = 0;
+    qint64 uncompressed = 0;
+    try {
+        for (int index = 0; index < m_entries->Count(); ++index) {
+            const TZipHeaderInfo &entry = *m_entries->Items(index);
+            AddDeclaredSize(compressed, entry.GetCompressedSize());
+            AddDeclaredSize(uncompressed, entry.GetUncompressedSize());
+        }
+    } catch (const EBadZipFile &) {
+        ResetArchive();
+        throw;
+    }
 }
 
 void TZipReader::ReadCentralHeaders(TStream *&stream, bool fromDirectoryFile)

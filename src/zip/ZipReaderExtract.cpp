@@ -2,6 +2,7 @@
 // the view in archive order and the archive open while they are extracted one
 // by one (TZipEntryExtractor), and the stream, memory and test forms on top.
 
+#include "zip/ZipDeclaredSizes.h"
 #include "zip/ZipEntryExtractor.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipLib.h"
@@ -90,7 +91,7 @@ int TZipReader::ExtractSelected(TExtractRun &run)
                 choose = false;
             chosen[static_cast<std::size_t>(index)] = choose;
             if (choose)
-                run.totalBytes += entry.GetUncompressedSize();
+                AddDeclaredSize(run.totalBytes, entry.GetUncompressedSize());
             else
                 --run.chosenCount;
         }

@@ -1,5 +1,6 @@
 #include "zip/ZipWriter.h"
 
+#include "zip/ZipDeclaredSizes.h"
 #include "zip/ZipDirSearch.h"
 #include "zip/ZipEntryWriter.h"
 #include "zip/ZipLib.h"
@@ -483,7 +484,7 @@ void TZipWriter::MergeArchive(TRun &run)
 
     for (int k = 0; k < m_entries->Count(); ++k) {
         const TZipHeaderInfo &old = *m_entries->Items(k);
-        run.totalBytes += old.GetCompressedSize();
+        AddDeclaredSize(run.totalBytes, old.GetCompressedSize());
     }
     const int count = m_entries->Count();
     for (int k = 0; k < count; ++k) {
@@ -520,7 +521,7 @@ void TZipWriter::MergeArchive(TRun &run)
                 if (AddEntry(run, path))
                     continue;
                 // The newer file was not written: the older copy stays.
-                run.totalBytes += old.GetCompressedSize();
+                AddDeclaredSize(run.totalBytes, old.GetCompressedSize());
             } else {
                 if (Dispose)
                     run.disposeList.append(path);

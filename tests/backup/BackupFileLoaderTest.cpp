@@ -112,6 +112,14 @@ protected:
     }
 
     QString PathOf(const QString &name) const { return m_folder.filePath(name); }
+    // The backup with these entries instead, under the same description and password.
+    void RewriteBackup(const std::vector<BackupEntry> &entries)
+    {
+        ASSERT_TRUE(QFile::remove(PathOf("backup.kel")));
+        WriteBackup(PathOf("backup.kel"), entries,
+                    BuildContentDescription({}, {"Office", "id", "", false}, {}).SaveToText().toUtf8(),
+                    ToAnsi(Password));
+    }
     QString TargetOf(const QString &name) const { return PathOf("target/" + name); }
 
     std::unique_ptr<RestoreCategory> Category(const QString &id, const QStringList &files, quint8 mode = 0,
@@ -425,32 +433,61 @@ TEST_F(BackupFileLoader, EntriesThatCannotBeDecryptedFailTheirCategories)
     EXPECT_TRUE(report.contains("Notes data:"));
 }
 
+// An entry comment that names the category.
+QByteArray CommentOf(const QString &categoryID)
+{
+    TFileInfoIni comment;
+    comment.WriteString(BackupFormat::BasicInfos, BackupFormat::CategoryID, categoryID, true);
+    return comment.SaveToText().toUtf8();
+}
+
+// The report's line for entries whose names cannot be used.
+QString Refusal(const QString &entries)
+{
+    return "These entries of the backup were not restored: their names would lead out of the restore's folders or "
+           "cannot be used on this computer.\r\n" + entries;
+}
+
 // Entries whose names cannot be used are never written; the report names
 // them once, under the category they belong to.
 TEST_F(BackupFileLoader, EntriesWithUnusableNamesAreNamedInTheirCategorysReport)
 {
-    TFileInfoIni mailComment;
-    mailComment.WriteString(BackupFormat::BasicInfos, BackupFormat::CategoryID, "Mail", true);
-    ASSERT_TRUE(QFile::remove(PathOf("backup.kel")));
-    WriteBackup(PathOf("backup.kel"),
-                {{"Mail\\a.pst", QByteArray(3000, 'a')},
-                 {"Mail\\..\\..\\evil.pst", "evil"},
-                 {"..\\escape.pst", "escape", mailComment.SaveToText().toUtf8()},
-                 {"Notes\\..\\..\\note.txt", "note"}},
-                BuildContentDescription({}, {"Office", "id", "", false}, {}).SaveToText().toUtf8(), ToAnsi(Password));
+    RewriteBackup({{"Mail\\a.pst", QByteArray(3000, 'a')},
+                   {"Mail\\..\\..\\evil.pst", "evil"},
+                   {"..\\escape.pst", "escape", CommentOf("Mail")},
+                   {"Notes\\..\\..\\note.txt", "note"}});
     const auto mail = Category("Mail", {"Mail\\a.pst"});
     const auto loader = Restore({mail.get()});
 
     EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
     EXPECT_EQ(Read(TargetOf("Mail/a.pst")), QByteArray(3000, 'a'));
     EXPECT_EQ(loader->SizeMismatchFiles(),
-              (QStringList{"Mail data:",
-                           "These entries of the backup were not restored: their names would lead out of the "
-                           "restore's folders or cannot be used on this computer.\r\n"
-                           "Mail\\..\\..\\evil.pst\r\n..\\escape.pst",
-                           "\r\r"}));
+              (QStringList{"Mail data:", Refusal("Mail\\..\\..\\evil.pst\r\n..\\escape.pst"), "\r\r"}));
     EXPECT_FALSE(QFile::exists(PathOf("evil.pst")));
     EXPECT_FALSE(QFile::exists(m_folder.filePath("../escape.pst")));
+}
+
+// A category whose entries are all refused goes the same road: the report
+// names each of them once, the category itself is left out of the restore,
+// and the run ends with errors.
+TEST_F(BackupFileLoader, ACategoryOfRefusedEntriesOnlyIsReportedAndLeftOut)
+{
+    RewriteBackup({{"Mail\\a.pst", QByteArray(3000, 'a')},
+                   {"Notes/../../../evil.txt", "climbs"},
+                   {"C:/Windows/evil.txt", "drive", CommentOf("Notes")},
+                   {"C:\\Windows\\evil.txt", "the same with backslashes", CommentOf("Notes")}});
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    const auto notes = Category("Notes", {});
+    const auto loader = Restore({mail.get(), notes.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
+    EXPECT_EQ(Read(TargetOf("Mail/a.pst")), QByteArray(3000, 'a'));
+    EXPECT_EQ(loader->SizeMismatchFiles(),
+              (QStringList{"Notes data:", Refusal("Notes\\..\\..\\..\\evil.txt\r\nC:\\Windows\\evil.txt"),
+                           "\r\r"}));
+    EXPECT_EQ(notes->finishCalls, 0);
+    EXPECT_EQ(notes->afterCalls, 0);
+    EXPECT_TRUE(notes->RestoredFiles().isEmpty());
 }
 
 // A backup whose end record counts fewer entries than its directory holds

@@ -2,6 +2,7 @@
 #include "TestTargetModel.h"
 
 #include "backup/BackupFileFormat.h"
+#include "zip/ArchiveBuilder.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipStream.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -116,11 +118,21 @@ TEST_F(BackupFileReader, OpensEachKindOfFileWithItsErrorState)
     const QString cut = WriteSample("cut.kel");
     ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() - 40));
 
+    // Stored Zip64 entries of 1 byte and of 2^63 - 1 bytes: no total of 64 bits holds both.
+    const QString oversized = PathOf("oversized.kel");
+    fixtures::ArchiveBuilder::Entry huge;
+    huge.name = QStringLiteral("b");
+    huge.data = "x";
+    huge.declaredSize = quint64(std::numeric_limits<qint64>::max());
+    ASSERT_TRUE(
+        fixtures::WriteFile(oversized, fixtures::ArchiveBuilder().Add(QStringLiteral("a"), "x").Add(huge).Build()));
+
     const struct
     {
         QString file;
         quint8 errorState;
-    } cases[] = {{PathOf("missing.kel"), 1}, {notAZip, 4}, {cut, 4}, {broken, 3}, {WriteSample("good.kel"), 0}};
+    } cases[] = {{PathOf("missing.kel"), 1}, {notAZip, 4},  {cut, 4},
+                 {oversized, 4},              {broken, 3},   {WriteSample("good.kel"), 0}};
     for (const auto &entry : cases) {
         BackupReader reader(m_log);
         EXPECT_EQ(reader.ErrorState(), 5);

@@ -52,8 +52,9 @@ QByteArray ArchiveBuilder::Build()
         record->InternalFileAttributes = 0;
         record->CRC32 = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()), static_cast<uInt>(entry.data.size())));
-        record->SetCompressedSize(entry.data.size());
-        record->SetUncompressedSize(entry.data.size());
+        const auto size = static_cast<qint64>(entry.declaredSize.value_or(quint64(entry.data.size())));
+        record->SetCompressedSize(size);
+        record->SetUncompressedSize(size);
         record->SetEntryComment(entry.comment);
         record->WriteLocalHeader(stream);
         stream.WriteBytes(entry.data);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace fixtures {
@@ -22,6 +23,9 @@ public:
         QByteArray comment;
         std::uint32_t dosTime = 0x5A2B1C3D;
         std::uint32_t attributes = 0x20;
+        // The size both headers give in place of the data's own (Zip64
+        // fields from 4 GiB on, also beyond 2^63 - 1).
+        std::optional<quint64> declaredSize = {};
     };
 
     ArchiveBuilder &Add(const QString &name, const QByteArray &data, const QByteArray &comment = {});

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -295,6 +299,63 @@ TEST_F(ZipReaderFaultsTest, ExtractionOfAnIncompleteOrInconsistentArchiveTakesWh
         EXPECT_EQ(completed, c.extracted.size());
         EXPECT_EQ(QDir(destination).entryList(QDir::Files, QDir::Name), c.extracted);
     }
+}
+
+// Sizes that no 64-bit total holds: an archive that declares them is
+// damaged, whether it is listed, tested or extracted, and nothing of it is
+// extracted. The largest size alone still fits.
+TEST_F(ZipReaderFaultsTest, DeclaredSizesBeyondA64BitTotalMakeTheArchiveDamaged)
+{
+    constexpr quint64 largest = quint64(std::numeric_limits<qint64>::max());
+    const auto archive = [](std::initializer_list<std::optional<quint64>> declared) {
+        ArchiveBuilder builder;
+        char16_t name = u'a';
+        for (const std::optional<quint64> &size : declared) {
+            ArchiveBuilder::Entry entry;
+            entry.name = QString(QChar(name++));
+            entry.data = "x";
+            entry.declaredSize = size;
+            builder.Add(entry);
+        }
+        return builder.Build();
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray archive;
+    } damaged[] = {
+        {"OneByteAndTheLargestSize", archive({std::nullopt, largest})},
+        {"TwoHalvesOfTheLargestSum", archive({largest / 2 + 1, largest / 2 + 1})},
+        {"ASizeBeyondTheLargest", archive({std::nullopt, largest + 1})},
+    };
+    const std::pair<const char *, std::function<void(TZipReader &)>> operations[] = {
+        {"list", [](TZipReader &reader) { reader.LoadArchiveDirectory(); }},
+        {"test", [](TZipReader &reader) { reader.TestAllEntries(); }},
+        {"extract",
+         [](TZipReader &reader) {
+             reader.DoAll = true;
+             reader.ExtractFiles();
+         }},
+    };
+    for (const auto &c : damaged) {
+        for (const auto &[operation, run] : operations) {
+            SCOPED_TRACE(std::string(c.name) + ", " + operation);
+            const QString destination = m_folder.filePath(QString::fromLatin1(c.name) + u'-' + operation);
+            TZipReader reader;
+            reader.DoProcessMessages = false;
+            reader.SetZipName(Write(c.archive));
+            reader.SetDestDir(destination);
+            QString message;
+            try {
+                run(reader);
+            } catch (const EBadZipFile &error) {
+                message = error.Message();
+            }
+            EXPECT_EQ(message.toStdString(), "Not a valid zip file!");
+            EXPECT_TRUE(QDir(destination).isEmpty());
+        }
+    }
+    EXPECT_EQ(List(archive({largest})).entries, 1);
 }
 
 } // namespace

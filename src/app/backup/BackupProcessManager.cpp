@@ -168,7 +168,7 @@ bool TBackupProcessManager::IsCategorySelected(int index) const
     if (!m_profile || index >= m_profile->CategoryCount())
         return false;
     const TBackupCategory *category = m_profile->GetCategory(index);
-    if (!category || !category->HasFiles())
+    if (!category || !category->HasFilesOrRefusedEntries())
         return false;
     return m_categoryCheckBoxes[index]->isChecked();
 }

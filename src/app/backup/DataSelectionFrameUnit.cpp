@@ -8,10 +8,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 constexpr int AllText = 1096;
 constexpr int NoneText = 1098;
+constexpr int RefusedEntriesMark = 22900;
 
 } // namespace
 
@@ -51,7 +54,7 @@ void TDataSelectionFrame::PlaceSelectButtons(int top)
 
 int TDataSelectionFrame::AddCheckBox(int categoryIndex, QCheckBox *checkBox)
 {
-    m_pairs.push_back({categoryIndex, checkBox});
+    m_pairs.push_back({categoryIndex, checkBox, QString()});
     return int(m_pairs.size());
 }
 
@@ -104,10 +107,30 @@ void TDataSelectionFrame::ShowProfileCategories(const TAppProfile &profile)
         if (position < 0 || !m_pairs[position].CheckBox)
             continue;
         const TBackupCategory *category = profile.GetCategory(index);
-        const bool hasFiles = category && category->HasFiles();
-        m_pairs[position].CheckBox->setEnabled(hasFiles);
-        m_pairs[position].CheckBox->setChecked(hasFiles);
+        const bool refused = category && !category->RefusedEntries().isEmpty();
+        const bool hasEntries = refused || (category && category->HasFiles());
+        m_pairs[position].CheckBox->setEnabled(hasEntries);
+        m_pairs[position].CheckBox->setChecked(hasEntries);
+        MarkRefusedEntries(m_pairs[position], refused);
     }
+}
+
+// The box reads as its caption followed by the mark, and as its plain
+// caption again for a backup without refused entries.
+void TDataSelectionFrame::MarkRefusedEntries(TPair &pair, bool refused)
+{
+    QCheckBox &box = *pair.CheckBox;
+    if (refused == !pair.PlainCaption.isNull())
+        return;
+    QString caption;
+    if (refused) {
+        pair.PlainCaption = box.text();
+        caption = GlobalStringFmt(RefusedEntriesMark, FormatArgs{pair.PlainCaption});
+    } else {
+        caption = std::exchange(pair.PlainCaption, QString());
+    }
+    box.setText(caption);
+    box.setAccessibleName(caption);
 }
 
 bool TDataSelectionFrame::SetCheckedStates(const TBoolArray &states)

@@ -29,7 +29,8 @@ public:
     virtual void SetCheckBox(int categoryIndex, QCheckBox *checkBox);
     virtual bool IsCategoryChecked(int categoryIndex) const;
     virtual void ApplyTexts();
-    // Enables and ticks exactly the boxes whose category has files.
+    // Enables and ticks exactly the boxes whose category has files or
+    // entries that a restore refuses; the latter are marked as refused.
     virtual void ShowProfileCategories(const TAppProfile &profile);
     virtual bool SetCheckedStates(const TBoolArray &states);
     virtual void EnableAccountCategories(bool enable);
@@ -61,8 +62,11 @@ private:
     {
         int CategoryIndex;
         QCheckBox *CheckBox;
+        // The caption before the mark of refused entries; null while unmarked.
+        QString PlainCaption;
     };
 
+    static void MarkRefusedEntries(TPair &pair, bool refused);
     void SelectClick();
     void CheckFlagged(const TBackupCategoryArray &categories, bool (TBackupCategory::*flag)() const);
     int RequirePair(int categoryIndex) const;

@@ -120,8 +120,14 @@ void TOLRestoreManager::ShowVersionIncompatibility()
 
 bool TOLRestoreManager::IsCategorySelected(int index) const
 {
-    if (index == DataFilesIndex)
-        return m_odrm && BackupDataFiles() && m_odrm->AnyRestoreAction();
+    if (index == DataFilesIndex) {
+        const TOLDataFiles *dataFiles = BackupDataFiles();
+        // Data files whose names are all refused have no row to choose; the
+        // restore names them in its report.
+        if (dataFiles && !dataFiles->HasFiles())
+            return !dataFiles->RefusedEntries().isEmpty();
+        return m_odrm && dataFiles && m_odrm->AnyRestoreAction();
+    }
     if (index == FirefoxIndex) {
         if (!TRestoreManager::IsCategorySelected(index))
             return false;

@@ -14,6 +14,7 @@
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Exception.h"
 #include "platform/OutlookAutomation.h"
+#include "zip/ZipDeclaredSizes.h"
 #include "zip/ZipLib.h"
 #include "zip/ZipStream.h"
 
@@ -374,7 +375,7 @@ void TOLDataFiles::InitForRestore()
                 const QString partnerPath = files.takeAt(partner);
                 m_files << partnerPath;
                 dataFile.Paths << partnerPath;
-                dataFile.Size += backup.GetFileSize(partnerPath);
+                zip::AddDeclaredSize(dataFile.Size, backup.GetFileSize(partnerPath));
                 dataFile.Name += DatabaseNameJoint + zip::ExtractFileName(partnerPath);
                 break;
             }

@@ -59,7 +59,7 @@ quint32 TOutlookProfile::GetCategoriesWithData() const
 {
     quint32 withData = 0;
     for (int index = 0; index < CategoryCount(); ++index)
-        if (const TBackupCategory *category = GetCategory(index); category && category->HasFiles())
+        if (const TBackupCategory *category = GetCategory(index); category && category->HasFilesOrRefusedEntries())
             withData |= 1u << index;
     return withData;
 }

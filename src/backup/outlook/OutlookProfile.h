@@ -22,7 +22,8 @@ public:
     // while no Office version is known.
     QString OfficeKey() const;
 
-    // Bit i is set when the category of index i has files.
+    // Bit i is set when the category of index i has files, or entries that a
+    // restore refuses and reports.
     quint32 GetCategoriesWithData() const;
     // Whether data of that Office version can be exchanged with this profile's:
     // the same version, or both among Office XP, 2003, 2007 and 2010.

@@ -14,7 +14,9 @@
 #include "app/shell/StartApplication.h"
 #include "app/viewer/ViewerManager.h"
 #include "backup/AppProfile.h"
+#include "backup/BackupArchive.h"
 #include "backup/BackupCategory.h"
+#include "backup/BackupFileFormat.h"
 #include "backup/BackupFileCreator.h"
 #include "backup/BackupFileReader.h"
 #include "backup/categories/FirefoxBookmarks.h"
@@ -27,12 +29,14 @@
 #include "fixtures/RegistryReadBack.h"
 #include "fixtures/SampleMachine.h"
 #include "fixtures/WineRunner.h"
+#include "functions/FileInfoIni.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 #include "samplemachine/SampleMachine.h"
+#include "zip/ZipReader.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,6 +45,7 @@
 #include <QDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -499,6 +504,72 @@ TEST_F(RestoreWizard, TheViewerHandsItsShownBackupToTheWizard)
     // The empty machine has one profile: the wizard went on by itself.
     EXPECT_EQ(m_wizard.PageName(), "loadDatafileSelectionPage");
     EXPECT_TRUE(m_user.shownIds.isEmpty()) << m_user.messages.join(u'\n').toStdString();
+}
+
+// Entries whose names would lead out of the restore's folders are never
+// written. A category that holds nothing else is not shown as one without
+// data: its box says that its entries were refused, the restore names each of
+// them once in its error report, and the wizard stays for a repeat.
+TEST_F(RestoreWizard, CategoriesOfRefusedEntriesOnlyAreShownAndReported)
+{
+    zip::TZipReader sample;
+    sample.SetZipName(s_backup.file);
+    const QByteArray description = sample.ArchiveComment();
+    ASSERT_FALSE(description.isEmpty());
+    const auto comment = [](const QString &categoryID, const QString &original) {
+        TFileInfoIni ini;
+        ini.WriteString(BackupFormat::BasicInfos, BackupFormat::CategoryID, categoryID, true);
+        ini.WriteString(BackupFormat::BasicInfos, BackupFormat::OriginalFilename, original, true);
+        return ini.SaveToText().toUtf8();
+    };
+    const QString addressBookEntry = QStringLiteral("Addresses/Windows Address Book/../../../../../evil-wab.wab");
+    const QString nicknamesEntry = QStringLiteral("C:/Windows/evil.NK2");
+    QTemporaryDir folder;
+    testmodel::WriteBackup(
+        folder.filePath(QStringLiteral("Refused.kel")),
+        {{addressBookEntry, "wab", comment(QStringLiteral("Common_WindowsAddressBook"), QStringLiteral("C:\\a.wab"))},
+         {nicknamesEntry, "nk2", comment(QStringLiteral("OL_Nicknames"), QStringLiteral("C:\\Outlook.NK2"))}},
+        description);
+
+    m_wizard.Start();
+    m_wizard.ChooseFolder(platform::WindowsPath(folder.path()));
+    m_wizard.NextWithPasswords({});
+    ASSERT_EQ(m_wizard.PageName(), "loadDataSelectionPage") << m_user.messages.join(u'\n').toStdString();
+    const struct
+    {
+        const char *box;
+        QString caption;
+    } refused[] = {{"WindowsABookCB", QStringLiteral("Windows Address book")},
+                   {"NicknamesCB", QStringLiteral("E-Mail Nicknames")}};
+    for (const auto &category : refused) {
+        SCOPED_TRACE(category.box);
+        const auto *box = m_wizard.Child<QCheckBox>(category.box);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_TRUE(box->isChecked());
+        const QString marked = category.caption + QStringLiteral(" (entries refused, the report names them)");
+        EXPECT_EQ(box->text(), marked);
+        EXPECT_EQ(box->accessibleName(), marked);
+    }
+    EXPECT_FALSE(m_wizard.Child<QCheckBox>("SignaturesCB")->isEnabled());
+
+    m_wizard.Next();
+    ASSERT_EQ(m_wizard.PageName(), "loadCompletePage");
+    m_user.shownIds.clear();
+    const ShownReport report = FinishReadingTheReport();
+    ASSERT_FALSE(report.lines.isEmpty());
+    EXPECT_EQ(report.lines.first(), QStringLiteral("Error report"));
+    const QString text = report.lines.join(u'\n');
+    const QString refusal = QStringLiteral("These entries of the backup were not restored: their names would lead out "
+                                           "of the restore's folders or cannot be used on this computer.");
+    EXPECT_EQ(text.count(refusal), 2) << text.toStdString();
+    for (QString entry : {addressBookEntry, nicknamesEntry})
+        EXPECT_EQ(text.count(entry.replace(u'/', u'\\')), 1) << text.toStdString();
+    EXPECT_TRUE(m_wizard.Shown()) << "a run with errors offers to repeat it";
+    EXPECT_FALSE(QFile::exists(platform::HostPath(QStringLiteral("C:\\Windows\\evil.NK2"))));
+    QDirIterator written(m_target.Prefix().Path(), {QStringLiteral("evil*")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    EXPECT_FALSE(written.hasNext()) << written.next().toStdString();
 }
 
 // A backup the first page refuses, and the error that says why.
