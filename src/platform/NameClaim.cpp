@@ -41,12 +41,13 @@ std::optional<TNameClaim> TNameClaim::Claim(const QString &hostFolder, const QSt
 }
 
 TNameClaim::TNameClaim(TFolderHandle folder, QByteArray name, int fd)
-    : m_folder(std::move(folder)), m_name(std::move(name)), m_fd(fd)
+    : m_folder(std::move(folder)), m_name(std::move(name)), m_fd(fd), m_inMaking(m_folder.Descriptor(), m_name)
 {
 }
 
 TNameClaim::TNameClaim(TNameClaim &&other) noexcept
-    : m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name)), m_fd(std::exchange(other.m_fd, -1))
+    : m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name)), m_fd(std::exchange(other.m_fd, -1)),
+      m_inMaking(std::move(other.m_inMaking))
 {
 }
 

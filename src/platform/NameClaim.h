@@ -8,6 +8,7 @@
 // TemporaryFiles.h); one left by a writer that was killed is unheld and goes
 // with the next claim made in the folder.
 
+#include "platform/AbruptExit.h"
 #include "platform/FolderHandle.h"
 
 #include <QByteArray>
@@ -36,6 +37,8 @@ private:
     TFolderHandle m_folder;
     QByteArray m_name;
     int m_fd = -1;
+    // A process ended by a library's exit() leaves no claim behind either.
+    TFileInMaking m_inMaking;
 };
 
 } // namespace platform

@@ -135,7 +135,7 @@ TEST_F(HeadlessRun, SuccessfulBackupWithoutADisplayWritesNothing)
 // line says so, and that line is all the successful run writes.
 TEST_F(HeadlessRun, AutomaticBackupWhoseDisplayCannotBeOpenedRunsWithoutOne)
 {
-    const fixtures::CookieXServer refusingServer;
+    const fixtures::XServer refusingServer(fixtures::XServer::TAccess::CookieRequired);
     const QString unused = fixtures::UnusedDisplay();
     struct Case
     {

@@ -5,6 +5,7 @@
 
 #include "app/backup/AutomaticRun.h"
 #include "fixtures/SampleMachine.h"
+#include "fixtures/XDisplays.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <QThread>
 
 #include <csignal>
-#include <memory>
 
 namespace {
 
@@ -100,46 +100,6 @@ public:
 
 private:
     QProcess m_process;
-};
-
-// A private X server that a test may take away from the program.
-class XServer
-{
-public:
-    XServer()
-    {
-        for (int display = 147; display < 200 && m_display.isEmpty(); ++display) {
-            m_server = std::make_unique<QProcess>();
-            m_server->start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"),
-                                                     QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                                     QStringLiteral("tcp"), QStringLiteral("-screen"),
-                                                     QStringLiteral("0"), QStringLiteral("1024x768x24")});
-            // Xvfb says its display once it takes connections, or ends when the display is taken.
-            while (m_server->waitForReadyRead(30'000) && !m_server->canReadLine()) {
-            }
-            if (m_server->canReadLine())
-                m_display = QStringLiteral(":") + QString::fromLatin1(m_server->readLine().trimmed());
-            else
-                m_server->waitForFinished();
-        }
-    }
-
-    ~XServer() { Kill(); }
-
-    // Empty when no server could be started.
-    const QString &Display() const { return m_display; }
-
-    void Kill()
-    {
-        if (m_server && m_server->state() != QProcess::NotRunning) {
-            m_server->kill();
-            m_server->waitForFinished();
-        }
-    }
-
-private:
-    std::unique_ptr<QProcess> m_server;
-    QString m_display;
 };
 
 class KilledAutomaticBackup : public testing::Test
@@ -253,8 +213,8 @@ TEST_F(KilledAutomaticBackup, SignalsThatAskToEndCancelTheBackupWithStatusSix)
 // the connection to the X server breaks.
 TEST_F(KilledAutomaticBackup, ALostDisplayCancelsTheBackupWithStatusSix)
 {
-    XServer server;
-    if (server.Display().isEmpty())
+    fixtures::XServer server(fixtures::XServer::TAccess::Open);
+    if (!server.IsRunning())
         GTEST_SKIP() << "needs Xvfb";
     QProcessEnvironment environment = WithoutDisplay();
     environment.insert(QStringLiteral("DISPLAY"), server.Display());

@@ -141,7 +141,7 @@ TEST_F(CommandLine, ArgumentItCannotUseIsNamedAlsoWhenItsErrorIsShown)
 // says which, and the program ends with status 1 instead of aborting.
 TEST_F(CommandLine, StartWhoseDisplayCannotBeOpenedSaysSoAndEndsWithStatusOne)
 {
-    const fixtures::CookieXServer refusingServer;
+    const fixtures::XServer refusingServer(fixtures::XServer::TAccess::CookieRequired);
     const QString unused = fixtures::UnusedDisplay();
     struct Case
     {
