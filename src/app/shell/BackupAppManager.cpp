@@ -28,10 +28,15 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDebug>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -245,11 +250,26 @@ void TBackupAppManager::StartAutomaticBackup()
         m_arguments.size() > 2 ? std::optional<QString>(m_arguments.at(2)) : std::nullopt, &note);
     if (!note.isEmpty())
         qWarning().noquote() << note;
-    WaitSeconds(delay);
+    WaitStartDelay(delay);
+    // Asked to end during the delay: the run never starts.
+    if (m_programEnded)
+        return;
     if (m_mainForm)
         m_mainForm->showMinimized();
     if (!RunAutomaticBackup(std::move(parameterFile)))
         EndAutomaticRun(TAutomaticRunStatus::CouldNotStart);
+}
+
+void TBackupAppManager::WaitStartDelay(int seconds)
+{
+    // Nobody works the window meanwhile, but a request to end the program
+    // (a signal, as a service manager sends) is heard and ends the wait.
+    const QDeadlineTimer deadline{std::chrono::seconds(seconds)};
+    while (!deadline.hasExpired() && !m_programEnded) {
+        QEventLoop wait;
+        QTimer::singleShot(std::min<qint64>(deadline.remainingTime(), 100), &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 bool TBackupAppManager::RunAutomaticBackup(std::unique_ptr<TParameterFile> parameterFile)

@@ -148,6 +148,7 @@ protected:
     std::unique_ptr<TRestoreManager> m_restoreManager;
 
 private:
+    void WaitStartDelay(int seconds);
     void WriteStartValues();
     // Whether the main window may close now: never while a backup or a
     // restore runs; under an open wizard when the user leaves it, as its

@@ -209,6 +209,22 @@ TEST_F(KilledAutomaticBackup, SignalsThatAskToEndCancelTheBackupWithStatusSix)
     }
 }
 
+// A service manager that stops the program during a long start delay does
+// not wait for the delay: the backup never starts.
+TEST_F(KilledAutomaticBackup, ASignalDuringTheStartDelayEndsTheRunAtOnce)
+{
+    Program program({ParameterFile(QStringLiteral("Small")), QStringLiteral("600")}, WithoutDisplay());
+    ASSERT_TRUE(program.WaitUntil([&program] { return program.Catches(SIGTERM); }))
+        << program.ErrorLines().join(u'\n').toStdString();
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.WaitForEnd()) << "the program waited out its delay";
+
+    const QStringList lines = program.ErrorLines();
+    EXPECT_EQ(program.ExitStatus(), int(TAutomaticRunStatus::Cancelled)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("asked to end (SIGTERM)")).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(Backups().isEmpty()) << Backups().join(u',').toStdString();
+}
+
 // Qt ends the program with exit(1) from inside its event processing when
 // the connection to the X server breaks.
 TEST_F(KilledAutomaticBackup, ALostDisplayCancelsTheBackupWithStatusSix)
