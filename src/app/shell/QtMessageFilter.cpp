@@ -19,6 +19,7 @@ bool IsKnownHarmless(const QString &message)
         // the offscreen platform of a run without a display has no window manager
         QLatin1StringView("This plugin does not support setting window masks"),
         QLatin1StringView("This plugin does not support raise()"),
+        QLatin1StringView("This plugin does not support propagateSizeHints()"),
     };
     for (const QLatin1StringView beginning : Beginnings)
         if (message.startsWith(beginning))
