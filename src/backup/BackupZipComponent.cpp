@@ -73,6 +73,9 @@ private:
         m_writer.SetIncludeSysFiles(true);
         m_writer.IncompleteZipMode = zip::izAssumeBad;
         m_writer.KeepZipOpen = false;
+        // A file of the machine is zipped under its own name, even one that
+        // reads as a wildcard pattern.
+        m_writer.LiteralNames = true;
     }
 
     void LoadDirectory()

@@ -71,7 +71,8 @@ public:
     // written archive that follows.
     virtual void SetTestWhileWriting(bool test) = 0;
     virtual void SetOverwriteMode(zip::TUZOverwriteMode mode) = 0;
-    // Source files to zip, or entry paths to extract; appended in order.
+    // Source files to zip (each by its name, never as a pattern), or entry
+    // paths to extract; appended in order.
     virtual void AddFiles(const QStringList &files) = 0;
     virtual QStringList FilesList() const = 0;
     virtual void SetArchiveComment(const QByteArray &comment) = 0;
@@ -93,6 +94,7 @@ public:
 };
 
 // The engine's writer behind the processor's interface, set up as processors
-// need it: names converted flexibly, hidden and system files included, a
-// damaged archive taken as bad, the archive closed between operations.
+// need it: source files taken by their names, names converted flexibly,
+// hidden and system files included, a damaged archive taken as bad, the
+// archive closed between operations.
 std::unique_ptr<TBackupZipComponent> CreateBackupZipComponent();

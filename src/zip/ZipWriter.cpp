@@ -121,6 +121,7 @@ void TZipWriter::Assign(const TZipReader &source)
     PackLevel = writer->PackLevel;
     DeflateThreads = writer->DeflateThreads;
     Recurse = writer->Recurse;
+    LiteralNames = writer->LiteralNames;
     Dispose = writer->Dispose;
     m_storePaths = writer->m_storePaths;
     m_relativePaths = writer->m_relativePaths;
@@ -380,13 +381,15 @@ void TZipWriter::ExpandFilesList(TRun &run)
     QStringList files;
     QStringList specs;
     for (const QString &item : std::as_const(FilesList)) {
-        if (item.endsWith(QLatin1Char('\\'))) {
-            files.append(item);
-            continue;
-        }
-        if (ContainsWildcard(item)) {
-            specs.append(item);
-            continue;
+        if (!LiteralNames) {
+            if (item.endsWith(QLatin1Char('\\'))) {
+                files.append(item);
+                continue;
+            }
+            if (ContainsWildcard(item)) {
+                specs.append(item);
+                continue;
+            }
         }
         const QString path = ExtractFilePath(item).isEmpty() ? RootDir() + item : item;
         if (MatchesFileSpec(ExcludeList, SlashesToBackslashes(path))) {

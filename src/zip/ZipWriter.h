@@ -85,6 +85,11 @@ public:
     // a single thread, as fast as zlib alone but with the least memory.
     int DeflateThreads = 0;
     bool Recurse = false;
+    // Each FilesList item names one file as it is: no item is a wildcard
+    // spec, takes a "|" or ">" prefix or stands for a folder by its final
+    // backslash, since a Linux file name may itself hold any of these. An
+    // item that names no file is reported through OnNoSuchFile.
+    bool LiteralNames = false;
     bool Dispose = false;
     bool StorePaths() const { return m_storePaths; }
     void SetStorePaths(bool value);

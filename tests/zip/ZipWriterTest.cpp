@@ -498,6 +498,38 @@ TEST_F(ZipWriterTest, WildcardSpecsSearchOneFolderOrTheTreeAndNeverAddTheArchive
     EXPECT_EQ(missing.size(), 2);
 }
 
+// Linux file names may hold every character a spec reads as a pattern. A
+// backslash in a name reads as a folder, so that file is not found, never
+// stored as a folder entry.
+TEST_F(ZipWriterTest, LiteralNamesZipEachFileOfTheListUnderItsOwnName)
+{
+    const QStringList names{QStringLiteral("Notiz?.oft"), QStringLiteral("Notiz*.oft"), QStringLiteral("NotizA.oft"),
+                            QStringLiteral("Pr\u00fcf<en>.url"), QStringLiteral("Wer|Wo.url"),
+                            QStringLiteral(">Start.url"), QStringLiteral("[x].oft")};
+    const QStringList unaddressable{QStringLiteral("Alt\\Neu.oft"), QStringLiteral("Entwurf\\")};
+    TZipWriter writer;
+    writer.LiteralNames = true;
+    writer.SetZipName(Path(QStringLiteral("names.zip")));
+    for (const QString &name : names + unaddressable)
+        writer.FilesList << Write(QStringLiteral("odd/") + name, name.toUtf8());
+    QStringList missing;
+    writer.OnNoSuchFile = [&](TZipWriter &, const QString &name) { missing.append(ExtractFileName(name)); };
+
+    EXPECT_EQ(writer.CompressFiles(), names.size());
+
+    EXPECT_EQ(missing, (QStringList{QStringLiteral("Neu.oft"), QString()}));
+    QStringList stored;
+    for (const WrittenEntry &entry : ReadWrittenArchive(Path(QStringLiteral("names.zip"))).entries) {
+        const QString name = QString(entry.name).replace(u'\\', u'/').section(u'/', -1);
+        stored << name;
+        EXPECT_EQ(entry.data, name.toUtf8());
+    }
+    stored.sort();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(stored, expected);
+}
+
 TEST_F(ZipWriterTest, SourcesThatShrinkOrGrowWhileReadAreStoredAsRead)
 {
     // With two threads the file is read at most five blocks ahead of the

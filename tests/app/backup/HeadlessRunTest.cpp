@@ -2,13 +2,15 @@
 // be used: none is set, the one that is set does not exist or refuses the
 // program, or only Wayland is set. An automatic backup runs all the same,
 // and a successful one writes nothing, so cron mails nothing; the README's
-// scheduler recipes run as written.
+// scheduler recipes run as written; one odd file name never sinks the run.
 #include "AutomaticBackupSupport.h"
 
 #include "app/backup/AutomaticRun.h"
 #include "fixtures/ProgramRun.h"
 #include "fixtures/SampleMachine.h"
 #include "fixtures/XDisplays.h"
+#include "platform/Prefix.h"
+#include "zip/ZipReader.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,21 @@ protected:
                                     fixtures::SchedulerEnvironment(m_home.path(), variables), RunBound);
     }
 
+    // The entry names of the one backup of that name.
+    QStringList EntryNames(const QString &backupName)
+    {
+        const QStringList backups = Backups(backupName);
+        if (backups.size() != 1)
+            return {};
+        zip::TZipReader reader;
+        reader.SetZipName(HostPath(QStringLiteral("drive_c/Backups/") + backups.front()));
+        reader.LoadArchiveDirectory();
+        QStringList names;
+        for (int index = 0; index < reader.EntryCount(); ++index)
+            names << reader.EntryFullPath(index);
+        return names;
+    }
+
     fixtures::SampleMachine m_machine;
     QTemporaryDir m_home;
 };
@@ -211,6 +228,42 @@ TEST_F(HeadlessRun, ReadmeSchedulerRecipesRunAsWritten)
         EXPECT_EQ(run.errors.toStdString(), "");
         EXPECT_EQ(Backups(recipe.name).size(), 1);
     }
+}
+
+// Linux lets a file of the prefix hold "?", "*" or "<...>", which Windows
+// refuses: such a file is backed up under its own name. A backslash in a name
+// cannot be told from a folder, so that file is named on standard error as
+// not found, and the rest is backed up all the same.
+TEST_F(HeadlessRun, OddFileNamesAreBackedUpOrNamedAndNeverSinkTheRun)
+{
+    const QString user = QStringLiteral("drive_c/users/") + platform::LoginName();
+    const QString templates = user + QStringLiteral("/AppData/Roaming/Microsoft/Templates/");
+    m_machine.Prefix()
+        .WithFile(templates + QStringLiteral("Notiz?.oft"), "question mark")
+        .WithFile(templates + QStringLiteral("Notiz*.oft"), "star")
+        .WithFile(user + QStringLiteral("/Favorites/Prüf<en>.url"), "set");
+    const QString parameterFile = WriteParameterFile(HostPath(QStringLiteral("drive_c/Jobs/Odd.kep")), "Odd");
+
+    const ProgramRun odd = Run({parameterFile}, {});
+
+    ASSERT_TRUE(odd.ended);
+    EXPECT_EQ(odd.exitStatus, int(TAutomaticRunStatus::Succeeded)) << odd.errors.toStdString();
+    EXPECT_EQ(odd.errors.toStdString(), "");
+    const QStringList names = EntryNames(QStringLiteral("Odd"));
+    for (const QString &name : {QStringLiteral("Templates\\Notiz?.oft"), QStringLiteral("Templates\\Notiz*.oft"),
+                                QStringLiteral("Browser\\IE Favorites\\Prüf<en>.url")})
+        EXPECT_TRUE(names.contains(name)) << name.toStdString();
+
+    m_machine.Prefix().WithFile(templates + QStringLiteral("Alt\\Neu.oft"), "backslash");
+    WriteParameterFile(parameterFile, "Unstorable");
+
+    const ProgramRun unstorable = Run({parameterFile}, {});
+
+    ASSERT_TRUE(unstorable.ended);
+    EXPECT_EQ(unstorable.exitStatus, int(TAutomaticRunStatus::FinishedWithWarnings)) << unstorable.errors.toStdString();
+    EXPECT_TRUE(unstorable.errors.contains(QStringLiteral("\\Microsoft\\Templates\\Alt\\Neu.oft")))
+        << unstorable.errors.toStdString();
+    EXPECT_TRUE(EntryNames(QStringLiteral("Unstorable")).contains(QStringLiteral("Templates\\Notiz?.oft")));
 }
 
 } // namespace

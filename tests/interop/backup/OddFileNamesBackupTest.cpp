@@ -1,0 +1,183 @@
+// Files of the sample machine whose Linux names hold characters that Windows
+// refuses and that wildcard patterns use. The creator backs each up under its
+// own name; the peers list the names as they are.
+#include "backup/outlook/OutlookBackup.h"
+#include "interop/zip/PeerTools.h"
+
+#include "backup/AppProfile.h"
+#include "backup/BackupCategory.h"
+#include "backup/BackupFileCreator.h"
+#include "fixtures/RecordingInteraction.h"
+#include "fixtures/SampleMachine.h"
+#include "fixtures/ScopedEnvironment.h"
+#include "functions/ZqFileFunctions.h"
+#include "functions/ZqCommonFunctions.h"
+#include "platform/Paths.h"
+#include "zip/ZipCrc32.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// One odd file: the category that backs it up, its folder below the
+// machine's user folders, its name and the archive path it must have.
+struct OddFile
+{
+    const char *categoryID;
+    QString folder;
+    QString name;
+    QString archivePath;
+};
+
+// "AD:" stands for the roaming application-data folder, "FAV:" for the favourites.
+QString HostFolder(const QString &folder)
+{
+    QString windows = folder;
+    windows.replace(QStringLiteral("AD:"), GetAppDataFolder()).replace(QStringLiteral("FAV:"), GetFavoritesFolder());
+    return platform::HostPath(windows);
+}
+
+// Patterns would read each name as one of a set, any run or any character;
+// "NotizA.oft" and "Notiz?.oft" are both what "Notiz*.oft" would match.
+const std::vector<OddFile> OddFiles{
+    {"OL_Templates", "AD:Microsoft\\Templates", "Notiz?.oft", "Templates\\Notiz?.oft"},
+    {"OL_Templates", "AD:Microsoft\\Templates", "Notiz*.oft", "Templates\\Notiz*.oft"},
+    {"OL_Templates", "AD:Microsoft\\Templates", "NotizA.oft", "Templates\\NotizA.oft"},
+    {"OL_Templates", "AD:Microsoft\\Templates", "Akte <x>.oft", "Templates\\Akte <x>.oft"},
+    {"OL_Templates", "AD:Microsoft\\Templates", "Akte [x].oft", "Templates\\Akte [x].oft"},
+    {"OL_Signatures", "AD:Microsoft\\Signatures", "Gruß<Team>.htm", "Signatures\\Gruß<Team>.htm"},
+    {"OL_Signatures", "AD:Microsoft\\Signatures", "Kurz?.txt", "Signatures\\Kurz?.txt"},
+    {"OL_Signatures", "AD:Microsoft\\Signatures", "Büro[alt]*.rtf", "Signatures\\Büro[alt]*.rtf"},
+    {"Common_IEFavorites", "FAV:", "Prüf<en>.url", "Browser\\IE Favorites\\Prüf<en>.url"},
+    {"Common_IEFavorites", "FAV:", "Wer|Wo.url", "Browser\\IE Favorites\\Wer|Wo.url"},
+    {"Common_IEFavorites", "FAV:Links", ">Start.url", "Browser\\IE Favorites\\Links\\>Start.url"},
+    {"Common_IEFavorites", "FAV:Links", "[x]?.url", "Browser\\IE Favorites\\Links\\[x]?.url"},
+};
+
+// Distinct contents of distinct sizes, so a file stored under another's name shows.
+QByteArray ContentOf(const OddFile &file)
+{
+    return (QStringLiteral("content of ") + file.name).toUtf8();
+}
+
+QString ZipName(const QString &archivePath)
+{
+    return QString(archivePath).replace(u'\\', u'/');
+}
+
+class OddFileNamesBackup : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const OddFile &file : OddFiles)
+            WriteHostFile(HostFolder(file.folder) + u'/' + file.name, ContentOf(file));
+    }
+
+    static void WriteHostFile(const QString &path, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
+        out.write(content);
+    }
+
+    // Backs up the categories of the odd files from the default profile with both checks.
+    std::unique_ptr<TBackupFileCreator> RunBackup()
+    {
+        m_outlook = outlooktest::FindOutlook();
+        TAppProfile &profile =
+            outlooktest::ProfileNamed(*m_outlook, QString::fromUtf16(samplemachine::DefaultProfile));
+        auto info = std::make_unique<TBackupCreationInfo>();
+        info->TargetFolder = AddTrailingBackslash(platform::WindowsPath(m_folder.path()));
+        info->TempFolder = info->TargetFolder;
+        info->FileName = QStringLiteral("Odd names.kel");
+        info->BasicInfo = {m_outlook->AppName(), m_outlook->AppID(), m_outlook->Version(),
+                           TVersion::CreateFromText(QStringLiteral("2.1.0.25")), QStringLiteral("Kel"),
+                           GetWindowsVersion(), platform::Now(), QString()};
+        info->SourceProfile = {profile.Name(), profile.ID(), profile.StoreRoot(), profile.IsDefault()};
+        info->DoCRCCheck = true;
+        info->DoCompleteCheck = true;
+        for (int index = 0; index < profile.CategoryCount(); ++index) {
+            TBackupCategory *category = profile.GetCategory(index);
+            const bool selected = category && category->HasFiles()
+                                  && std::any_of(OddFiles.begin(), OddFiles.end(), [&](const OddFile &file) {
+                                         return category->CategoryID() == QLatin1String(file.categoryID);
+                                     });
+            info->Categories.push_back(selected ? category : nullptr);
+        }
+        auto creator = TBackupFileProcessor::CreateWithInfo<TBackupFileCreator>(std::move(info));
+        creator->Execute();
+        return creator;
+    }
+
+    QString Backup() const { return m_folder.filePath(QStringLiteral("Odd names.kel")); }
+
+    fixtures::SampleMachine m_machine;
+    // The peers print names beyond ASCII only in a UTF-8 locale.
+    fixtures::ScopedEnvironment m_locale{"LC_ALL", QByteArray("C.UTF-8")};
+    QTemporaryDir m_folder;
+    fixtures::ScopedRecording m_recording;
+    std::unique_ptr<TOutlookApplication> m_outlook;
+};
+
+TEST_F(OddFileNamesBackup, EachFileIsBackedUpUnderItsOwnNameAndThePeersListIt)
+{
+    const auto creator = RunBackup();
+
+    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::Finished) << creator->GetMissingFilesReport().join(u'\n').toStdString();
+    EXPECT_TRUE(m_recording.recorder().messages.isEmpty()) << m_recording.recorder().messages.join(u'\n').toStdString();
+    EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty());
+
+    // Python's zipfile reads each entry by its exact name: size and CRC are those of its own file.
+    std::map<QString, std::pair<qint64, quint32>> stored;
+    for (const QJsonValue &entry : interop::PythonListing(Backup())[QStringLiteral("entries")].toArray()) {
+        const QJsonObject fields = entry.toObject();
+        stored[fields[QStringLiteral("name")].toString()] = {
+            fields[QStringLiteral("size")].toInteger(), quint32(fields[QStringLiteral("crc")].toInteger())};
+    }
+    const QStringList unzipNames = QString::fromUtf8(interop::RunTool(
+        QStringLiteral("."), QStringLiteral("unzip"), {QStringLiteral("-Z1"), Backup()})).split(u'\n');
+    const QStringList sevenZipLines = QString::fromUtf8(interop::RunTool(
+        QStringLiteral("."), QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"), Backup()})).split(u'\n');
+    for (const OddFile &file : OddFiles) {
+        SCOPED_TRACE(file.archivePath.toStdString());
+        const QString name = ZipName(file.archivePath);
+        const QByteArray content = ContentOf(file);
+        const auto entry = stored.find(name);
+        ASSERT_NE(entry, stored.end());
+        EXPECT_EQ(entry->second.first, content.size());
+        EXPECT_EQ(entry->second.second,
+                  zip::Crc32(0, {reinterpret_cast<const std::uint8_t *>(content.constData()), std::size_t(content.size())}));
+        EXPECT_TRUE(unzipNames.contains(name));
+        EXPECT_TRUE(sevenZipLines.contains(QStringLiteral("Path = ") + QString(file.archivePath).replace(u'\\', u'/')));
+    }
+}
+
+// A backslash separates folders in every path of the program, so a Linux name
+// that holds one cannot be told from a folder and its file: the run names it
+// among the files not found and backs everything else up.
+TEST_F(OddFileNamesBackup, ANameThatCannotBeStoredIsNamedInTheReportAndSkipped)
+{
+    WriteHostFile(HostFolder(QStringLiteral("AD:Microsoft\\Templates")) + QStringLiteral("/Alt\\Neu.oft"), "backslash");
+
+    const auto creator = RunBackup();
+
+    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::FinishedWithSkippedFiles);
+    const QStringList report = creator->GetMissingFilesReport();
+    ASSERT_EQ(report.size(), 4) << report.join(u'\n').toStdString();
+    EXPECT_TRUE(report[0].endsWith(QStringLiteral("\\Microsoft\\Templates\\Alt\\Neu.oft"))) << report[0].toStdString();
+    EXPECT_EQ(report[1], QStringLiteral("\tTemplates\\Alt\\Neu.oft"));
+    EXPECT_TRUE(creator->MissingAfterZip().isEmpty());
+    for (const TZipInfo &planned : creator->PlannedFiles())
+        EXPECT_NE(planned.ArchivePath, QStringLiteral("Templates\\Alt\\Neu.oft"));
+}
+
+} // namespace
