@@ -12,6 +12,7 @@
 #include "fixtures/ScopedEnvironment.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqCommonFunctions.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 #include "zip/ZipCrc32.h"
 
