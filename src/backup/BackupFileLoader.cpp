@@ -74,6 +74,7 @@ void TBackupFileLoader::Execute()
             return;
         }
         SetStatus(ProcessingStatus::ArchiveDone);
+        ReportFilesNotRestored();
         FinishCategories();
         AfterProcessing();
         SetStatus(ResultStatus(!m_sizeMismatchFiles.isEmpty()));
@@ -110,6 +111,7 @@ bool TBackupFileLoader::Prepare()
         m_failedFiles.clear();
         m_failedCategories.clear();
         m_filesAside.clear();
+        m_settledFiles.clear();
         m_restoreNotes.clear();
         ZqAssert(RestoreInfo().BackupReader != nullptr && RestoreInfo().BackupReader->Structure() != nullptr,
                  QStringLiteral("BackupReader not opened!"));
@@ -277,6 +279,7 @@ void TBackupFileLoader::HandleStartUnZip(int fileIndex, QString &fileName, bool 
     FireFileProgress(record.SourcePath);
     if (!KeepExistingFile(record)) {
         m_failedFiles[record.Category] << ReportLine(ExistingFileKept, record.SourcePath);
+        m_settledFiles.insert(m_currentIndex);
         skip = true;
         return;
     }
@@ -289,6 +292,7 @@ void TBackupFileLoader::HandleEndUnZip(int fileIndex, const QString &fileName)
     const std::optional<TExistingFileAside> aside =
         m_filesAside.contains(fileIndex) ? std::optional(m_filesAside.take(fileIndex)) : std::nullopt;
     if (m_currentIndex >= 0) {
+        m_settledFiles.insert(m_currentIndex);
         const TZipInfo &record = m_plannedFiles[std::size_t(m_currentIndex)];
         if (record.Category)
             RunCategoryHook(*record.Category, [&] {
@@ -326,13 +330,31 @@ void TBackupFileLoader::HandleSkippingFile(zip::TSkipReason reason, const QStrin
 
 void TBackupFileLoader::FailEntry(int fileIndex, const QString &line)
 {
-    for (const TZipInfo &record : m_plannedFiles) {
+    for (std::size_t index = 0; index < m_plannedFiles.size(); ++index) {
+        const TZipInfo &record = m_plannedFiles[index];
         if (record.ZipIndex == fileIndex) {
             m_failedFiles[record.Category] << ReportLine(FileNotRestored, record.SourcePath);
+            m_settledFiles.insert(int(index));
             return;
         }
     }
     m_sizeMismatchFiles << ReportLine(FileNotRestored, line);
+}
+
+// The engine may leave a planned entry out without a word (its count then
+// differs from the plan); such a file is named like one that failed.
+void TBackupFileLoader::ReportFilesNotRestored()
+{
+    for (std::size_t index = 0; index < m_plannedFiles.size(); ++index) {
+        if (m_settledFiles.contains(int(index)))
+            continue;
+        const TZipInfo &record = m_plannedFiles[index];
+        const QString line = ReportLine(FileNotRestored, record.SourcePath);
+        if (record.Category)
+            m_failedFiles[record.Category] << line;
+        else
+            m_sizeMismatchFiles << line;
+    }
 }
 
 // Whatever the category's mode, the old file stays recoverable: it goes to

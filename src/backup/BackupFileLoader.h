@@ -63,6 +63,8 @@ private:
     void PutBackUnreplacedFiles();
     // Marks the category of the planned record of the entry as failed.
     void FailEntry(int fileIndex, const QString &line);
+    // Names every planned file that neither arrived nor was reported.
+    void ReportFilesNotRestored();
     // Runs one of a category's hooks; a failure marks the category failed.
     template <class Hook>
     void RunCategoryHook(TBackupCategory &category, Hook &&hook);
@@ -73,5 +75,8 @@ private:
     QSet<TBackupCategory *> m_failedCategories;
     // Per entry index the old file put aside for its target.
     QHash<int, TExistingFileAside> m_filesAside;
+    // The planned files (by their place in the plan) that arrived or were
+    // reported while the entries were extracted.
+    QSet<int> m_settledFiles;
     QStringList m_restoreNotes;
 };

@@ -25,6 +25,8 @@ void TBackupFileReader::Close()
 bool TBackupFileReader::Open(const QString &file)
 {
     Close();
+    // Also a file that fails to open is named by its messages.
+    m_fileName = file;
     if (!FileExistsQuiet(file)) {
         m_errorState = FileMissing;
         return false;
@@ -50,8 +52,20 @@ bool TBackupFileReader::Open(const QString &file)
         return false;
     }
     try {
-        m_fileName = file;
         m_structure = std::make_unique<TBackupFileStructure>(*m_zip);
+    } catch (const std::exception &) {
+        m_errorState = DescriptionFailed;
+        return false;
+    }
+    // An empty file, or an archive that holds nothing that describes a
+    // backup, is what is left of a damaged one.
+    if (!HasDescription()) {
+        m_structure.reset();
+        m_zip.reset();
+        m_errorState = ArchiveFailed;
+        return false;
+    }
+    try {
         ReadFileInfo();
         CreateProfile();
         m_encrypted = m_structure->Encrypted() || !m_storedPassword.isEmpty();
@@ -61,6 +75,11 @@ bool TBackupFileReader::Open(const QString &file)
     }
     m_errorState = Opened;
     return true;
+}
+
+bool TBackupFileReader::HasDescription() const
+{
+    return m_structure->ContentDescription().SectionExists(BackupFormat::BasicInfos);
 }
 
 void TBackupFileReader::ReadFileInfo()

@@ -72,6 +72,9 @@ protected:
     // Creates `Profile` from this reader with the product's profile class,
     // and its categories.
     virtual void CreateProfile() = 0;
+    // Whether the archive holds a description of the backup (read through
+    // `Structure`); without one it opens as damaged (ArchiveFailed).
+    virtual bool HasDescription() const;
     void SetProfile(std::unique_ptr<TAppProfile> profile);
 
     QString m_sourceAppName;

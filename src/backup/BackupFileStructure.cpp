@@ -17,22 +17,38 @@ namespace {
 
 const QString StandardFileInfo = QStringLiteral("StandardFileInfo");
 
-// An entry name that a restore could follow out of its target folder.
+// A device name Windows reserves in every folder, also before an extension:
+// the part before the first point, without trailing blanks.
+bool IsReservedDeviceName(const QString &component)
+{
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|(COM|LPT)[1-9\u00B9\u00B2\u00B3]) *$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return device.match(component.section(u'.', 0, 0)).hasMatch();
+}
+
+// A name Windows cannot hold: a control character or one of its reserved
+// characters, a device name, or a trailing point or blank (which Windows
+// drops, so the file would land under another name).
+bool IsForbiddenOnWindows(const QString &component)
+{
+    static const QString reserved = QStringLiteral("<>:\"|?*");
+    for (const QChar c : component)
+        if (c.unicode() < 0x20 || reserved.contains(c))
+            return true;
+    return component.endsWith(u'.') || component.endsWith(u' ') || IsReservedDeviceName(component);
+}
+
+// An entry name that a restore could follow out of its target folder or
+// that cannot be a file name on Windows, in any of its components.
 bool IsUnusableName(const QString &name)
 {
-    static const QRegularExpression dotsOnly(QStringLiteral("^[. ]*\\.\\.[. ]*$"));
     if (name.size() > TBackupFileStructure::MaxEntryPathLength)
         return true;
-    if (name.contains(QChar(0)) || name.startsWith(u'\\') || name.startsWith(u'/'))
+    if (name.startsWith(u'\\') || name.startsWith(u'/'))
         return true;
-    if (name.size() >= 2 && name[1] == u':')
-        return true;
-    const QStringList components = name.split(QRegularExpression(QStringLiteral("[\\\\/]")));
-    for (const QString &component : components) {
-        if (component.contains(u':') || dotsOnly.match(component).hasMatch())
-            return true;
-    }
-    return false;
+    static const QRegularExpression separator(QStringLiteral("[\\\\/]"));
+    const QStringList components = name.split(separator, Qt::SkipEmptyParts);
+    return std::any_of(components.cbegin(), components.cend(), IsForbiddenOnWindows);
 }
 
 // The components of a folder path, without the empty ones a leading or

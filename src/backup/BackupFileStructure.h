@@ -105,9 +105,11 @@ public:
     TFileInfoIni &ContentDescription() { return m_contentDescription; }
     const TFileInfoIni &ContentDescription() const { return m_contentDescription; }
     // Entries whose names could lead a restore out of its folder ("..", a
-    // drive, a leading separator, a NUL, a network path) or are longer than
-    // any path Windows can open (MaxEntryPathLength): kept out of the tree,
-    // listed here as stored.
+    // drive, a leading separator, a NUL, a network path), are longer than
+    // any path Windows can open (MaxEntryPathLength) or hold a component
+    // Windows cannot hold (a control character, one of < > : " | ? *, a
+    // device name such as CON or COM1, a trailing point or blank): kept out
+    // of the tree, listed here as stored.
     const QStringList &UnusableEntries() const { return m_unusableEntries; }
     // The unusable entries a category would have restored, each name once:
     // those whose comment names its ID and, of those without one, the ones

@@ -42,7 +42,7 @@ public:
         m_nextListPosition = 0;
         return m_writer.CompressFiles();
     }
-    int ExtractFiles() override { return m_writer.ExtractFiles(); }
+    int ExtractFiles() override { return m_writer.ExtractNamedFiles(m_writer.FilesList); }
     bool TestAllEntries() override { return m_writer.TestAllEntries(); }
 
     int EntryCount() override

@@ -79,7 +79,8 @@ public:
 
     // Writes the archive from the file list; the number of entries written.
     virtual int CompressFiles() = 0;
-    // Extracts the entries of the file list below the destination folder.
+    // Extracts the entries the file list names below the destination folder:
+    // the list holds entry paths, never patterns.
     virtual int ExtractFiles() = 0;
     // Tests every entry of the archive; false when one failed.
     virtual bool TestAllEntries() = 0;

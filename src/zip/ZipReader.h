@@ -180,6 +180,10 @@ public:
     // with DoAll) below DestDir; the stream and buffer forms put each entry at
     // the start of the target; a test extracts into nowhere.
     int ExtractFiles();
+    // Writes the entries whose full paths are these names below DestDir, as
+    // ExtractFiles does: names, not patterns ("*", "?" and "<" are ordinary
+    // characters), compared without regard to case and with either slash.
+    int ExtractNamedFiles(const QStringList &names);
     int ExtractToStream(const QString &name, TStream *stream);
     int ExtractIndexToStream(int index, TStream *stream);
     // An empty Buffer gets each entry's data; a given one is the room there is.
@@ -271,6 +275,9 @@ protected:
     void FreeDirectory();
     // One extraction run over the entries it chooses, in archive order.
     int ExtractSelected(TExtractRun &run);
+    // A run that writes below DestDir the entries FilesList matches, or the
+    // selected ones; a damaged archive is reported once they are written.
+    int ExtractIntoDestDir(bool selectionMode);
     // The volume switching an extractor needs; none for a single-volume archive.
     std::function<TStream &(int disk)> ExtractionVolumes();
 

@@ -11,6 +11,8 @@
 #include "zip/ZipTestAhead.h"
 #include "zip/ZipTexts.h"
 
+#include <QSet>
+
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,12 @@ bool MatchesAnyLine(const QStringList &patterns, const QString &fullName)
         if (IsMatch(pattern.toLower(), name))
             return true;
     return false;
+}
+
+// An entry path as a name to compare: one kind of slash, no case.
+QString ComparableName(const QString &path)
+{
+    return QString(path).replace(u'/', u'\\').toCaseFolded();
 }
 
 // Gives a setting another value for the lifetime of an operation.
@@ -129,11 +137,28 @@ int TZipReader::ExtractSelected(TExtractRun &run)
 int TZipReader::ExtractFiles()
 {
     LoadArchiveDirectory();
+    return ExtractIntoDestDir(false);
+}
+
+int TZipReader::ExtractNamedFiles(const QStringList &names)
+{
+    LoadArchiveDirectory();
+    QSet<QString> wanted;
+    for (const QString &name : names)
+        wanted.insert(ComparableName(name));
+    for (int index = 0; index < EntryCount(); ++index)
+        SetEntrySelected(index, wanted.contains(ComparableName(EntryFullPath(index))));
+    return ExtractIntoDestDir(true);
+}
+
+int TZipReader::ExtractIntoDestDir(bool selectionMode)
+{
     const BusyScope busy(*this);
     const ArchiveUse use(*this);
     OpenArchiveStream();
     TExtractRun run;
     run.target = TExtractTarget::Files;
+    run.selectionMode = selectionMode;
     const int done = ExtractSelected(run);
     m_cancel = false;
     // A test of such an archive fails; once the entries that could be read

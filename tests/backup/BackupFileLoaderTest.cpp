@@ -1,4 +1,5 @@
 #include "BackupArchive.h"
+#include "ScriptedZipComponent.h"
 #include "TestTargetModel.h"
 
 #include "backup/BackupFileFormat.h"
@@ -8,6 +9,7 @@
 #include "functions/AnsiCodePage.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -130,9 +132,11 @@ protected:
         return category;
     }
 
-    // Opens the backup with the password and restores the categories.
+    // Opens the backup with the password and restores the categories, with
+    // the engine's component unless another is given.
     std::unique_ptr<TBackupFileLoader> Restore(const TBackupCategoryArray &categories,
-                                               const QString &password = Password)
+                                               const QString &password = Password,
+                                               std::unique_ptr<TBackupZipComponent> zip = {})
     {
         m_reader = std::make_unique<BackupReader>(m_log);
         EXPECT_TRUE(m_reader->Open(PathOf("backup.kel")));
@@ -142,7 +146,7 @@ protected:
         info->BackupReader = m_reader.get();
         info->TempFolder = PathOf("temp");
         info->TargetFolder = PathOf("target");
-        auto loader = TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::move(info));
+        auto loader = TBackupFileProcessor::CreateWithInfo<TBackupFileLoader>(std::move(info), std::move(zip));
         loader->OnStatusChange = [this](TBackupFileProcessor &, quint8 from, quint8 to) {
             m_statuses << QString("%1>%2").arg(from).arg(to);
         };
@@ -488,6 +492,81 @@ TEST_F(BackupFileLoader, ACategoryOfRefusedEntriesOnlyIsReportedAndLeftOut)
     EXPECT_EQ(notes->finishCalls, 0);
     EXPECT_EQ(notes->afterCalls, 0);
     EXPECT_TRUE(notes->RestoredFiles().isEmpty());
+}
+
+// The report's line for a planned file that did not arrive.
+QString NotRestored(const QString &file)
+{
+    return "The file \"" + file + "\" was not restored: its data in the backup could not be read or written.";
+}
+
+// An entry the engine leaves out without a word (its count then differs
+// from the plan) is named in the report as one that failed, and the restore
+// ends with errors instead of as a success.
+TEST_F(BackupFileLoader, AFileTheEngineLeavesOutIsNamedAndTheRestoreEndsWithErrors)
+{
+    auto zip = std::make_unique<ScriptedZipComponent>();
+    zip->entries = {{"Mail\\a.pst", 3000}, {"Mail\\Desktop.INI", 17}, {"Notes\\n.txt", 4}};
+    zip->extraction = std::vector<int>{0};
+    const auto mail = Category("Mail", {"Mail\\a.pst"});
+    const auto notes = Category("Notes", {"Notes\\n.txt"});
+    const auto loader = Restore({mail.get(), notes.get()}, Password, std::move(zip));
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
+    EXPECT_EQ(mail->RestoredFiles().size(), 1);
+    EXPECT_TRUE(notes->RestoredFiles().isEmpty());
+    ASSERT_EQ(loader->PlannedFiles().size(), 2u);
+    EXPECT_EQ(loader->SizeMismatchFiles(),
+              (QStringList{"Notes data:", NotRestored(loader->PlannedFiles()[1].SourcePath), "\r\r"}));
+    EXPECT_EQ(m_recording.recorder().shownIds, QList<int>{10311});
+}
+
+// The files below the test folder, relative to it.
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// Names Windows cannot hold, in a file name or a folder name: none is
+// written, each is named once under its category, and the restore ends
+// with errors. Names that come close are restored.
+TEST_F(BackupFileLoader, NamesWindowsCannotHoldAreNamedInTheReportAndNeverWritten)
+{
+    const QStringList templates = {"Templates\\Ang\x01" "ebot.oft", "Templates\\R\tueck.oft", "Templates\\B\x07" "ell.oft",
+                                   "Templates\\E\x1b" "sc.oft", "Templates\\U\x1f" "s.oft", "Templates\\V\vt.oft",
+                                   "Templates\\*", "Templates\\x|y.oft", "Templates\\\"q\".oft"};
+    const QStringList signatures = {"Signatures\\Gesch\nftlich.htm", "Signatures\\Gesch\rftlich.rtf",
+                                    "Signatures\\Gesch\nftlich\\logo.png"};
+    const QStringList favorites = {"Favorites\\COM1.url",
+                                   "Favorites\\Justizportal.url.",
+                                   "Favorites\\We?ter.url",
+                                   QString::fromUtf8("Favorites\\Büro\\Fristen\\Fristen<rechner>.url"),
+                                   "Favorites\\lpt2\\Drucker.url",
+                                   "Favorites\\Akten \\a>b.url"};
+    std::vector<BackupEntry> entries{{"Templates\\Angebot.oft", "offer"},
+                                     {"Favorites\\COM10 [alt].url", "near miss"}};
+    for (const QString &name : templates + signatures + favorites)
+        entries.push_back({name, "refused"});
+    RewriteBackup(entries);
+    const auto templatesCategory = Category("Templates", {"Templates\\Angebot.oft"});
+    const auto signaturesCategory = Category("Signatures", {});
+    const auto favoritesCategory = Category("Favorites", {"Favorites\\COM10 [alt].url"});
+    const auto loader = Restore({templatesCategory.get(), signaturesCategory.get(), favoritesCategory.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
+    const QString lineBreak = "\r\n";
+    EXPECT_EQ(loader->SizeMismatchFiles(),
+              (QStringList{"Templates data:", Refusal(templates.join(lineBreak)), "\r\r", "Signatures data:",
+                           Refusal(signatures.join(lineBreak)), "\r\r", "Favorites data:",
+                           Refusal(favorites.join(lineBreak)), "\r\r"}));
+    EXPECT_EQ(FilesBelow(m_folder.path()),
+              (QStringList{"backup.kel", "target/Favorites/COM10 [alt].url", "target/Templates/Angebot.oft"}));
+    EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty());
 }
 
 // A backup whose end record counts fewer entries than its directory holds

@@ -136,6 +136,37 @@ TEST_F(BackupFileStructure, NamesThatCouldLeaveTheRestoreFolderAreListedUnusable
     EXPECT_EQ(tree.TotalSize(), 2);
 }
 
+// Every component of a name must be one Windows can hold; names that only
+// come close stay usable.
+TEST_F(BackupFileStructure, NamesWindowsCannotHoldAreListedUnusable)
+{
+    QStringList refused;
+    for (const char16_t control : {u'\x01', u'\t', u'\n', u'\v', u'\r', u'\x07', u'\x1b', u'\x1f'})
+        refused << QString("Templates\\Ang") + QChar(control) + "ebot.oft";
+    for (const char reserved : {'<', '>', ':', '"', '|', '?', '*'})
+        refused << QString("Favorites\\We") + QChar(reserved) + "ter.url";
+    refused << QString::fromUtf8("Favorites\\Büro\\Fristen\\Fristen<rechner>.url") << "Templates\\*"
+            << "Favorites\\COM1.url" << "Favorites\\con" << "Favorites\\Lpt9.txt.url" << "Favorites\\NUL .url"
+            << "Favorites\\aux\\x.url" << QString::fromUtf8("Favorites\\COM\u00B2.url") << "Favorites\\PRN.url"
+            << "Favorites\\Justizportal.url." << "Favorites\\Justizportal.url " << "Favorites\\Akten.\\x.url"
+            << "Favorites\\Akten \\x.url" << "Signatures\\Gesch\nftlich\\x.htm";
+    const QStringList usable = {"Favorites\\CONSOLE.url",    "Favorites\\COM10.url", "Favorites\\COM0.url",
+                                "Favorites\\LPT.url",        "Favorites\\con_x.url", "Favorites\\Auxiliar.url",
+                                "Favorites\\x.con",          "Templates\\.hidden.oft", "Templates\\a..b.oft",
+                                "Favorites\\Akte (2) [alt].url", "Templates\\Ä ö.oft"};
+    fixtures::ArchiveBuilder builder;
+    for (const QString &name : refused + usable)
+        builder.Add(name, "x");
+    const TBackupFileStructure &tree = Open(builder);
+
+    EXPECT_EQ(tree.UnusableEntries(), refused);
+    QStringList found = tree.GetFiles("", true);
+    found.sort();
+    QStringList expected = usable;
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}
+
 // Folders keep their own names only, so a deep entry costs what its name
 // costs; an entry longer than any path Windows can open is unusable.
 TEST_F(BackupFileStructure, DeepEntriesAreFoundAndOverlongOnesListedUnusable)

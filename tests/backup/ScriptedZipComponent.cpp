@@ -88,6 +88,14 @@ bool ScriptedZipComponent::TestAllEntries()
     return passed;
 }
 
+int ScriptedZipComponent::ExtractFiles()
+{
+    if (!extraction)
+        return 0;
+    PlayExtraction(*extraction);
+    return int(extraction->size());
+}
+
 void ScriptedZipComponent::PlayExtraction(const std::vector<int> &indices)
 {
     bool stop = false;

@@ -38,6 +38,8 @@ public:
     QStringList badCrcEntries;
     // Entry paths of the archive that a run does not keep.
     QStringList dropEntries;
+    // The entries whose extraction events ExtractFiles plays; none when unset.
+    std::optional<std::vector<int>> extraction;
 
     struct Entry
     {
@@ -83,7 +85,7 @@ public:
     void SetArchiveComment(const QByteArray &comment) override { archiveComment = comment; }
 
     int CompressFiles() override;
-    int ExtractFiles() override { return 0; }
+    int ExtractFiles() override;
     bool TestAllEntries() override;
 
     int EntryCount() override { return int(entries.size()); }

@@ -53,6 +53,11 @@ void TOLBackupFileReader::ReadFileInfo()
         ReadContentList();
 }
 
+bool TOLBackupFileReader::HasDescription() const
+{
+    return TBackupFileReader::HasDescription() || Structure()->FileExists(ContentList);
+}
+
 void TOLBackupFileReader::ReadContentList()
 {
     const TContentFile *entry = nullptr;

@@ -633,6 +633,21 @@ const RefusedBackup RefusedBackupCases[] = {
          return QStringLiteral("Notes.kel");
      },
      10304},
+    // Files that describe no backup are what is left of damaged ones.
+    {"EmptyFile",
+     [](const QString &folder) {
+         QFile file(QDir(folder).filePath(QStringLiteral("Zero.kel")));
+         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+         return QStringLiteral("Zero.kel");
+     },
+     10304},
+    {"ArchiveWithoutDescription",
+     [](const QString &folder) {
+         testmodel::WriteBackup(QDir(folder).filePath(QStringLiteral("Bare.kel")),
+                                {{QStringLiteral("Templates\\Letter.oft"), "letter"}}, {});
+         return QStringLiteral("Bare.kel");
+     },
+     10304},
     Truncated("CutAfter100Bytes", 100),
     Truncated("CutAfter4KB", 4096),
     Truncated("Cut40BytesBeforeItsEnd", -40),

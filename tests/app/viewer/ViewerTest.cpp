@@ -7,6 +7,7 @@
 #include "app/shell/StartApplication.h"
 #include "app/viewer/ViewerManager.h"
 #include "app/viewer/WaitScreenDlg.h"
+#include "backup/BackupArchive.h"
 #include "backup/outlook/OLBackupFileReader.h"
 #include "fixtures/ModalScript.h"
 #include "fixtures/RecordingInteraction.h"
@@ -208,6 +209,26 @@ TEST_F(Viewer, AFileThatIsNoBackupByNameStaysChosen)
     EXPECT_EQ(Control<QComboBox>("ViewerFileCB")->currentText(), "readme.txt");
     EXPECT_TRUE(Files().contains("readme.txt"));
     EXPECT_EQ(Text("ViewerHintLb"), GlobalString(10096));
+}
+
+// A file that describes no backup (empty, or an archive without the
+// backup's description) is shown as a damaged backup, not described.
+TEST_F(Viewer, FilesThatDescribeNoBackupAreSaidToBeDamaged)
+{
+    QTemporaryDir folder;
+    QFile empty(folder.filePath("Zero.kel"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    testmodel::WriteBackup(folder.filePath("Bare.kel"), {{"Templates\\Letter.oft", "letter"}}, {});
+    for (const char *file : {"Zero.kel", "Bare.kel"}) {
+        SCOPED_TRACE(file);
+        OpenAnswering(Folder(folder.path()) + file);
+        EXPECT_EQ(Control<QComboBox>("ViewerFileCB")->currentText(), file);
+        EXPECT_TRUE(HintShown());
+        EXPECT_EQ(Text("ViewerHintLb"), GlobalString(10096));
+        EXPECT_FALSE(Control("ViewerPageControl")->isEnabled());
+        EXPECT_FALSE(Control("ViewerDeleteBt")->isEnabled());
+    }
 }
 
 TEST_F(Viewer, EncryptedBackupsAskForThePasswordAndHideTheirDetailsWithoutIt)

@@ -131,7 +131,6 @@ void PrintTo(const ContentCase &c, std::ostream *os)
 }
 
 const ContentCase ContentCases[] = {
-    {"NoContentList", {}, TVersion(), ovUnknown},
     {"NoOfficeLine", {"name=C:\\mail.pst"}, TVersion(), ovUnknown},
     {"LastOfficeLineWins", {"office=9.0", "name=C:\\mail.pst", "office=12.0.4518.1014"}, TVersion(12, 0, 4518, 1014), ov2007},
     {"OfficeLineWithLoneLineFeeds", {"name=a\nzone=1\noffice=10.0.2627.1"}, TVersion(10, 0, 2627, 1), ovXP},
@@ -155,6 +154,34 @@ TEST_P(OlderFormatContent, TakesTheVersionOfTheLastOfficeLine)
 
 INSTANTIATE_TEST_SUITE_P(Lines, OlderFormatContent, testing::ValuesIn(ContentCases),
                          [](const testing::TestParamInfo<ContentCase> &info) { return std::string(info.param.name); });
+
+// Without the description of current backups and without "content.kec" a
+// file describes no backup: it is what is left of a damaged one, also when
+// it is a readable archive.
+TEST_F(OlderFormat, AFileThatDescribesNoBackupIsDamaged)
+{
+    fixtures::ArchiveBuilder emptyArchive;
+    fixtures::ArchiveBuilder withoutContentList;
+    withoutContentList.Add(Top(Nicknames), "nicknames").Add("Daten\\content.kec", "office=11.0.0.0\r\n");
+    fixtures::ArchiveBuilder foreignComment;
+    foreignComment.Add(Top(Nicknames), "nicknames").Comment("[Other]\r\nBackupAppVersion=1.2.0.0\r\n");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {{"EmptyFile", {}},
+                 {"EmptyArchive", emptyArchive.Build()},
+                 {"ArchiveWithoutContentList", withoutContentList.Build()},
+                 {"CommentWithoutBasicInfos", foreignComment.Build()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fixtures::WriteFile(File(), c.bytes));
+        EXPECT_FALSE(m_reader.Open(File()));
+        EXPECT_EQ(m_reader.ErrorState(), TBackupFileReader::ArchiveFailed);
+        EXPECT_EQ(m_reader.Profile(), nullptr);
+        EXPECT_EQ(m_reader.FileName(), File());
+    }
+}
 
 const QString ContentListDamagedComment =
     "The list of contents \"content.kec\" of this backup is damaged and could not be read, so the Outlook version "
