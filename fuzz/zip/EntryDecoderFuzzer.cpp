@@ -4,7 +4,7 @@
 // exceed the bytes present or fall short of them (the next entry's bytes
 // follow then): nothing may be read past the declared end, nothing written
 // beyond the declared size, and an entry reported good must match its
-// stored CRC.
+// stored CRC and size.
 #include "zip/ZipEntryDecoder.h"
 
 #include <QtEndian>
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     });
     if (written > entry.uncompressedSize || written != result.written)
         std::abort();
-    if (result.outcome == TEntryOutcome::Ok && entry.crc != 0 && result.computedCrc != entry.crc)
+    if (result.outcome == TEntryOutcome::Ok
+        && ((entry.crc != 0 && result.computedCrc != entry.crc) || written != entry.uncompressedSize))
         std::abort();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "functions/FileInfoIni.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -152,6 +153,24 @@ private:
     std::optional<TFileInfoIniValue> m_open;
 };
 
+// Where a line's piece of the escaped text may end at the latest end: never
+// between the halves of a surrogate pair, which alone are no text, and before
+// a combining sequence when the piece still holds something else.
+qsizetype PieceEnd(QTextBoundaryFinder &graphemes, qsizetype begin, qsizetype end)
+{
+    const QString &text = graphemes.string();
+    if (end <= begin || end >= text.size())
+        return end;
+    graphemes.setPosition(end);
+    if (!graphemes.isAtBoundary()) {
+        if (const qsizetype previous = graphemes.toPreviousBoundary(); previous > begin)
+            return previous;
+    }
+    if (text.at(end).isLowSurrogate() && text.at(end - 1).isHighSurrogate())
+        return end - 1;
+    return end;
+}
+
 } // namespace
 
 QString WriteValueLine(const TFileInfoIniValue &value)
@@ -159,15 +178,16 @@ QString WriteValueLine(const TFileInfoIniValue &value)
     QString line = u'"' + value.Name + u':' + FileInfoIniTypeKeyword(value.ValueType) + QStringLiteral("\"=");
     qsizetype physicalLength = line.size();
     const QString escaped = u'"' + Escaped(value.Text) + u'"';
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, escaped);
     qsizetype next = 0;
     for (;;) {
         const qsizetype rest = escaped.size() - next;
         qsizetype room = kLineWidth - physicalLength % kLineWidth;
         if (rest > room)
             --room;
-        const qsizetype taken = std::min(std::max<qsizetype>(room, 0), rest);
-        line += QStringView(escaped).mid(next, taken);
-        next += taken;
+        const qsizetype end = PieceEnd(graphemes, next, next + std::min(std::max<qsizetype>(room, 0), rest));
+        line += QStringView(escaped).mid(next, end - next);
+        next = end;
         if (next == escaped.size())
             return line;
         line += QStringLiteral("\\\r\n  ");

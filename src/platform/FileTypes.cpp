@@ -182,10 +182,12 @@ bool WriteMimePackage(const QString &extension, const QString &typeName, const Q
                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                             "  <mime-type type=\"%1\">\n"
                             "    <comment>%2</comment>\n"
-                            "    <glob pattern=\"*%3\"/>\n"
+                            "    <icon name=\"%3\"/>\n"
+                            "    <glob pattern=\"*%4\"/>\n"
                             "  </mime-type>\n"
                             "</mime-info>\n")
-                            .arg(MimeTypeName(typeName), XmlEscaped(description), XmlEscaped(extension.toLower()));
+                            .arg(MimeTypeName(typeName), XmlEscaped(description), MimeTypeIconName(typeName),
+                                 XmlEscaped(extension.toLower()));
     return WriteFileAtomically(folder + QLatin1String("/serravel-") + Slug(typeName) + QLatin1String(".xml"), xml.toUtf8());
 }
 
@@ -231,6 +233,11 @@ QString MimeTypeName(const QString &typeName)
     return QStringLiteral("application/x-") + Slug(typeName);
 }
 
+QString MimeTypeIconName(const QString &typeName)
+{
+    return MimeTypeName(typeName).replace(u'/', u'-');
+}
+
 bool RegisterFileType(const QString &extension, const QString &typeName, const QString &description,
                       const QString &executable, const QString &argument)
 {
@@ -252,6 +259,13 @@ bool InstallDesktopIcon(int size, const QByteArray &png)
 {
     const QString folder = XdgDataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps").arg(size);
     return QDir().mkpath(folder) && WriteFileAtomically(folder + u'/' + IconName + QLatin1String(".png"), png);
+}
+
+bool InstallFileTypeIcon(const QString &typeName, int size, const QByteArray &png)
+{
+    const QString folder = XdgDataHome() + QStringLiteral("/icons/hicolor/%1x%1/mimetypes").arg(size);
+    return QDir().mkpath(folder)
+           && WriteFileAtomically(folder + u'/' + MimeTypeIconName(typeName) + QLatin1String(".png"), png);
 }
 
 bool IsFileTypeRegistered(const QString &typeName, const QString &executable)

@@ -8,9 +8,10 @@ namespace platform {
 
 // Registers a document type (".kel") with the Linux desktop for the current
 // user: a shared-MIME-info package that gives files of the extension the type
-// "application/x-<type name>" and a ".desktop" entry that opens them with the
-// executable in the current prefix, both under $XDG_DATA_HOME. The argument
-// "%1" stands for the file. Registering again (from another prefix, say)
+// "application/x-<type name>", named by the description and shown with the
+// type's icon (InstallFileTypeIcon), and a ".desktop" entry that opens them
+// with the executable in the current prefix, both under $XDG_DATA_HOME. The
+// argument "%1" stands for the file. Registering again (from another prefix, say)
 // rewrites both. False when the files cannot be written.
 bool RegisterFileType(const QString &extension, const QString &typeName, const QString &description,
                       const QString &executable, const QString &argument);
@@ -24,11 +25,19 @@ const QList<int> &DesktopIconSizes();
 // cannot be written.
 bool InstallDesktopIcon(int size, const QByteArray &png);
 
+// Installs a document type's own icon at one of those sizes, under the name
+// its MIME package gives it, so that file managers show files of each type
+// with their icon. False when it cannot be written.
+bool InstallFileTypeIcon(const QString &typeName, int size, const QByteArray &png);
+
 // True when the type's desktop entry opens files with the executable (its
 // path compared without regard to case) in the current prefix.
 bool IsFileTypeRegistered(const QString &typeName, const QString &executable);
 
 // The MIME type name of a document type.
 QString MimeTypeName(const QString &typeName);
+
+// The icon name of a document type ("application-x-<type name>").
+QString MimeTypeIconName(const QString &typeName);
 
 } // namespace platform

@@ -216,6 +216,10 @@ TEntryOutcome TEntryDecoder::Verify(std::uint32_t computedCrc, std::uint64_t wri
 {
     if (!macMatches)
         return DataFailure(TEntryOutcome::DamagedData);
+    // Data that ends before its declared size is as damaged as data of
+    // another CRC; output beyond the size stopped the decoding already.
+    if (written != m_entry.uncompressedSize)
+        return DataFailure(TEntryOutcome::DamagedData);
     if (m_entry.crc != 0 && m_entry.crc != computedCrc)
         return DataFailure(TEntryOutcome::BadCrc);
     // No CRC stored (AE-2, or a writer that left it out): only the AES code

@@ -121,7 +121,13 @@ void TZipReader::ReadDirectory()
         const auto directoryDisk = static_cast<int>(m_endCentral.GetCentralDirDisk());
         if (!fromDirectoryFile && m_multiMode != mmNone && directoryDisk != m_currentVolume)
             stream = GetNextDisk(directoryDisk + 1);
-        stream->Seek(fromDirectoryFile ? 0 : m_endCentral.GetCentralDirOffset(), soBeginning);
+        const qint64 directoryOffset = fromDirectoryFile ? 0 : m_endCentral.GetCentralDirOffset();
+        // A directory said to begin beyond the file is none: the archive is
+        // damaged, and its entries are looked for from the file's end on,
+        // where nothing is found, so they are rebuilt from the local headers.
+        const bool beyondTheFile = directoryOffset < 0 || directoryOffset > stream->Size();
+        m_inconsistent = m_inconsistent || beyondTheFile;
+        stream->Seek(beyondTheFile ? stream->Size() : directoryOffset, soBeginning);
         ReadCentralHeaders(stream, fromDirectoryFile);
     }
     if (m_rebuildMark) {

@@ -157,6 +157,11 @@ qint64 TFileStream::Seek(qint64 offset, int origin)
     case soEnd: target = m_file.size() + offset; break;
     default: throw EStreamError(QStringLiteral("Invalid seek origin (%1)").arg(origin));
     }
+    // Nothing can be read beyond the end of a file open for reading, and the
+    // system refuses a position beyond its largest file (Qt then warns and
+    // stays where it was, so the next read would take other bytes).
+    if (!m_file.isWritable() && target > m_file.size())
+        target = m_file.size();
     // The position is known without asking the system.
     if (target == m_file.pos())
         return target;

@@ -307,6 +307,24 @@ TEST_F(BackupFileReader, ARewrittenDescriptionReadsBackIdenticalAndLeavesTheEntr
     EXPECT_EQ(entriesOf(file), before);
 }
 
+// A comment of characters outside the basic plane reads back whole wherever
+// the description's 80-column wrap meets them.
+TEST_F(BackupFileReader, ACommentOfEmojiReadsBackWhereverTheWrapFallsInIt)
+{
+    for (const int lead : {52, 53, 54, 55, 56}) {
+        SCOPED_TRACE(lead);
+        const QString comment = QString(lead, u'x') + QStringLiteral("\U0001F600\U0001F600\U0001F600");
+        TFileInfoIni description = SampleDescription();
+        description.WriteString(BackupFormat::BasicInfos, BackupFormat::UserComment, comment, true);
+        const QString file = PathOf(QStringLiteral("emoji%1.kel").arg(lead));
+        WriteBackup(file, {{"Signatures\\Work.htm", "<p>Regards</p>"}}, description.SaveToText().toUtf8());
+
+        BackupReader reader(m_log);
+        ASSERT_TRUE(reader.Open(file));
+        EXPECT_EQ(reader.UserComment(), comment);
+    }
+}
+
 TEST_F(BackupFileReader, ARewriteThatCannotHappenIsReportedAndChangesNothing)
 {
     BackupReader closed(m_log);

@@ -107,6 +107,42 @@ TEST(FileInfoIni, WrapsAtEightyColumns)
     EXPECT_EQ(RoundTrip(document).ReadString("S", "Blanks"), blanks);
 }
 
+// Every line of the text is text on its own: a wrap never parts the halves of
+// a character outside the basic plane, nor a letter from its accents.
+TEST(FileInfoIni, WrapKeepsCharactersWhole)
+{
+    const struct
+    {
+        const char *name;
+        QString tail;
+    } tails[] = {
+        {"emoji", QStringLiteral("\U0001F600\U0001F600\U0001F600")},
+        {"emoji after an escape", QStringLiteral("\\\U0001F600\"\U0001F600")},
+        {"combining accents", QStringLiteral("e\u0301\u0323a\u0301o\u0308\u0301")},
+        {"accented emoji", QStringLiteral("\U0001F44D\U0001F3FD\U0001F600\u20E0")},
+        {"accents longer than a line", QStringLiteral("a") + QString(100, QChar(0x0301))},
+    };
+    for (const auto &tail : tails) {
+        for (int lead = 0; lead <= 80; ++lead) {
+            SCOPED_TRACE(testing::Message() << tail.name << ", " << lead << " leading characters");
+            const QString text = QString(lead, u'x') + tail.tail + QString(lead % 3, u'y');
+            const QString line = WriteValueLine({"UserComment", TFileInfoIniValueType::String, text});
+            for (const QString &physical : line.split("\r\n")) {
+                ASSERT_TRUE(physical.isValidUtf16()) << qPrintable(physical);
+                const bool startsWithAccent =
+                    physical.size() > 2 && physical.at(2).category() == QChar::Mark_NonSpacing;
+                EXPECT_TRUE(!startsWithAccent || tail.tail.startsWith("a\u0301\u0301")) << qPrintable(physical);
+            }
+            TFileInfoIni document;
+            document.WriteString("S", "UserComment", text, false);
+            document.WriteString("S", "OriginalFilename", text + ".pst", false);
+            const TFileInfoIni read = TFileInfoIni::CreateFromText(QString::fromUtf8(document.SaveToText().toUtf8()));
+            EXPECT_EQ(read.ReadString("S", "UserComment"), text);
+            EXPECT_EQ(read.ReadString("S", "OriginalFilename"), text + ".pst");
+        }
+    }
+}
+
 TEST(FileInfoIni, HeadOfSeventyNineCharactersIsSkippedOnReading)
 {
     const QString name(69, u'n'); // head of 79 characters

@@ -196,7 +196,14 @@ TEST(FileTypes, RegistrationIsWrittenForTheDesktopAndFoundAgain)
 
     const QString xml = ReadText(prefix.DataHome() + "/mime/packages/serravel-serravel.backup.xml");
     EXPECT_TRUE(xml.contains("<glob pattern=\"*.kel\"/>"));
-    EXPECT_TRUE(xml.contains("Serravel backup &lt;file&gt;"));
+    EXPECT_TRUE(xml.contains("<comment>Serravel backup &lt;file&gt;</comment>"));
+    EXPECT_TRUE(xml.contains("<icon name=\"application-x-serravel.backup\"/>"));
+    // The desktop's own tool takes the package and its icon as written.
+    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
+        EXPECT_TRUE(ReadText(prefix.DataHome() + "/mime/icons")
+                        .split(u'\n')
+                        .contains("application/x-serravel.backup:application-x-serravel.backup"));
+    }
 }
 
 // The types belong to one prefix at a time: another prefix sees them as not
@@ -241,16 +248,20 @@ TEST(FileTypes, AnEntryWithoutAPrefixCountsAsNotRegistered)
     EXPECT_FALSE(platform::IsFileTypeRegistered(BackupType, executable));
 }
 
-// The entries name the icon "serravel", which is installed in the user's icon
-// theme at each size desktops look for.
-TEST(FileTypes, TheProgramsIconIsInstalledWhereTheEntriesFindIt)
+// The entries name the icon "serravel", and each type's package its own icon;
+// both are installed in the user's icon theme at each size desktops look for.
+TEST(FileTypes, TheIconsAreInstalledWhereTheEntriesAndTypesFindThem)
 {
     fixtures::TemporaryPrefix prefix(fixtures::TemporaryPrefix::Creation::Missing);
     for (const int size : platform::DesktopIconSizes()) {
         const QByteArray png = "PNG picture " + QByteArray::number(size);
+        const QString folder = prefix.DataHome() + QStringLiteral("/icons/hicolor/%1x%1/").arg(size);
         ASSERT_TRUE(platform::InstallDesktopIcon(size, png));
-        const QString folder = prefix.DataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps").arg(size);
-        EXPECT_EQ(ReadBytes(folder + "/serravel.png"), png);
+        EXPECT_EQ(ReadBytes(folder + "apps/serravel.png"), png);
+        ASSERT_TRUE(platform::InstallFileTypeIcon(BackupType, size, "backup " + png));
+        ASSERT_TRUE(platform::InstallFileTypeIcon("Serravel.Parameters", size, "parameters " + png));
+        EXPECT_EQ(ReadBytes(folder + "mimetypes/application-x-serravel.backup.png"), "backup " + png);
+        EXPECT_EQ(ReadBytes(folder + "mimetypes/application-x-serravel.parameters.png"), "parameters " + png);
     }
 }
 

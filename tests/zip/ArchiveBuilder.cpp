@@ -1,5 +1,7 @@
 #include "zip/ArchiveBuilder.h"
 
+#include "zip/EntryArchive.h"
+
 #include <QFile>
 
 #include <zlib.h>
@@ -46,18 +48,19 @@ QByteArray ArchiveBuilder::Build()
         const qsizetype split = entry.name.lastIndexOf(QLatin1Char('\\')) + 1;
         record->SetEntryDirectory(entry.name.left(split));
         record->SetEntryName(entry.name.mid(split));
-        record->CompressionMethod = zip::kMethodStored;
+        record->CompressionMethod = entry.deflated ? zip::kMethodDeflated : zip::kMethodStored;
         record->ModifDateTime = entry.dosTime;
         record->ExternalFileAttributes = entry.attributes;
         record->InternalFileAttributes = 0;
         record->CRC32 = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()), static_cast<uInt>(entry.data.size())));
-        const auto size = static_cast<qint64>(entry.declaredSize.value_or(quint64(entry.data.size())));
-        record->SetCompressedSize(size);
-        record->SetUncompressedSize(size);
+        const QByteArray payload = entry.deflated ? RawDeflate(entry.data) : entry.data;
+        record->SetCompressedSize(static_cast<qint64>(entry.declaredSize.value_or(quint64(payload.size()))));
+        record->SetUncompressedSize(static_cast<qint64>(
+            entry.declaredUncompressedSize.value_or(entry.declaredSize.value_or(quint64(entry.data.size())))));
         record->SetEntryComment(entry.comment);
         record->WriteLocalHeader(stream);
-        stream.WriteBytes(entry.data);
+        stream.WriteBytes(payload);
         records.push_back(std::move(record));
     }
     zip::TEndCentral end;

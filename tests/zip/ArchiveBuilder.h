@@ -11,7 +11,7 @@
 
 namespace fixtures {
 
-// Builds small archives of stored entries with the engine's own record
+// Builds small archives of stored or deflated entries with the engine's own record
 // writers, so tests can damage them byte by byte.
 class ArchiveBuilder
 {
@@ -26,6 +26,9 @@ public:
         // The size both headers give in place of the data's own (Zip64
         // fields from 4 GiB on, also beyond 2^63 - 1).
         std::optional<quint64> declaredSize = {};
+        // The uncompressed size alone given in place of the data's own.
+        std::optional<quint64> declaredUncompressedSize = {};
+        bool deflated = false;
     };
 
     ArchiveBuilder &Add(const QString &name, const QByteArray &data, const QByteArray &comment = {});

@@ -65,6 +65,33 @@ struct TestOutcome
     bool inconsistent = false;
 };
 
+// Collects the messages Qt logs while it lives.
+class QtWarnings
+{
+public:
+    QtWarnings() : m_previous(qInstallMessageHandler(&Collect)) { s_caught = &m_caught; }
+    ~QtWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_caught = nullptr;
+    }
+    QtWarnings(const QtWarnings &) = delete;
+    QtWarnings &operator=(const QtWarnings &) = delete;
+
+    QStringList Caught() const { return m_caught; }
+
+private:
+    static void Collect(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (s_caught)
+            s_caught->append(message);
+    }
+
+    static inline QStringList *s_caught = nullptr;
+    QStringList m_caught;
+    QtMessageHandler m_previous;
+};
+
 class ZipReaderFaultsTest : public testing::Test
 {
 protected:
@@ -116,13 +143,13 @@ protected:
 
     // The archive with a Zip64 end record and locator before its end record.
     static QByteArray WithZip64(const QByteArray &plain, const ArchiveBuilder &builder, quint64 entries,
-                                quint32 signature)
+                                quint32 signature, std::optional<quint64> directoryOffset = {})
     {
         const qint64 directory = builder.CentralDirectoryOffset();
         const qint64 end = builder.EndRecordOffset();
         const QByteArray record = U32(signature) + U64(44) + U16(45) + U16(45) + U32(0) + U32(0) + U64(entries)
                                   + U64(entries) + U64(static_cast<quint64>(end - directory))
-                                  + U64(static_cast<quint64>(directory));
+                                  + U64(directoryOffset.value_or(static_cast<quint64>(directory)));
         const QByteArray locator = U32(0x07064B50) + U32(0) + U64(static_cast<quint64>(end)) + U32(1);
         return plain.left(end) + record + locator + plain.mid(end);
     }
@@ -359,3 +386,112 @@ TEST_F(ZipReaderFaultsTest, DeclaredSizesBeyondA64BitTotalMakeTheArchiveDamaged)
 }
 
 } // namespace
+
+// Data that ends before or after the size its headers declare fails the test
+// and is not extracted, like data of a wrong CRC; the other entries pass.
+TEST_F(ZipReaderFaultsTest, AnEntryWhoseDataDoesNotMatchItsDeclaredSizeIsDamaged)
+{
+    const QByteArray text = QByteArray("Fristen und Termine. ").repeated(60).left(1200);
+    const auto entry = [&](bool deflated, QByteArray data, quint64 declared) {
+        ArchiveBuilder::Entry faulty;
+        faulty.name = QStringLiteral("b.txt");
+        faulty.data = std::move(data);
+        faulty.deflated = deflated;
+        faulty.declaredUncompressedSize = declared;
+        return faulty;
+    };
+    const struct
+    {
+        const char *name;
+        ArchiveBuilder::Entry faulty;
+    } cases[] = {
+        {"DeflatedEndsBefore", entry(true, text, 2200)},
+        {"StoredEndsBefore", entry(false, text, 2200)},
+        {"StoredOneByteOfTwoToTheSixtySecond", entry(false, "x", quint64{1} << 62)},
+        {"DeflatedEndsAfter", entry(true, text, 1000)},
+        {"StoredEndsAfter", entry(false, text, 1199)},
+        {"DeflatedEmptyDeclaresOne", entry(true, {}, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray archive = ArchiveBuilder().Add(QStringLiteral("a.txt"), "intact").Add(c.faulty).Build();
+        const TestOutcome outcome = Test(archive);
+        EXPECT_FALSE(outcome.passed);
+        EXPECT_EQ(outcome.badCrcs.size() + outcome.skipped.size(), 1u);
+
+        const QString destination = m_folder.filePath(QString::fromLatin1(c.name));
+        TZipReader reader;
+        reader.DoProcessMessages = false;
+        reader.SetZipName(Write(archive));
+        reader.SetDestDir(destination);
+        reader.DoAll = true;
+        reader.OverwriteMode = Always;
+        EXPECT_EQ(reader.ExtractFiles(), 1);
+        EXPECT_EQ(QDir(destination).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+    }
+}
+
+// A directory or a local header said to begin beyond the end of the file is
+// not there: the archive is damaged for a test and an extraction, and Qt is
+// not asked for a position no file can have.
+TEST_F(ZipReaderFaultsTest, AnOffsetBeyondTheFileMakesTheArchiveDamaged)
+{
+    constexpr quint64 largest = quint64(std::numeric_limits<qint64>::max());
+    ArchiveBuilder three;
+    const QByteArray plain = ThreeEntries(three);
+    const auto directoryAt = [&](quint32 classic, std::optional<quint64> zip64 = {}) {
+        QByteArray archive = plain;
+        PutU32(archive, three.EndRecordOffset() + 16, classic);
+        return zip64 ? WithZip64(archive, three, 3, 0x06064B50, *zip64) : archive;
+    };
+    // One entry whose directory header gives its local header's offset in a
+    // Zip64 field.
+    const auto localHeaderAt = [](quint64 offset) {
+        ArchiveBuilder one;
+        QByteArray archive = one.Add(QStringLiteral("a.txt"), "first").Build();
+        const qint64 header = one.CentralHeaderOffsets()[0];
+        const qint64 extraEnd = header + 46 + qFromLittleEndian<quint16>(archive.constData() + header + 28)
+                                + qFromLittleEndian<quint16>(archive.constData() + header + 30);
+        const QByteArray zip64 = U16(0x0001) + U16(8) + U64(offset);
+        PutU16(archive, header + 30, quint16(qFromLittleEndian<quint16>(archive.constData() + header + 30) + 12));
+        PutU32(archive, header + 42, 0xFFFFFFFFu);
+        PutU32(archive, one.EndRecordOffset() + 12,
+               quint32(one.EndRecordOffset() - one.CentralDirectoryOffset() + zip64.size()));
+        archive.insert(extraEnd, zip64);
+        return archive;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray archive;
+    } cases[] = {
+        {"DirectoryJustBeyondTheEnd", directoryAt(quint32(plain.size()) + 1)},
+        {"DirectoryFourGibibytesOn", directoryAt(0xFFFFFFF0u)},
+        {"Zip64DirectoryAtTheLargestOffset", directoryAt(0xFFFFFFFFu, largest)},
+        {"LocalHeaderAtTheLargestOffset", localHeaderAt(largest)},
+        {"LocalHeaderJustBeyondTheEnd", localHeaderAt(200)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QtWarnings warnings;
+        const QString file = Write(c.archive);
+        bool passed = true;
+        try {
+            TZipReader reader;
+            reader.DoProcessMessages = false;
+            reader.SetZipName(file);
+            passed = reader.TestAllEntries() && !reader.Incomplete() && !reader.Inconsistent();
+        } catch (const EZipException &) {
+            passed = false;
+        }
+        EXPECT_FALSE(passed);
+
+        TZipReader reader;
+        reader.DoProcessMessages = false;
+        reader.SetZipName(file);
+        reader.SetDestDir(m_folder.filePath(QString::fromLatin1(c.name)));
+        reader.DoAll = true;
+        EXPECT_THROW(reader.ExtractFiles(), EZipException);
+        EXPECT_EQ(warnings.Caught(), QStringList());
+    }
+}

@@ -271,6 +271,45 @@ void BrowserProfiles(QPainter &p, QSize s)
     p.drawPath(ribbon);
 }
 
+// A document type's icon: a sheet with a folded corner and the program's
+// mark; a parameter file's sheet carries the clock of automatic backups.
+void DocumentIcon(QPainter &p, QSize s, bool parameters)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = s.width(), h = s.height();
+    const QRectF sheet(w * 0.14, h * 0.03, w * 0.72, h * 0.94);
+    const qreal fold = w * 0.22;
+    QPainterPath outline;
+    outline.moveTo(sheet.topLeft());
+    outline.lineTo(sheet.right() - fold, sheet.top());
+    outline.lineTo(sheet.right(), sheet.top() + fold);
+    outline.lineTo(sheet.bottomRight());
+    outline.lineTo(sheet.bottomLeft());
+    outline.closeSubpath();
+    p.setPen(QPen(Deep, qMax<qreal>(1, w / 48), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Pale);
+    p.drawPath(outline);
+    QPainterPath corner;
+    corner.moveTo(sheet.right() - fold, sheet.top());
+    corner.lineTo(sheet.right() - fold, sheet.top() + fold);
+    corner.lineTo(sheet.right(), sheet.top() + fold);
+    corner.closeSubpath();
+    p.setBrush(Light.darker(115));
+    p.drawPath(corner);
+    if (!parameters) {
+        Mark(p, QRectF(w * 0.24, h * 0.3, w * 0.52, h * 0.58), Deep, Sun);
+        return;
+    }
+    Mark(p, QRectF(w * 0.2, h * 0.2, w * 0.4, h * 0.45), Deep, Sun);
+    const QRectF clock(w * 0.44, h * 0.52, w * 0.44, h * 0.44);
+    p.setPen(QPen(Qt::white, qMax<qreal>(1, w / 40)));
+    p.setBrush(Accent);
+    p.drawEllipse(clock);
+    p.setPen(QPen(Qt::white, qMax<qreal>(1.5, w / 24), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(clock.center(), clock.center() - QPointF(0, clock.height() * 0.3));
+    p.drawLine(clock.center(), clock.center() + QPointF(clock.width() * 0.22, 0));
+}
+
 std::vector<Picture> Artwork()
 {
     using namespace SkinNames;
@@ -364,6 +403,8 @@ std::vector<Picture> Artwork()
         {StatusDisabled, {16, 16}, "png", [](QPainter &p, QSize s) { StatusGlyph(p, s, QColor(0xdd, 0xe1, 0xe3), 0); }},
         {Logo, {65, 65}, "png", [](QPainter &p, QSize s) { DrawLogo(p, s); }},
         {LogoLarge, {256, 256}, "png", [](QPainter &p, QSize s) { DrawLogo(p, s); }},
+        {BackupFileIcon, {256, 256}, "png", [](QPainter &p, QSize s) { DocumentIcon(p, s, false); }},
+        {ParameterFileIcon, {256, 256}, "png", [](QPainter &p, QSize s) { DocumentIcon(p, s, true); }},
         {FirefoxProfiles, {32, 32}, "png", [](QPainter &p, QSize s) { BrowserProfiles(p, s); }},
         {ODRMTableHeader, {1600, 30}, "png",
          [](QPainter &p, QSize s) {

@@ -43,6 +43,9 @@ inline constexpr const char *StatusDisabled = "StatusGlyphDisabled";
 inline constexpr const char *Logo = "KelLogo";
 // The logo drawn large, for sharp desktop icons.
 inline constexpr const char *LogoLarge = "KelLogoLarge";
+// The icons of the two document types, drawn large.
+inline constexpr const char *BackupFileIcon = "KelBackupFileIcon";
+inline constexpr const char *ParameterFileIcon = "KelParameterFileIcon";
 inline constexpr const char *FirefoxProfiles = "FirefoxProfilesPicture";
 inline constexpr const char *ODRMTableHeader = "ODRMTableHeader";
 inline constexpr const char *ODRMLine = "ODRMLine";

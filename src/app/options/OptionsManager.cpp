@@ -35,8 +35,16 @@ QByteArray Png(const QImage &image)
     return png;
 }
 
-// The program's icon at every size the desktop asks for, scaled down from the
-// largest picture of the logo so that each size is sharp.
+// A picture at every size the desktop asks for, scaled down from its largest
+// form so that each size is sharp.
+template <typename Install>
+void InstallAtEverySize(const QImage &source, Install install)
+{
+    for (const int size : platform::DesktopIconSizes())
+        install(size, Png(source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+// The program's icon, from the largest picture of the logo.
 void InstallDesktopIcons()
 {
     const QIcon icon = ProgramIcon();
@@ -45,11 +53,7 @@ void InstallDesktopIcons()
         if (size.width() > largest.width())
             largest = size;
     // At its own pixels, whatever the screen's scale.
-    const QImage source = icon.pixmap(largest, 1.0).toImage();
-    for (const int size : platform::DesktopIconSizes()) {
-        const QImage scaled = source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        platform::InstallDesktopIcon(size, Png(scaled));
-    }
+    InstallAtEverySize(icon.pixmap(largest, 1.0).toImage(), platform::InstallDesktopIcon);
 }
 
 constexpr int YesText = 1050;
@@ -58,6 +62,8 @@ constexpr int StartText = 1052;
 constexpr int StopText = 1055;
 constexpr int FileTypesExplained = 10635;
 constexpr int FileTypeNotRegistered = 10395;
+constexpr int BackupFileTypeName = 23040;
+constexpr int ParameterFileTypeName = 23041;
 constexpr int ProxyPasswordUnreadableHint = 22124;
 constexpr int ProxyPasswordNotProtected = 22125;
 constexpr int OptionsNotSaved = 22126;
@@ -178,13 +184,15 @@ void TBackupOptionsManager::ShowDialog()
 TBackupOptionsManager::TFileType TBackupOptionsManager::BackupFileType() const
 {
     const TProductIdentity &identity = Identity();
-    return {identity.BackupFileExtension, identity.BackupFileDescription, 1, 10636, 10637};
+    return {identity.BackupFileExtension, identity.BackupFileDescription, 1, 10636, 10637, BackupFileTypeName,
+            SkinNames::BackupFileIcon};
 }
 
 TBackupOptionsManager::TFileType TBackupOptionsManager::ParameterFileType() const
 {
     const TProductIdentity &identity = Identity();
-    return {identity.ParameterFileExtension, identity.ParameterFileDescription, 2, 10638, 10639};
+    return {identity.ParameterFileExtension, identity.ParameterFileDescription, 2, 10638, 10639,
+            ParameterFileTypeName, SkinNames::ParameterFileIcon};
 }
 
 // The desktop opens documents with the program's own file on this machine.
@@ -196,6 +204,11 @@ QString TBackupOptionsManager::ExecutablePath() const
 QString TBackupOptionsManager::TFileType::TypeName() const
 {
     return Description + Extension;
+}
+
+QString TBackupOptionsManager::TFileType::ShownName() const
+{
+    return GlobalStringFmt(ShownNameTextId, FormatArgs{Description});
 }
 
 void TBackupOptionsManager::ShowFileTypeState(QPushButton *button, const TFileType &type, bool registered) const
@@ -347,10 +360,16 @@ void TBackupOptionsManager::FileTypeButtonClick(QObject *sender)
     } else {
         return;
     }
-    // The desktop shows the program's logo beside the entry; an icon that
-    // cannot be written leaves the desktop's default icon there.
+    // The desktop shows the program's logo beside the entry and the type's
+    // own icon beside its files; an icon that cannot be written leaves the
+    // desktop's default icon there.
     InstallDesktopIcons();
-    if (RegisterFileType(type.Extension, type.TypeName(), type.Description, ExecutablePath(), QStringLiteral("%1"),
+    const QString typeName = type.TypeName();
+    InstallAtEverySize(LoadSkinPicture(QString::fromLatin1(type.IconPicture)),
+                       [&typeName](int size, const QByteArray &png) {
+                           return platform::InstallFileTypeIcon(typeName, size, png);
+                       });
+    if (RegisterFileType(type.Extension, typeName, type.ShownName(), ExecutablePath(), QStringLiteral("%1"),
                          type.IconIndex))
         ShowFileTypeState(button, type, true);
     else

@@ -57,9 +57,13 @@ private:
         int IconIndex = 0;
         int RegisterTextId = 0;
         int RegisteredTextId = 0;
+        int ShownNameTextId = 0;
+        const char *IconPicture = nullptr;
 
         // The name the desktop knows the type by ("Serravel.kel").
         QString TypeName() const;
+        // The name file managers show for files of the type ("Serravel backup").
+        QString ShownName() const;
     };
 
     TBackupAppOptionsForm *Form() const;

@@ -71,6 +71,23 @@ QColor MeanColour(const QImage &picture)
     return QColor::fromRgb(int(sums[0] / count), int(sums[1] / count), int(sums[2] / count), int(sums[3] / count));
 }
 
+// A picture of the program's resources, installed below the user's icon
+// theme at every size the desktop asks for.
+void ExpectInstalledAtEverySize(const QString &dataHome, const QString &file, const char *picture)
+{
+    const QColor expected = MeanColour(LoadSkinPicture(picture));
+    ASSERT_TRUE(expected.isValid() && expected.alpha() > 0) << picture;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(testing::Message() << qPrintable(file) << " at " << size << " pixels");
+        const QImage icon(dataHome + QStringLiteral("/icons/hicolor/%1x%1/").arg(size) + file);
+        EXPECT_EQ(icon.size(), QSize(size, size));
+        const QColor colour = MeanColour(icon);
+        for (const auto &[channel, wanted] : {std::pair{colour.red(), expected.red()}, {colour.green(), expected.green()},
+                                              {colour.blue(), expected.blue()}, {colour.alpha(), expected.alpha()}})
+            EXPECT_NEAR(channel, wanted, 6);
+    }
+}
+
 QString AppKeyContents()
 {
     const auto snapshot = platform::RegistryStore::Instance().Snapshot(platform::RootKey::CurrentUser, AppKey);
@@ -458,17 +475,11 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
         EXPECT_FALSE(form.RegBackupFileExtBt->isEnabled());
         EXPECT_EQ(form.RegBackupFileExtBt->text(), "File extension(*.kel) already registered");
         EXPECT_TRUE(m_user.boxes.isEmpty());
-        // The desktop entry's icon is the program's logo at every size menus
-        // and file managers ask for.
-        const QColor logo = MeanColour(LoadSkinPicture("KelLogoLarge"));
-        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            const QImage icon(dataHome + QStringLiteral("/icons/hicolor/%1x%1/apps/serravel.png").arg(size));
-            EXPECT_EQ(icon.size(), QSize(size, size));
-            const QColor colour = MeanColour(icon);
-            for (const auto &[channel, expected] : {std::pair{colour.red(), logo.red()}, {colour.green(), logo.green()},
-                                                    {colour.blue(), logo.blue()}, {colour.alpha(), logo.alpha()}})
-                EXPECT_NEAR(channel, expected, 6) << "at " << size << " pixels";
-        }
+        // The desktop entry's icon is the program's logo, the files' icon the
+        // backup type's own picture, each at every size menus and file
+        // managers ask for.
+        ExpectInstalledAtEverySize(dataHome, "apps/serravel.png", "KelLogoLarge");
+        ExpectInstalledAtEverySize(dataHome, "mimetypes/application-x-serravel.kel.png", "KelBackupFileIcon");
 
         // A data folder the desktop's type database cannot be written to.
         ASSERT_TRUE(QDir(dataHome + "/mime").removeRecursively());
@@ -490,6 +501,18 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
         Click(form.RegParamFileExtBt);
         EXPECT_EQ(form.RegParamFileExtBt->text(), "File extension (*.kep) already registered");
     });
+    ExpectInstalledAtEverySize(dataHome, "mimetypes/application-x-serravel.kep.png", "KelParameterFileIcon");
+    // A file manager names each type for what it is.
+    const auto package = [&](const QString &type) {
+        QFile file(dataHome + "/mime/packages/serravel-serravel." + type + ".xml");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(package("kel").contains("<comment>Serravel backup</comment>")) << package("kel").toStdString();
+    EXPECT_TRUE(package("kep").contains("<comment>Serravel parameter file</comment>")) << package("kep").toStdString();
+    const QColor backupIcon = MeanColour(LoadSkinPicture("KelBackupFileIcon"));
+    const QColor parameterIcon = MeanColour(LoadSkinPicture("KelParameterFileIcon"));
+    EXPECT_NE(backupIcon, parameterIcon);
+    EXPECT_NE(backupIcon, MeanColour(LoadSkinPicture("KelLogoLarge")));
 }
 
 // A double-clicked backup opens on the machine the user registered from, so
