@@ -61,7 +61,7 @@ protected:
     {
         s_machine = std::make_unique<fixtures::SampleMachine>();
         s_home = std::make_unique<QTemporaryDir>();
-        for (const QString profile : {QStringLiteral("Outlook"), QStringLiteral("Work")}) {
+        for (const QString &profile : {QStringLiteral("Outlook"), QStringLiteral("Work")}) {
             const QString path = HostPath(QStringLiteral("drive_c/Jobs/%1.kep").arg(profile));
             s_jobs.insert(profile, {profile, autobackup::WriteParameterFile(path, profile, QStringLiteral("C:\\Backups\\"),
                                                                              profile, autobackup::DataFilesOf(profile))});
@@ -158,7 +158,7 @@ protected:
 TEST_F(ConcurrentRuns, EachBackupHoldsTheExportsOfItsOwnProfile)
 {
     const QString accounts = QStringLiteral("Accounts/EMailAccounts.reg");
-    for (const QString profile : {QStringLiteral("Outlook"), QStringLiteral("Work")}) {
+    for (const QString &profile : {QStringLiteral("Outlook"), QStringLiteral("Work")}) {
         ASSERT_TRUE(Reference(profile).contains(accounts)) << profile.toStdString();
         ASSERT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t *>(Reference(profile)[accounts].constData()),
                                        Reference(profile)[accounts].size() / 2)
@@ -190,7 +190,10 @@ TEST_F(ConcurrentRuns, EachBackupHoldsTheExportsOfItsOwnProfile)
         for (const fixtures::ProgramRun &run : runs) {
             ASSERT_TRUE(run.ended);
             EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded)) << run.errors.toStdString();
-            EXPECT_EQ(run.errors.toStdString(), "");
+            // The other run may be reading a file both profiles share, which
+            // the lock test reports; nothing else is said.
+            for (const QString &line : run.ErrorLines())
+                EXPECT_TRUE(line.endsWith(QStringLiteral("(Hint 10318)"))) << line.toStdString();
         }
         for (const QString &profile : QSet<QString>(pair.profiles.cbegin(), pair.profiles.cend())) {
             const QStringList backups = NewBackups(profile);

@@ -201,7 +201,7 @@ TEST_F(HeadlessRun, SuccessfulBackupWithoutADisplayWritesNothing)
 // for it, then go without), and a temporary folder that cannot be written.
 TEST_F(HeadlessRun, ABackupWithoutASelectedCategoryEndsWithWarnings)
 {
-    const QString temp = platform::HostPath(GetTempFolder());
+    const QString temp = QDir::cleanPath(platform::HostPath(GetTempFolder()));
     struct Case
     {
         const char *name;
@@ -259,12 +259,11 @@ TEST_F(HeadlessRun, ABackupWithoutASelectedCategoryEndsWithWarnings)
             EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\d+ - \\d+$")).match(line).hasMatch()) << "a bare stage line";
             EXPECT_FALSE(line.contains(QStringLiteral("&&"))) << line.toStdString();
         }
-        if (!c.messages.isEmpty())
-            EXPECT_EQ(numbers, c.messages) << run.errors.toStdString();
-        else
-            EXPECT_EQ(numbers, QList<int>(named.size(), 10282)) << run.errors.toStdString();
-        if (!c.leftOut.isEmpty())
+        const QList<int> messages = c.messages.isEmpty() ? QList<int>(named.size(), 10282) : c.messages;
+        EXPECT_EQ(numbers, messages) << run.errors.toStdString();
+        if (!c.leftOut.isEmpty()) {
             EXPECT_EQ(named, c.leftOut) << run.errors.toStdString();
+        }
         ASSERT_FALSE(named.isEmpty()) << run.errors.toStdString();
         for (const QString &caption : named)
             EXPECT_EQ(run.ErrorLines().count(caption), 1) << "the report names " << caption.toStdString();
