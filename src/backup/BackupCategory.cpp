@@ -3,6 +3,7 @@
 #include "backup/AppProfile.h"
 #include "backup/BackupFileReader.h"
 #include "functions/FileInfoIni.h"
+#include "functions/Mnemonics.h"
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
@@ -26,6 +27,8 @@ void TBackupCategory::Construct()
 {
     try {
         SetIdentity();
+        // Captions come from the check boxes' texts; messages show them as read.
+        m_caption = WithoutMnemonics(m_caption);
         if (m_mode == 0)
             InitForBackup();
         else
@@ -39,6 +42,12 @@ void TBackupCategory::Construct()
 void TBackupCategory::SetIdentity() {}
 
 void TBackupCategory::Refresh() {}
+
+void TBackupCategory::SetBackupTempPath(const QString &folder, const QString &fault)
+{
+    m_backupTempPath = folder.isEmpty() ? QString() : AddTrailingBackslash(folder);
+    m_backupTempPathFault = fault;
+}
 
 void TBackupCategory::SetRestorePath(const QString &folder)
 {

@@ -45,6 +45,7 @@ public:
     // 0: backup from this computer, 1: restore from a backup file.
     quint8 Mode() const { return m_mode; }
     TAppProfile &Profile() const { return m_profile; }
+    // The category's name as messages show it, without keyboard-shortcut marks.
     const QString &Caption() const { return m_caption; }
     // The category's folder inside the archive, ending in a backslash.
     const QString &ArchiveFolder() const { return m_archiveFolder; }
@@ -52,6 +53,10 @@ public:
     bool IsMailData() const { return m_isMailData; }
     // Whether the creator tests a file for other programs' locks before zipping it.
     bool LockCheck() const { return m_lockCheck; }
+    // Mode 0: the folder of this run's temporary files (exports), with a
+    // trailing backslash; empty, with the reason, when none could be made.
+    const QString &BackupTempPath() const { return m_backupTempPath; }
+    const QString &BackupTempPathFault() const { return m_backupTempPathFault; }
     const QString &RestorePath() const { return m_restorePath; }
     const QString &RestoreTempPath() const { return m_restoreTempPath; }
     // Mode 1: the category of the same index of the profile restored into.
@@ -68,6 +73,10 @@ public:
 
     int GetFileCount() const { return int(m_files.size()); }
 
+    // Whether a backup of the category writes temporary files (into `BackupTempPath`).
+    virtual bool WritesBackupTempFiles() const { return false; }
+    // The run's own folder for temporary files, or none and why.
+    void SetBackupTempPath(const QString &folder, const QString &fault = {});
     // Raises when the folder does not exist; stores it with a trailing backslash.
     virtual void SetRestorePath(const QString &folder);
     virtual void SetRestoreTempPath(const QString &folder);
@@ -131,6 +140,8 @@ protected:
     bool m_isTargetAppData = false;
     bool m_isMailData = false;
     bool m_lockCheck = true;
+    QString m_backupTempPath;
+    QString m_backupTempPathFault;
     QString m_restorePath;
     QString m_restoreTempPath;
     QStringList m_restoredFiles;

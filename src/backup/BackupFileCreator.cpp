@@ -8,6 +8,7 @@
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FileUse.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,6 +40,11 @@ constexpr int kFileInUse = 10318;
 constexpr int kAccessDenied = 10319;
 constexpr int kCloseWindowsPrograms = 10320;
 constexpr int kRegistryStale = 10321;
+constexpr int kNoRunTempFolder = 23100;
+constexpr int kPreparationStep = 23101;
+
+// The run's own folder for temporary files in the temporary folder.
+const QByteArray kRunTempFolderPrefix = QByteArrayLiteral(".~serravel-run.");
 
 const QString kHelpTopic = QStringLiteral("index.html");
 
@@ -96,6 +103,9 @@ void TBackupFileCreator::Execute()
 {
     TBackupFileProcessor::Execute();
     m_preparedCategories.clear();
+    m_leftOutCategories.clear();
+    // Removed, with what the categories exported into it, when the run ends.
+    const std::optional<platform::TScratchFolder> runTempFolder = HandOutRunTempFolder();
     m_registryAccess = RegistryAccess::Unknown;
     const TemporaryArchive temporaryArchive(m_temporaryArchive, m_temporaryArchiveMark);
 
@@ -124,6 +134,26 @@ void TBackupFileCreator::Execute()
     }
     SetStatus(ProcessingStatus::ArchiveDone);
     Check();
+}
+
+// Every run exports into a folder of its own, so that two runs at once (two
+// profiles at the same hour) never read or remove each other's exports.
+std::optional<platform::TScratchFolder> TBackupFileCreator::HandOutRunTempFolder()
+{
+    const TBackupCreationInfo &info = CreationInfo();
+    if (std::none_of(info.Categories.cbegin(), info.Categories.cend(),
+                     [](const TBackupCategory *category) { return category && category->WritesBackupTempFiles(); }))
+        return std::nullopt;
+    const QString base = info.TempFolder.isEmpty() ? GetTempFolder() : info.TempFolder;
+    QString error;
+    std::optional<platform::TScratchFolder> folder =
+        platform::TScratchFolder::Create(platform::HostPath(base), kRunTempFolderPrefix, error);
+    const QString path = folder ? platform::WindowsPath(folder->Path()) : QString();
+    const QString fault = folder ? QString() : GlobalStringFmt(kNoRunTempFolder, {base, error});
+    for (TBackupCategory *category : info.Categories)
+        if (category)
+            category->SetBackupTempPath(path, fault);
+    return folder;
 }
 
 bool TBackupFileCreator::Prepare()
@@ -215,9 +245,11 @@ void TBackupFileCreator::PrepareCategory(TBackupCategory &category, QSet<QString
         usedPaths.unite(categoryPaths);
         Zip().AddFiles(files);
     } catch (const std::exception &error) {
-        ShowErrorMessageFmt(kCategoryFailed, {category.Caption(), ExceptionClassName(error) + QLatin1Char('\r') +
-                                                                      ExceptionMessage(error)});
-        platform::Interaction().ShowMessage(QStringLiteral("%1 - %2").arg(stage).arg(m_fileCounter));
+        ShowErrorMessageFmt(kCategoryFailed,
+                            {category.Caption(), ExceptionClassName(error) + QLatin1Char('\r') + ExceptionMessage(error) +
+                                                     QLatin1Char('\r') +
+                                                     GlobalStringFmt(kPreparationStep, {stage, m_fileCounter})});
+        m_leftOutCategories << category.Caption();
         m_plannedFiles.resize(plannedBefore);
     }
 }
@@ -297,7 +329,11 @@ void TBackupFileCreator::Check()
             Zip().SetZipName(TargetFile());
             errors = CompletenessErrors() || errors;
         }
-        SetStatus(ResultStatus(errors));
+        quint8 status = ResultStatus(errors);
+        // A backup without a category that was selected is not complete.
+        if (status == ProcessingStatus::Finished && !m_leftOutCategories.isEmpty())
+            status = ProcessingStatus::FinishedWithSkippedFiles;
+        SetStatus(status);
     } catch (const std::exception &error) {
         ShowErrorMessageFmt(kCheckFailed, {ExceptionMessage(error)});
         SetStatus(ProcessingStatus::CheckFailed);

@@ -3,6 +3,7 @@
 #include "backup/BackupFileProcessor.h"
 #include "functions/FileInfoIni.h"
 #include "platform/AbruptExit.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QSet>
 #include <QString>
@@ -16,7 +17,7 @@
 // files into a new archive with the content description as its comment,
 // then tests the archive and checks that every planned file arrived. The
 // run happens inside `Execute`, never raises, and ends in status 7, 8, 9,
-// 10, 11, 12 or 13.
+// 10, 11, 12 or 13; 13 also when a selected category was left out.
 //
 // The archive is written under a temporary name in the target folder and
 // renamed over the target only when it is complete, so a failed, canceled or
@@ -38,6 +39,9 @@ public:
     // Two lines per planned file the completeness check did not find: the
     // source path, three blanks and the archive path.
     const QStringList &MissingAfterZip() const { return m_missingAfterZip; }
+    // The captions of the selected categories that were left out of the
+    // backup, each after its message; the run then ends in status 13 at best.
+    const QStringList &LeftOutCategories() const { return m_leftOutCategories; }
     // The values the categories wrote for the content description.
     const TFileInfoIni &CategoryInfos() const { return m_categoryInfos; }
     const QStringList &UsedEntryNames() const { return m_usedEntryNames; }
@@ -61,6 +65,9 @@ private:
     const TBackupCreationInfo &CreationInfo() const;
     QString TargetFile() const;
 
+    // Gives the selected categories the run's own folder for temporary
+    // files, or none and why; none at all when no category writes any.
+    std::optional<platform::TScratchFolder> HandOutRunTempFolder();
     // Preparation; false when the run ends before writing.
     bool Prepare();
     void PrepareCategory(TBackupCategory &category, QSet<QString> &usedPaths);
@@ -76,6 +83,7 @@ private:
     bool WaitForWineServer();
 
     QStringList m_missingAfterZip;
+    QStringList m_leftOutCategories;
     TFileInfoIni m_categoryInfos;
     QStringList m_usedEntryNames;
     // The index of the file being mapped to its archive path.

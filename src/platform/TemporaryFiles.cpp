@@ -41,6 +41,49 @@ bool Lock(int fd)
     return true;
 }
 
+// Removes what the folder holds, its sub-folders with theirs; a link goes
+// itself, its target stays.
+void RemoveContent(const TFolderHandle &folder)
+{
+    for (const QByteArray &name : folder.Names()) {
+        if (folder.Entry(name).kind != TFolderHandle::TKind::Folder) {
+            ::unlinkat(folder.Descriptor(), name.constData(), 0);
+            continue;
+        }
+        QString error;
+        if (const std::optional<TFolderHandle> child = folder.OpenChild(name, false, error))
+            RemoveContent(*child);
+        ::unlinkat(folder.Descriptor(), name.constData(), AT_REMOVEDIR);
+    }
+}
+
+bool IsScratchName(const QByteArray &name, const QByteArray &prefix, const QByteArray &suffix)
+{
+    return name.size() == prefix.size() + kRandomDigits + suffix.size() && name.startsWith(prefix)
+           && name.endsWith(suffix) && IsRandomNamePart(name.mid(prefix.size(), kRandomDigits));
+}
+
+// Removes the scratch folders of this user that no running owner holds.
+void RemoveStaleScratchFolders(const TFolderHandle &parent, const QByteArray &prefix)
+{
+    const uid_t user = ::geteuid();
+    for (const QByteArray &name : parent.Names()) {
+        if (!IsScratchName(name, prefix, {}))
+            continue;
+        QString error;
+        const std::optional<TFolderHandle> folder = parent.OpenChild(name, false, error);
+        if (!folder)
+            continue;
+        struct stat info;
+        // Only a lock we get ourselves shows that the owner is gone.
+        if (::fstat(folder->Descriptor(), &info) == 0 && info.st_uid == user
+            && ::flock(folder->Descriptor(), LOCK_EX | LOCK_NB) == 0 && StillNamed(parent, name, folder->Descriptor())) {
+            RemoveContent(*folder);
+            ::unlinkat(parent.Descriptor(), name.constData(), AT_REMOVEDIR);
+        }
+    }
+}
+
 } // namespace
 
 int CreateLockedFile(const TFolderHandle &folder, const QByteArray &name, int permissions)
@@ -109,11 +152,7 @@ std::optional<TScratchFile> TScratchFile::Create(const QString &hostFolder, cons
     std::optional<TFolderHandle> folder = TFolderHandle::Open(hostFolder, error);
     if (!folder)
         return std::nullopt;
-    RemoveStaleTemporaries(*folder, [&](const QByteArray &name) {
-        return name.size() == prefix.size() + kRandomDigits + suffix.size() && name.startsWith(prefix)
-               && name.endsWith(suffix)
-               && IsRandomNamePart(name.mid(prefix.size(), kRandomDigits));
-    });
+    RemoveStaleTemporaries(*folder, [&](const QByteArray &name) { return IsScratchName(name, prefix, suffix); });
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray name = prefix + RandomNamePart() + suffix;
         const int fd = CreateLockedFile(*folder, name, 0600);
@@ -148,6 +187,55 @@ TScratchFile::~TScratchFile()
     // Removed while still locked, so no sweep sees it unheld.
     ::unlinkat(m_folder.Descriptor(), m_name.constData(), 0);
     ::close(m_fd);
+}
+
+std::optional<TScratchFolder> TScratchFolder::Create(const QString &hostFolder, const QByteArray &prefix,
+                                                     QString &error)
+{
+    std::optional<TFolderHandle> parent = TFolderHandle::Open(hostFolder, error);
+    if (!parent)
+        return std::nullopt;
+    RemoveStaleScratchFolders(*parent, prefix);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = prefix + RandomNamePart();
+        if (::mkdirat(parent->Descriptor(), name.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        std::optional<TFolderHandle> folder = parent->OpenChild(name, false, error);
+        if (!folder)
+            return std::nullopt;
+        // Between the creation and the lock, another run's sweep may have
+        // taken the new folder for a stale one and removed it.
+        if (Lock(folder->Descriptor()) && !StillNamed(*parent, name, folder->Descriptor()))
+            continue;
+        return TScratchFolder(std::move(*parent), std::move(*folder), name);
+    }
+    error = LastSystemError(hostFolder);
+    return std::nullopt;
+}
+
+TScratchFolder::TScratchFolder(TFolderHandle parent, TFolderHandle folder, QByteArray name)
+    : m_parent(std::move(parent)), m_folder(std::move(folder)), m_name(std::move(name)),
+      m_path(m_parent.Path() + (m_parent.Path().endsWith(u'/') ? QString() : QStringLiteral("/")) +
+             QFile::decodeName(m_name))
+{
+}
+
+TScratchFolder::TScratchFolder(TScratchFolder &&other) noexcept
+    : m_parent(std::move(other.m_parent)), m_folder(std::exchange(other.m_folder, std::nullopt)),
+      m_name(std::move(other.m_name)), m_path(std::move(other.m_path))
+{
+}
+
+TScratchFolder::~TScratchFolder()
+{
+    if (!m_folder)
+        return;
+    // Removed while still locked, so no sweep sees it unheld.
+    RemoveContent(*m_folder);
+    ::unlinkat(m_parent.Descriptor(), m_name.constData(), AT_REMOVEDIR);
 }
 
 } // namespace platform

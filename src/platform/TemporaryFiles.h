@@ -61,4 +61,32 @@ private:
     TFileInMaking m_inMaking;
 };
 
+// A scratch folder of this program, named <prefix><12 hex digits> in a
+// folder, locked until the object goes, which removes it with what it holds.
+// Making one first removes the stale scratch folders of the same form there,
+// with their content: those whose run is gone, however it ended.
+class TScratchFolder
+{
+public:
+    // None, with the reason in `error`, when no folder can be made there.
+    static std::optional<TScratchFolder> Create(const QString &hostFolder, const QByteArray &prefix,
+                                                QString &error);
+    ~TScratchFolder();
+    TScratchFolder(TScratchFolder &&other) noexcept;
+    TScratchFolder &operator=(TScratchFolder &&) = delete;
+
+    // The name in the parent folder and the host path.
+    const QByteArray &Name() const { return m_name; }
+    const QString &Path() const { return m_path; }
+
+private:
+    TScratchFolder(TFolderHandle parent, TFolderHandle folder, QByteArray name);
+
+    TFolderHandle m_parent;
+    // Open and locked while the object lives.
+    std::optional<TFolderHandle> m_folder;
+    QByteArray m_name;
+    QString m_path;
+};
+
 } // namespace platform

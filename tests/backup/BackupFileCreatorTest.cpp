@@ -9,6 +9,7 @@
 #include "fixtures/TemporaryPrefix.h"
 #include "fixtures/WineRunner.h"
 #include "functions/ZqDialogs.h"
+#include "functions/ZqGlobalStringIDs.h"
 #include "platform/Exception.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipStream.h"
@@ -214,20 +215,21 @@ struct CategoryFailureCase
     FailAt failAt;
     QStringList files;
     const char *errorType;
-    const char *stage;
+    int stage;
+    int file;
     QStringList steps;
 };
 
 const CategoryFailureCase CategoryFailureCases[] = {
-    {"NoFiles", FailAt::Nothing, {}, "Exception\rCategory does not exists: Broken caption", "1 - 0",
+    {"NoFiles", FailAt::Nothing, {}, "Exception\rCategory does not exists: Broken caption", 1, 0,
      {"Notes.BeforeBackup"}},
-    {"BeforeBackup", FailAt::BeforeBackup, {"C:\\b\\x.pst"}, "Exception\rservice would not stop", "3 - 0",
+    {"BeforeBackup", FailAt::BeforeBackup, {"C:\\b\\x.pst"}, "Exception\rservice would not stop", 3, 0,
      {"Broken.BeforeBackup", "Notes.BeforeBackup"}},
-    {"CategoryInfos", FailAt::WriteCategoryInfos, {"C:\\b\\x.pst"}, "Exception\rno infos", "4 - 0",
+    {"CategoryInfos", FailAt::WriteCategoryInfos, {"C:\\b\\x.pst"}, "Exception\rno infos", 4, 0,
      {"Broken.BeforeBackup", "Notes.BeforeBackup"}},
-    {"FileList", FailAt::GetFileList, {"C:\\b\\x.pst"}, "Exception\rexport failed", "5 - 0",
+    {"FileList", FailAt::GetFileList, {"C:\\b\\x.pst"}, "Exception\rexport failed", 5, 0,
      {"Broken.BeforeBackup", "Notes.BeforeBackup"}},
-    {"ArchivePath", FailAt::SecondArchivePath, {"C:\\b\\c.txt", "C:\\b\\y.pst"}, "Exception\runmappable", "6 - 1",
+    {"ArchivePath", FailAt::SecondArchivePath, {"C:\\b\\c.txt", "C:\\b\\y.pst"}, "Exception\runmappable", 6, 1,
      {"Broken.BeforeBackup", "Notes.BeforeBackup"}},
 };
 
@@ -236,7 +238,9 @@ class CreatorCategoryFailure : public BackupFileCreator, public testing::WithPar
 };
 
 // Only the failing category is lost: its planned files go, the paths it had
-// mapped stay free for the others, and the run goes on.
+// mapped stay free for the others, and the run goes on. Its message says
+// where the preparation stopped, and the backup, written without it, does
+// not end as complete.
 TEST_P(CreatorCategoryFailure, CostsOnlyThatCategory)
 {
     const CategoryFailureCase &c = GetParam();
@@ -249,10 +253,12 @@ TEST_P(CreatorCategoryFailure, CostsOnlyThatCategory)
     ASSERT_EQ(m_recording.recorder().boxes.size(), 1);
     EXPECT_TRUE(m_recording.recorder().boxes[0].text.contains(QString("\"Broken caption\"")));
     EXPECT_TRUE(m_recording.recorder().boxes[0].text.contains(c.errorType));
-    EXPECT_EQ(m_recording.messages(), QStringList{c.stage});
+    EXPECT_TRUE(m_recording.recorder().boxes[0].text.contains(GlobalStringFmt(23101, {c.stage, c.file})));
+    EXPECT_EQ(m_recording.messages(), QStringList{});
     EXPECT_EQ(m_zip->zipped, QStringList{"C:\\n\\c.txt"});
     ASSERT_EQ(creator->PlannedFiles().size(), 1u);
-    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::Finished);
+    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::FinishedWithSkippedFiles);
+    EXPECT_EQ(creator->LeftOutCategories(), QStringList{"Broken caption"});
     QStringList cleanUp = c.steps;
     cleanUp << "Broken.CleanUp" << "Broken.AfterBackup" << "Notes.CleanUp" << "Notes.AfterBackup";
     EXPECT_EQ(m_steps, cleanUp);
@@ -478,9 +484,12 @@ TEST_P(CreatorWineServer, RegistryCategoriesWaitForTheServerToEnd)
     EXPECT_TRUE(m_recording.recorder().dialogs.value(0).text.contains(prefix.Path()));
     if (c.registryBackedUp) {
         EXPECT_EQ(m_zip->zipped, (QStringList{"C:\\r\\settings.reg", "C:\\n\\c.txt", "C:\\r\\accounts.reg"}));
+        EXPECT_EQ(creator->GetStatus(), ProcessingStatus::Finished);
         return;
     }
     EXPECT_EQ(m_zip->zipped, QStringList{"C:\\n\\c.txt"});
+    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::FinishedWithSkippedFiles);
+    EXPECT_EQ(creator->LeftOutCategories(), (QStringList{"Settings caption", "Accounts caption"}));
     EXPECT_TRUE(m_recording.recorder().boxes.value(0).text.contains("\"Settings caption\""));
     EXPECT_TRUE(m_recording.recorder().boxes.value(0).text.contains(
         "cannot be backed up while its Windows programs are still running"));

@@ -5,6 +5,7 @@
 #include "fixtures/TemporaryPrefix.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -78,6 +79,54 @@ TEST(KilledRun, AScratchFileRemovesTheStaleOnesOfItsFormInItsFolder)
     live->Kill();
     ASSERT_TRUE(platform::TScratchFile::Create(folder.path(), "ZQZ", ".tmp", error));
     EXPECT_EQ(Hidden(folder.path(), "ZQZ*.tmp"), QStringList({"ZQZ-someone-else.tmp"}));
+}
+
+QStringList Folders(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A run's scratch folder goes with its content when the run ends; one that
+// a killed run left is swept, with its content, by the next run in the same
+// place, while a live run's folder and folders of other forms stay.
+TEST(KilledRun, AScratchFolderRemovesTheStaleOnesOfItsFormWithTheirContent)
+{
+    QTemporaryDir folder;
+    const std::unique_ptr<fixtures::KilledWriter> live = StartWriter(QStringLiteral("scratch-folder"), folder.path());
+    StartWriter(QStringLiteral("scratch-folder"), folder.path())->Kill();
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("ZQF.someone-else/kept")));
+    ASSERT_EQ(Folders(folder.path(), "ZQF.*").size(), 3);
+
+    QString error;
+    QString made;
+    {
+        const std::optional<platform::TScratchFolder> scratch =
+            platform::TScratchFolder::Create(folder.path(), "ZQF.", error);
+        ASSERT_TRUE(scratch) << error.toStdString();
+        made = scratch->Path();
+        EXPECT_EQ(Folders(folder.path(), "ZQF.*").size(), 3) << "the live one, the foreign one and the new one";
+        ASSERT_TRUE(QDir(made).mkpath(QStringLiteral("inner")));
+        QFile file(made + QStringLiteral("/inner/export.reg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("data");
+    }
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_EQ(Folders(folder.path(), "ZQF.*").size(), 2);
+    live->Kill();
+    ASSERT_TRUE(platform::TScratchFolder::Create(folder.path(), "ZQF.", error));
+    EXPECT_EQ(Folders(folder.path(), "ZQF.*"), QStringList({"ZQF.someone-else"}));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ZQF.someone-else/kept"))));
+}
+
+TEST(TemporaryFiles, AScratchFolderThatCannotBeMadeSaysWhy)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("Temp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString error;
+    EXPECT_FALSE(platform::TScratchFolder::Create(file.fileName(), "ZQF.", error));
+    EXPECT_TRUE(error.contains(file.fileName())) << error.toStdString();
 }
 
 // A library may end the process by exit() in the middle of a write (Qt

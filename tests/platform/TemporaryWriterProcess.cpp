@@ -3,6 +3,7 @@
 //
 //   temporary_writer_process replace TARGET   an atomic replacement of TARGET, half written
 //   temporary_writer_process scratch FOLDER   a scratch file ZQZ<hex>.tmp in FOLDER
+//   temporary_writer_process scratch-folder FOLDER   a scratch folder ZQF.<hex> in FOLDER, holding a file
 //
 // or ends the process by exit(1) with a half-written replacement of
 // FOLDER/target and a scratch file open:
@@ -15,6 +16,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -58,7 +60,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: %s replace TARGET | scratch FOLDER | exit FOLDER | exit-in-run FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s replace TARGET | scratch FOLDER | scratch-folder FOLDER | exit FOLDER | exit-in-run FOLDER\n", argv[0]);
         return 2;
     }
     if (arguments[1].startsWith(QLatin1String("exit")))
@@ -74,6 +76,15 @@ int main(int argc, char *argv[])
         if (std::optional<platform::TScratchFile> file =
                 platform::TScratchFile::Create(arguments[2], "ZQZ", ".tmp", error))
             return Pause();
+    } else if (arguments[1] == QLatin1String("scratch-folder")) {
+        if (std::optional<platform::TScratchFolder> folder =
+                platform::TScratchFolder::Create(arguments[2], "ZQF.", error)) {
+            QFile file(folder->Path() + QStringLiteral("/export.reg"));
+            if (file.open(QIODevice::WriteOnly) && file.write("data") == 4) {
+                file.close();
+                return Pause();
+            }
+        }
     }
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;

@@ -52,6 +52,7 @@ constexpr int CloseWizardQuestion = 10259;
 constexpr int NoValidProfile = 10302;
 constexpr int ProfileNotSetUp = 10316;
 constexpr int OldBackupStays = 22185;
+constexpr int LeftOutCategoriesText = 23102;
 
 constexpr int ReadyText = 1083;
 constexpr int RepeatText = 1084;
@@ -625,8 +626,14 @@ void TBackupManager::ShowErrorReport()
 
 void TBackupManager::ShowWarningReport()
 {
+    const auto &creator = static_cast<const TBackupFileCreator &>(*Processor());
     TRunReport report;
     report.AddWrappedText(GlobalString(10380));
+    if (!creator.LeftOutCategories().isEmpty()) {
+        report.AddWrappedText(GlobalString(LeftOutCategoriesText));
+        report.AddLines(creator.LeftOutCategories());
+        report.AddLines({QString(), QString()});
+    }
     if (Processor()->HasSkippedFiles()) {
         report.AddWrappedText(GlobalString(10381));
         report.AddLines(Processor()->GetSkippedFilesReport());

@@ -1,7 +1,7 @@
 #include "app/controls/BoundLabel.h"
 
 #include "app/controls/BoundSibling.h"
-#include "app/controls/Mnemonics.h"
+#include "functions/Mnemonics.h"
 
 TBoundLabel::TBoundLabel(QWidget *control, std::function<int()> extraRight)
     : m_control(control)

@@ -1,6 +1,6 @@
 #include "app/controls/TabBarAccessible.h"
 
-#include "app/controls/Mnemonics.h"
+#include "functions/Mnemonics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 #include "app/shell/ZqMessageForm.h"
 
-#include "app/controls/Mnemonics.h"
+#include "functions/Mnemonics.h"
 #include "functions/ZqCommonFunctions.h"
 
 #include <QApplication>

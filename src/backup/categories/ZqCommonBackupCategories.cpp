@@ -320,7 +320,11 @@ void TBasicRegistryCategory::Refresh()
     m_files.clear();
     if (m_registryKeys.Count() == 0)
         return;
-    const QString file = GetTempFolder() + m_regFileName;
+    // The run's own folder: two runs at once never share an export.
+    if (BackupTempPath().isEmpty())
+        throw Exception(GlobalStringFmt(RegExportFailed, {ClassNameOf(typeid(*this)), m_regFileName}) +
+                        QStringLiteral("\r\r") + BackupTempPathFault());
+    const QString file = BackupTempPath() + m_regFileName;
     std::vector<platform::RegistryKeyPath> keys;
     for (int i = 0; i < m_registryKeys.Count(); ++i) {
         const TRegistryKey key = m_registryKeys.GetKey(i);

@@ -200,6 +200,8 @@ public:
     const QString &RegFileName() const { return m_regFileName; }
 
     bool HasFiles() const override;
+    // The export is a temporary file.
+    bool WritesBackupTempFiles() const override { return true; }
     void CleanUpAfterBackup() override;
     void GetSystemPath(const QString &archivePath, const QStringList &assignedTargets,
                        QString &target) const override;

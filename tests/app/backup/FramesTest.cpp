@@ -1,4 +1,3 @@
-#include "app/controls/Mnemonics.h"
 #include "app/backup/OLDataSelection1FrameUnit.h"
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 #include "app/backup/OLStatusLabelFrameUnit.h"
@@ -7,6 +6,7 @@
 #include "backup/outlook/OLDataFiles.h"
 #include "backup/outlook/OutlookApplication.h"
 #include "fixtures/SampleMachine.h"
+#include "functions/Mnemonics.h"
 #include "platform/Exception.h"
 #include "samplemachine/SampleMachine.h"
 

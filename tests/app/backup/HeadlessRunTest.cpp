@@ -9,6 +9,9 @@
 #include "fixtures/ProgramRun.h"
 #include "fixtures/SampleMachine.h"
 #include "fixtures/XDisplays.h"
+#include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqRegistryFunctions.h"
+#include "platform/Paths.h"
 #include "platform/Prefix.h"
 #include "zip/ZipReader.h"
 
@@ -16,8 +19,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -88,6 +99,58 @@ QString CronRecipe()
     return {};
 }
 
+// Stands for a wineserver of the prefix, as while a Windows program runs in
+// it, for as long as it lives: the server folder Wine keeps in
+// /tmp/.wine-<uid>, with its socket and its lock held.
+class HeldServerFolder
+{
+public:
+    explicit HeldServerFolder(const QString &prefix)
+    {
+        struct stat info = {};
+        if (::stat(QFile::encodeName(prefix).constData(), &info) != 0)
+            return;
+        m_folder = QStringLiteral("/tmp/.wine-%1/server-%2-%3")
+                       .arg(::getuid())
+                       .arg(qulonglong(info.st_dev), 0, 16)
+                       .arg(qulonglong(info.st_ino), 0, 16);
+        QDir().mkpath(m_folder);
+        QFile socket(m_folder + QStringLiteral("/socket"));
+        socket.open(QIODevice::WriteOnly);
+        m_lock = ::open(QFile::encodeName(m_folder + QStringLiteral("/lock")).constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        m_held = m_lock >= 0 && ::fcntl(m_lock, F_SETLK, &lock) == 0;
+    }
+    ~HeldServerFolder()
+    {
+        if (m_lock >= 0)
+            ::close(m_lock);
+        if (!m_folder.isEmpty())
+            QDir(m_folder).removeRecursively();
+    }
+    HeldServerFolder(const HeldServerFolder &) = delete;
+    HeldServerFolder &operator=(const HeldServerFolder &) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    QString m_folder;
+    int m_lock = -1;
+    bool m_held = false;
+};
+
+// The names of a backup's entries.
+QStringList EntriesOf(const QString &backup)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), backup});
+    EXPECT_TRUE(unzip.waitForFinished(60'000) && unzip.exitCode() == 0) << unzip.readAllStandardError().toStdString();
+    return QString::fromUtf8(unzip.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 class HeadlessRun : public testing::Test
 {
 protected:
@@ -146,6 +209,91 @@ TEST_F(HeadlessRun, SuccessfulBackupWithoutADisplayWritesNothing)
     EXPECT_EQ(run.output.toStdString(), "");
     EXPECT_EQ(run.errors.toStdString(), "");
     EXPECT_EQ(Backups(QStringLiteral("Quiet")).size(), 1);
+}
+
+// A backup that lacks a category its parameter file selects is not a
+// success: each category left out is named in its message and again in the
+// report, and the run ends with 8 instead of 0. Two everyday causes: a
+// Windows program left running in the prefix (the registry categories wait
+// for it, then go without), and a temporary folder that cannot be written.
+TEST_F(HeadlessRun, ABackupWithoutASelectedCategoryEndsWithWarnings)
+{
+    const QString temp = QDir::cleanPath(platform::HostPath(GetTempFolder()));
+    struct Case
+    {
+        const char *name;
+        std::function<std::shared_ptr<void>()> arrange;
+        QStringList leftOut;        // all of them, when given
+        QStringList missingEntries; // entries ending so are not in the backup
+        QList<int> messages;        // in this order, before the report
+    };
+    const Case cases[] = {
+        {"WindowsProgramRunning",
+         [this] {
+             auto server = std::make_shared<HeldServerFolder>(m_machine.Prefix().Path());
+             EXPECT_TRUE(server->Held());
+             return std::shared_ptr<void>(server);
+         },
+         {"Categories", "Settings"},
+         {"Registry/Categories.reg", "Registry/Settings.reg"},
+         {10320, 10282, 10282}},
+        {"TempFolderCannotBeWritten",
+         [&temp] {
+             EXPECT_TRUE(QDir(temp).removeRecursively());
+             QFile file(temp);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             return std::shared_ptr<void>(nullptr, [temp](void *) {
+                 QFile::remove(temp);
+                 QDir().mkpath(temp);
+             });
+         },
+         {},
+         {".reg"},
+         {}},
+    };
+    // The first sentence of the message, around the caption.
+    const QString leftOutText = GlobalString(10282).section(u'\r', 0, 0);
+    const QRegularExpression leftOutLine(QRegularExpression::escape(leftOutText.section(QStringLiteral("%s"), 0, 0)) +
+                                         QStringLiteral("(.*?)") +
+                                         QRegularExpression::escape(leftOutText.section(QStringLiteral("%s"), 1)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<void> cause = c.arrange();
+        const QString parameterFile = WriteParameterFile(HostPath(QStringLiteral("drive_c/Jobs/%1.kep").arg(c.name)), c.name);
+
+        const ProgramRun run = Run({parameterFile}, {});
+
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::FinishedWithWarnings)) << run.errors.toStdString();
+        QStringList named;
+        QList<int> numbers;
+        for (const QString &line : run.ErrorLines()) {
+            if (const QRegularExpressionMatch match = leftOutLine.match(line); match.hasMatch())
+                named << match.captured(1);
+            if (const QRegularExpressionMatch number = QRegularExpression(QStringLiteral("\\((?:Error|Hint) (\\d+)\\)$")).match(line);
+                number.hasMatch())
+                numbers << number.captured(1).toInt();
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\d+ - \\d+$")).match(line).hasMatch()) << "a bare stage line";
+            EXPECT_FALSE(line.contains(QStringLiteral("&&"))) << line.toStdString();
+        }
+        const QList<int> messages = c.messages.isEmpty() ? QList<int>(named.size(), 10282) : c.messages;
+        EXPECT_EQ(numbers, messages) << run.errors.toStdString();
+        if (!c.leftOut.isEmpty()) {
+            EXPECT_EQ(named, c.leftOut) << run.errors.toStdString();
+        }
+        ASSERT_FALSE(named.isEmpty()) << run.errors.toStdString();
+        for (const QString &caption : named)
+            EXPECT_EQ(run.ErrorLines().count(caption), 1) << "the report names " << caption.toStdString();
+
+        const QStringList backups = Backups(QString::fromLatin1(c.name));
+        ASSERT_EQ(backups.size(), 1);
+        const QStringList entries = EntriesOf(HostPath(QStringLiteral("drive_c/Backups/") + backups.front()));
+        EXPECT_FALSE(entries.filter(QStringLiteral("Datafiles"), Qt::CaseInsensitive).isEmpty())
+            << "the other categories are in the backup";
+        for (const QString &missing : c.missingEntries)
+            EXPECT_TRUE(entries.filter(QRegularExpression(QRegularExpression::escape(missing) + u'$')).isEmpty())
+                << missing.toStdString();
+    }
 }
 
 // A display that cannot be opened is passed over as if none were set; one

@@ -5,6 +5,7 @@
 #include "backup/categories/CommonDataCategories.h"
 #include "fixtures/SampleMachine.h"
 #include "functions/FileInfoIni.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/Exception.h"
 #include "platform/Paths.h"
 #include "platform/Prefix.h"
@@ -72,6 +73,7 @@ TEST_F(CommonDataCategories, BackUpTheSampleMachineAndRestoreIntoItsEmptyTwin)
         for (const Maker &make : Makers()) {
             const auto category = make(*m_live);
             category->WriteCategoryInfos(categoryInfos);
+            category->SetBackupTempPath(GetTempFolder());
             for (const QString &file : category->GetFileList()) {
                 const QString archivePath = category->GetArchivePath(file);
                 QString comment;

@@ -5,6 +5,7 @@
 #include "backup/categories/ZqCommonBackupCategories.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "functions/FileInfoIni.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/Exception.h"
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
@@ -414,6 +415,7 @@ TEST_F(RegistryKinds, ExportsOneVersion5FileAndImportsItIntoAnotherMachine)
             .WithValue(RootKey::CurrentUser, TestKey + "\\Deeper", "Count", RegistryValue::FromDword(7));
         const auto live = TBackupCategory::Create<KeyFiles>(*m_live);
         ASSERT_TRUE(live->HasFiles());
+        live->SetBackupTempPath(GetTempFolder());
         const QStringList files = live->GetFileList();
         ASSERT_EQ(files.size(), 1);
         EXPECT_EQ(live->GetArchivePath(files.first()), "Registry\\TestKeys.reg");

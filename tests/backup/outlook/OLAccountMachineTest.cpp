@@ -312,6 +312,7 @@ TEST(OLAccountCategories, ExportTheirKindWithTheAccountsKeyInTheEntryComment)
             EXPECT_EQ(category.RegFileName(), e.regFile);
             EXPECT_TRUE(category.IsTargetAppData());
             EXPECT_EQ(category.RegistryKeys().Count(), e.keyCount) << e.regFile.toStdString();
+            category.SetBackupTempPath(GetTempFolder());
             const QStringList files = category.GetFileList();
             ASSERT_EQ(files.size(), 1);
             EXPECT_TRUE(files.first().endsWith(e.regFile));

@@ -8,6 +8,7 @@
 #include "backup/BackupFileLoader.h"
 #include "backup/BackupProcessingInfo.h"
 #include "backup/outlook/OutlookProfile.h"
+#include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -43,6 +44,7 @@ std::map<int, QStringList> WriteProfileBackup(TAppProfile &profile, const QList<
         TBackupCategory &category = *profile.GetCategory(index);
         category.WriteCategoryInfos(categoryInfos);
         QStringList &paths = written[index];
+        category.SetBackupTempPath(GetTempFolder());
         for (const QString &source : category.GetFileList()) {
             QFile data(platform::HostPath(source));
             EXPECT_TRUE(data.open(QIODevice::ReadOnly)) << source.toStdString();

@@ -1,4 +1,4 @@
-#include "app/controls/Mnemonics.h"
+#include "functions/Mnemonics.h"
 
 QString WithoutMnemonics(const QString &caption)
 {
