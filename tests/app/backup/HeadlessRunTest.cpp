@@ -158,6 +158,11 @@ TEST_F(HeadlessRun, SuccessfulBackupWithoutADisplayWritesNothingWhateverTheSilen
 TEST_F(HeadlessRun, RunsOfOneParameterFileAtTheSameTimeEachCount)
 {
     const QString parameterFile = WriteParameterFile(HostPath(QStringLiteral("drive_c/Jobs/Twice.kep")), "Twice");
+    // Only the data files: the runs share the parameter file and nothing else of their work.
+    TParameterFile onlyDataFiles = autobackup::LoadParameterFile(parameterFile);
+    TBoolArray categories(onlyDataFiles.CategorySelection().size(), false);
+    categories.front() = true;
+    onlyDataFiles.SaveToFile(parameterFile, onlyDataFiles.Settings(), onlyDataFiles.FileSelections(), categories);
     constexpr int Runs = 4;
     const QProcessEnvironment environment =
         fixtures::SchedulerEnvironment(m_home.path(), {{QStringLiteral("WINEPREFIX"), m_machine.Prefix().Path()}});
