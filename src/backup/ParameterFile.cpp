@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DataProtection.h"
 #include "platform/Exception.h"
+#include "platform/LockedFileUpdate.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -27,6 +28,10 @@ constexpr int kFileMissingMessage = 10274;
 constexpr int kCannotOpenMessage = 10275;
 constexpr int kPasswordUnreadableMessage = 10289;
 constexpr int kPasswordNotProtectedMessage = 10290;
+constexpr int kNoLongerParameterFileText = 23121;
+
+// Runs of one file at the same time each hold the lock only for a read and a write.
+constexpr std::chrono::seconds kRunCountLockTimeout{30};
 
 // Each item followed by a line break, the last one too.
 QString ItemsText(const QStringList &items)
@@ -78,7 +83,6 @@ void TParameterFile::SaveToFile(const QString &fileName, const TBasicBackupInfo 
     m_settings = settings;
     m_fileSelections = fileSelections;
     m_categorySelection = categorySelection;
-    m_formatVersion = TVersion::CreateFromText(kCurrentFormat);
 
     const QByteArray content = Serialize();
     const QString hostPath = platform::HostPath(path);
@@ -90,8 +94,25 @@ void TParameterFile::SaveToFile(const QString &fileName, const TBasicBackupInfo 
 
 void TParameterFile::IncrementRunCount()
 {
-    ++m_runCount;
-    SaveToFile(m_filePath, m_settings, m_fileSelections, m_categorySelection);
+    int counted = m_runCount;
+    bool unreadable = false;
+    QString reason;
+    const bool updated = platform::UpdateFileLocked(
+        platform::HostPath(m_filePath), kRunCountLockTimeout,
+        [&](const QByteArray &current) -> std::optional<QByteArray> {
+            TParameterFile stored(m_owner);
+            unreadable = stored.Parse(current) != plrLoaded;
+            if (unreadable)
+                return std::nullopt;
+            counted = ++stored.m_runCount;
+            return stored.Serialize();
+        },
+        reason);
+    if (!updated)
+        throw Exception(reason);
+    if (unreadable)
+        throw Exception(GlobalString(kNoLongerParameterFileText));
+    m_runCount = counted;
 }
 
 // The loaded blob is kept while the password is unchanged: saving then
@@ -109,8 +130,9 @@ QByteArray TParameterFile::ProtectedPassword() const
     return *blob;
 }
 
-QByteArray TParameterFile::Serialize() const
+QByteArray TParameterFile::Serialize()
 {
+    m_formatVersion = TVersion::CreateFromText(kCurrentFormat);
     TValueWriter writer;
     writer.WriteString(m_formatVersion.GetText());
     writer.WriteString(kBackupProgramID);

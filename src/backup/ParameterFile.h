@@ -73,7 +73,12 @@ public:
     void SaveToFile(const QString &fileName, const TBasicBackupInfo &settings,
                     const TFileSelections &fileSelections, const TBoolArray &categorySelection);
 
-    // Counts one more run and saves the file again under its stored path.
+    // Counts one more run in the file under its stored path: the file's
+    // current counter is read, raised and written back under a lock, so runs
+    // of one file at the same time each count, and what else the file holds
+    // now stays. Raises Exception with the reason alone (the caller names
+    // the file) when the file cannot be read, locked or written, or no longer
+    // holds a parameter file; it is then unchanged.
     void IncrementRunCount();
 
     // Never raises; the outcome is in LoadResult. With showMessages, a
@@ -101,7 +106,8 @@ public:
     bool PasswordUnreadable() const { return m_passwordUnreadable; }
 
 private:
-    QByteArray Serialize() const;
+    // The choices as saved, in the current format.
+    QByteArray Serialize();
     // The protected password; empty for an empty password.
     QByteArray ProtectedPassword() const;
     TParameterFileLoadResult Parse(const QByteArray &bytes);

@@ -31,24 +31,31 @@ bool FileLock::Acquire(const QString &path, std::chrono::milliseconds timeout, Q
     if (descriptor < 0)
         return fail(QStringLiteral("Cannot open the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 
+    if (const int reason = LockWithin(descriptor, timeout); reason != 0) {
+        ::close(descriptor);
+        if (reason == EWOULDBLOCK)
+            return fail(QStringLiteral("%1 stayed locked by another program for %2 seconds")
+                            .arg(path)
+                            .arg(double(timeout.count()) / 1000.0));
+        return fail(QStringLiteral("Cannot lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason))));
+    }
+    m_descriptor = descriptor;
+    return true;
+}
+
+int LockWithin(int descriptor, std::chrono::milliseconds timeout)
+{
     QElapsedTimer waited;
     waited.start();
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int reason = errno;
-        if (reason != EWOULDBLOCK && reason != EINTR) {
-            ::close(descriptor);
-            return fail(QStringLiteral("Cannot lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason))));
-        }
-        if (waited.elapsed() >= timeout.count()) {
-            ::close(descriptor);
-            return fail(QStringLiteral("%1 stayed locked by another program for %2 seconds")
-                            .arg(path)
-                            .arg(double(timeout.count()) / 1000.0));
-        }
+        if (reason != EWOULDBLOCK && reason != EINTR)
+            return reason;
+        if (waited.elapsed() >= timeout.count())
+            return EWOULDBLOCK;
         QThread::msleep(2);
     }
-    m_descriptor = descriptor;
-    return true;
+    return 0;
 }
 
 } // namespace platform

@@ -25,4 +25,9 @@ private:
     int m_descriptor = -1;
 };
 
+// Takes an exclusive advisory lock (flock) on the open file, waiting at most
+// the timeout for another holder to let go. 0 once it holds the lock, else
+// the system's error number: EWOULDBLOCK when the lock stayed taken.
+int LockWithin(int descriptor, std::chrono::milliseconds timeout);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/TerminationSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -36,8 +37,8 @@ TTerminationSignals::TTerminationSignals(QObject *parent) : QObject(parent)
     m_readEnd = ends[0];
     m_writeEnd = ends[1];
     g_writeEnd.store(m_writeEnd);
-    m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadPending);
+    if (QCoreApplication::instance())
+        Listen();
 
     struct sigaction forward = {};
     forward.sa_handler = Forward;
@@ -76,6 +77,25 @@ QString TTerminationSignals::Name(int signalNumber)
     default:
         return QStringLiteral("signal %1").arg(signalNumber);
     }
+}
+
+void TTerminationSignals::Listen()
+{
+    if (m_notifier || m_readEnd < 0)
+        return;
+    m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadPending);
+}
+
+std::optional<int> TTerminationSignals::TakeReceived()
+{
+    std::optional<int> first;
+    unsigned char numbers[64];
+    ssize_t count;
+    while (m_readEnd >= 0 && (count = ::read(m_readEnd, numbers, sizeof numbers)) > 0)
+        if (!first)
+            first = numbers[0];
+    return first;
 }
 
 void TTerminationSignals::ReadPending()

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <csignal>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -25,11 +26,22 @@ public:
     // Catches the signals until the object goes, which restores what was
     // there before. A signal that was ignored when the program started (as
     // `nohup` and a shell's background jobs ask) stays ignored. One object
-    // at a time.
+    // at a time. Made before the application object, it catches them all
+    // the same; they wait for Listen or TakeReceived.
     explicit TTerminationSignals(QObject *parent = nullptr);
     ~TTerminationSignals() override;
     TTerminationSignals(const TTerminationSignals &) = delete;
     TTerminationSignals &operator=(const TTerminationSignals &) = delete;
+
+    // From the event loop of this thread on, announces every signal, those
+    // received before among them, through Received. Needs the application
+    // object; made after it, the object listens from the start.
+    void Listen();
+
+    // The first of the signals received so far, all of them taken: for a
+    // program that has no event loop to hear them from yet. None when no
+    // signal came.
+    std::optional<int> TakeReceived();
 
     // "SIGTERM", "SIGINT", "SIGHUP", else "signal <number>".
     static QString Name(int signalNumber);

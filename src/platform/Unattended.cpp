@@ -16,6 +16,11 @@ QString DisplayName()
     return display.isEmpty() ? qEnvironmentVariable("WAYLAND_DISPLAY") : display;
 }
 
+QString RequestedPlatform()
+{
+    return qEnvironmentVariable("QT_QPA_PLATFORM");
+}
+
 void UseOffscreenPlatform()
 {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));

@@ -14,6 +14,9 @@ bool HasDisplay();
 // WAYLAND_DISPLAY; empty when neither is set.
 QString DisplayName();
 
+// The platform QT_QPA_PLATFORM chooses, as set; empty when it is not set.
+QString RequestedPlatform();
+
 // Makes Qt draw its windows off screen; only before the application object exists.
 void UseOffscreenPlatform();
 

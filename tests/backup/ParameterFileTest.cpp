@@ -453,6 +453,22 @@ TEST_F(ParameterFile, IncrementRunCountSavesUnderTheStoredPath)
     EXPECT_EQ(Load(Path("count.kep"))->RunCount(), 128);
 }
 
+// Two runs that loaded the file at the same start each raise the counter the
+// file holds when they count, not the one they loaded.
+TEST_F(ParameterFile, RunsThatLoadedTheSameFileEachCount)
+{
+    TParameterFile saved(Owner());
+    saved.SaveToFile(Path("shared.kep"), Settings(), {}, AllCategories());
+    const std::unique_ptr<TParameterFile> first = Load(Path("shared.kep"));
+    const std::unique_ptr<TParameterFile> second = Load(Path("shared.kep"));
+
+    first->IncrementRunCount();
+    second->IncrementRunCount();
+
+    EXPECT_EQ(second->RunCount(), 2);
+    EXPECT_EQ(Load(Path("shared.kep"))->RunCount(), 2);
+}
+
 TEST_F(ParameterFile, FindsCategoryItemsByExactID)
 {
     TParameterFile file(Owner());

@@ -25,6 +25,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/Paths.h"
+#include "platform/UserInteraction.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -42,6 +43,7 @@ constexpr int AutomaticBackupDone = 10277;
 constexpr int ProfileNotFound = 10281;
 constexpr int DeleteQuickBackupQuestion = 10288;
 constexpr int QuickBackupNotDeleted = 22475;
+constexpr int RunNotCounted = 23120;
 
 const QString BackupExtension = QStringLiteral(".kel");
 
@@ -386,8 +388,10 @@ void TBackupManager::CountRun()
     try {
         m_parameterFile->IncrementRunCount();
     } catch (const std::exception &error) {
-        // The backup itself is done; only its count could not be kept.
-        qWarning().noquote() << m_parameterFile->FilePath() << ExceptionMessage(error);
+        // The backup itself is whole; only its count could not be kept.
+        qWarning().noquote() << FormatMessageText(GlobalString(RunNotCounted),
+                                                  {m_parameterFile->FilePath(), ExceptionMessage(error)},
+                                                  {RunNotCounted});
     }
 }
 
@@ -408,8 +412,9 @@ void TBackupManager::EndSilentRun()
     AutomaticBackupSucceeded();
     LeaveAutomaticMode();
     Owner().SetAutomaticRunStatus(status);
+    // Without a screen nobody could answer the question, and a success says nothing.
     const bool close = OptionsManager()->Options().AutoBackup.DoSilentBackup ||
-                       ConfirmMessage(AutomaticBackupDone);
+                       !platform::Interaction().IsAttended() || ConfirmMessage(AutomaticBackupDone);
     Deactivate();
     if (close)
         Owner().EndProgram();

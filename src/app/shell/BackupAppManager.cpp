@@ -111,10 +111,15 @@ void TBackupAppManager::SetInfoScreen(TInfoScreenForm *form)
     m_infoScreen = form;
 }
 
+void TBackupAppManager::SetTerminationSignals(platform::TTerminationSignals *caught)
+{
+    m_signals = caught;
+}
+
 void TBackupAppManager::Run()
 {
     m_termination.reset(); // one catches the signals at a time
-    m_termination = std::make_unique<TTerminationHandler>(*this);
+    m_termination = std::make_unique<TTerminationHandler>(*this, m_signals);
     SetIdentity();
     m_startMode = m_arguments.size() > 1 ? StartModeOf(m_arguments.at(1)) : smNormal;
     // An automatic backup may have been started by a scheduler with nobody

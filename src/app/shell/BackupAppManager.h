@@ -24,6 +24,9 @@ class TUpdateManager;
 class TBackupTargetApplication;
 class TInfoScreenForm;
 class TTerminationHandler;
+namespace platform {
+class TTerminationSignals;
+}
 class TViewerManager;
 
 // The application controller: holds the product identity and the target
@@ -45,6 +48,9 @@ public:
     void SetOptionsForm(TBackupAppOptionsForm *form);
     // The info screen that the help menu shows; its texts are set at Run.
     void SetInfoScreen(TInfoScreenForm *form);
+    // The signals the program caught from its start; from Run on the
+    // manager hears them (without, it catches them itself at Run).
+    void SetTerminationSignals(platform::TTerminationSignals *caught);
 
     // Starts the program: identity, start values, sub-managers, checks, main
     // window, then the start mode's action. The start mode is normal afterwards.
@@ -183,6 +189,7 @@ private:
     bool m_programEnded = false;
     // Ends the program when a signal asks for it; from Run on.
     std::unique_ptr<TTerminationHandler> m_termination;
+    platform::TTerminationSignals *m_signals = nullptr;
     TBackupAppMainForm *m_mainForm = nullptr;
     TBackupAppOptionsForm *m_optionsForm = nullptr;
     TInfoScreenForm *m_infoScreen = nullptr;

@@ -11,11 +11,16 @@ namespace {
 constexpr int RunsWithoutDisplay = 22800;
 constexpr int DisplayCannotBeOpened = 22801;
 constexpr int NoDisplaySet = 22802;
+constexpr int NoDisplayForPlatform = 23122;
 
 // Made before the failure can happen: inside Qt's failure only the writing is left.
 QString FailureLine(bool restartWithoutDisplay)
 {
     const QString display = platform::DisplayName();
+    // Only QT_QPA_PLATFORM asked for a display: it is what the line names.
+    if (restartWithoutDisplay && display.isEmpty())
+        return FormatMessageText(GlobalString(NoDisplayForPlatform), FormatArgs{platform::RequestedPlatform()},
+                                 FormatArgs{NoDisplayForPlatform});
     if (restartWithoutDisplay)
         return FormatMessageText(GlobalString(RunsWithoutDisplay), FormatArgs{display}, FormatArgs{RunsWithoutDisplay});
     if (display.isEmpty())
@@ -28,8 +33,9 @@ QString FailureLine(bool restartWithoutDisplay)
 
 TDisplayStart *TDisplayStart::s_active = nullptr;
 
-TDisplayStart::TDisplayStart(int argc, char **argv, bool automaticBackup, int failureStatus)
-    : m_failureStatus(failureStatus)
+TDisplayStart::TDisplayStart(int argc, char **argv, bool automaticBackup, int failureStatus,
+                             TEndRequested endRequested)
+    : m_failureStatus(failureStatus), m_endRequested(std::move(endRequested))
 {
     const bool withoutDisplay = automaticBackup && !platform::HasDisplay();
     if (withoutDisplay)
@@ -68,7 +74,11 @@ void TDisplayStart::Fail()
 {
     m_libraryMessages.Drop();
     platform::WriteStandardErrorLine(m_failureLine);
-    if (m_restartWithoutDisplay)
+    if (m_restartWithoutDisplay) {
+        // A new start would not know of a signal that this one took.
+        if (const std::optional<int> status = m_endRequested ? m_endRequested() : std::nullopt)
+            platform::EndProcessAtOnce(*status);
         platform::RestartWithoutDisplay(m_commandLine, m_failureStatus);
+    }
     platform::EndProcessAtOnce(m_failureStatus);
 }

@@ -42,9 +42,11 @@ bool PrepareWinePrefix()
 }
 
 std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments,
-                                                    TBackupAppOptionsForm *optionsForm, TInfoScreenForm *infoScreen)
+                                                    TBackupAppOptionsForm *optionsForm, TInfoScreenForm *infoScreen,
+                                                    platform::TTerminationSignals *caught)
 {
     auto manager = std::make_unique<TOLBackupAppManager>(arguments);
+    manager->SetTerminationSignals(caught);
     QCoreApplication::processEvents();
     manager->SetMainForm(&mainForm);
     QCoreApplication::processEvents();

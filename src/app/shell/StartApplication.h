@@ -8,6 +8,9 @@ class TBackupAppManager;
 class TBackupAppMainForm;
 class TBackupAppOptionsForm;
 class TInfoScreenForm;
+namespace platform {
+class TTerminationSignals;
+}
 
 // The application's name and title, "Serravel", its icon, the program's
 // logo, which taskbars and window switchers show for every window, its
@@ -24,9 +27,10 @@ bool PrepareWinePrefix();
 
 // Creates the product's application manager for the main form, the options
 // dialog and the info screen and runs it; pending window messages are
-// processed between the steps so the freshly created forms paint. The caller
-// holds the manager (and the forms) while the program runs; it goes before
-// the forms.
+// processed between the steps so the freshly created forms paint; a signal
+// caught meanwhile by `caught` waits for the manager. The caller holds the
+// manager (and the forms) while the program runs; it goes before the forms.
 std::unique_ptr<TBackupAppManager> StartApplication(TBackupAppMainForm &mainForm, const QStringList &arguments,
                                                     TBackupAppOptionsForm *optionsForm = nullptr,
-                                                    TInfoScreenForm *infoScreen = nullptr);
+                                                    TInfoScreenForm *infoScreen = nullptr,
+                                                    platform::TTerminationSignals *caught = nullptr);

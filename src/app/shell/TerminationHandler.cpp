@@ -63,9 +63,13 @@ void CloseOpenDialogs()
 
 } // namespace
 
-TTerminationHandler::TTerminationHandler(TBackupAppManager &owner) : m_owner(owner)
+TTerminationHandler::TTerminationHandler(TBackupAppManager &owner, platform::TTerminationSignals *caught)
+    : m_owner(owner)
 {
-    connect(&m_signals, &platform::TTerminationSignals::Received, this, &TTerminationHandler::Request);
+    if (!caught)
+        caught = &m_ownSignals.emplace();
+    connect(caught, &platform::TTerminationSignals::Received, this, &TTerminationHandler::Request);
+    caught->Listen();
     m_idleCheck.setInterval(IdleCheckMilliseconds);
     connect(&m_idleCheck, &QTimer::timeout, this, &TTerminationHandler::EndWhenIdle);
 }
@@ -97,8 +101,12 @@ void TTerminationHandler::SayBackupCancelled()
 {
     if (std::exchange(m_saidCancelled, true))
         return;
-    qWarning().noquote() << GlobalStringFmt(BackupCancelledBySignal,
-                                            FormatArgs{platform::TTerminationSignals::Name(*m_signal)});
+    qWarning().noquote() << BackupCancelledLine(*m_signal);
+}
+
+QString TTerminationHandler::BackupCancelledLine(int signalNumber)
+{
+    return GlobalStringFmt(BackupCancelledBySignal, FormatArgs{platform::TTerminationSignals::Name(signalNumber)});
 }
 
 bool TTerminationHandler::RunUnderWay() const

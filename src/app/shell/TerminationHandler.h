@@ -22,11 +22,17 @@ class TTerminationHandler : public QObject
     Q_OBJECT
 
 public:
-    explicit TTerminationHandler(TBackupAppManager &owner);
+    // Hears the signals through `caught` when given (caught since the
+    // program's start, those received meanwhile among them), else through
+    // signals of its own.
+    explicit TTerminationHandler(TBackupAppManager &owner, platform::TTerminationSignals *caught = nullptr);
     ~TTerminationHandler() override;
 
     // What a received signal does; `signalNumber` names it in the messages.
     void Request(int signalNumber);
+
+    // The one line that tells that a signal cancelled the automatic backup.
+    static QString BackupCancelledLine(int signalNumber);
 
 private:
     // The one line that tells that the backup was cancelled.
@@ -36,7 +42,7 @@ private:
     void EndWhenIdle();
 
     TBackupAppManager &m_owner;
-    platform::TTerminationSignals m_signals;
+    std::optional<platform::TTerminationSignals> m_ownSignals;
     QTimer m_idleCheck;
     std::optional<int> m_signal;
     bool m_saidCancelled = false;

@@ -9,10 +9,12 @@
 #include "app/shell/KelInfoScreenFormUnit.h"
 #include "app/shell/QtMessageFilter.h"
 #include "app/shell/StartApplication.h"
+#include "app/shell/TerminationHandler.h"
 #include "app/shell/UnattendedRun.h"
 #include "app/shell/WidgetInteraction.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/StandardOutput.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Unattended.h"
 #include "platform/UserInteraction.h"
 
@@ -52,13 +54,27 @@ int main(int argc, char **argv)
             return UnusableArgumentStatus;
     }
 
+    // From here on a signal that asks the program to end is heard: before
+    // the run it ends the start, as it cancels the run once that is under way.
+    const bool automaticBackup = StartsAutomaticBackup(commandLine);
+    // The application goes last: the notifier of the signals needs its event loop until then.
+    std::optional<TGuardedApplication> application;
+    platform::TTerminationSignals endRequests;
+    const auto endRequested = [&endRequests, automaticBackup]() -> std::optional<int> {
+        const std::optional<int> signalNumber = endRequests.TakeReceived();
+        if (!signalNumber)
+            return std::nullopt;
+        if (!automaticBackup)
+            return 0; // as closing the program does
+        platform::WriteStandardErrorLine(TTerminationHandler::BackupCancelledLine(*signalNumber));
+        return int(TAutomaticRunStatus::Cancelled);
+    };
+
     // The application object opens the display; one that cannot be opened
     // ends the start with a line, or an automatic backup goes without it.
-    const bool automaticBackup = StartsAutomaticBackup(commandLine);
-    std::optional<TGuardedApplication> application;
     {
         const TDisplayStart displayStart(argc, argv, automaticBackup,
-                                         argumentError ? UnusableArgumentStatus : NoDisplayStatus);
+                                         argumentError ? UnusableArgumentStatus : NoDisplayStatus, endRequested);
         application.emplace(argc, argv);
     }
     InitialiseApplication();
@@ -74,6 +90,8 @@ int main(int argc, char **argv)
         if (!PrepareWinePrefix())
             return int(TAutomaticRunStatus::CouldNotStart);
     }
+    if (const std::optional<int> status = endRequested())
+        return *status;
 
     // The program file is the first command-line word, as an absolute path.
     QStringList arguments = QApplication::arguments();
@@ -82,7 +100,8 @@ int main(int argc, char **argv)
     TBackupAppMainForm mainForm;
     TKelOptionsForm optionsForm(&mainForm);
     TKelInfoScreenForm infoScreen(&mainForm);
-    const std::unique_ptr<TBackupAppManager> manager = StartApplication(mainForm, arguments, &optionsForm, &infoScreen);
+    const std::unique_ptr<TBackupAppManager> manager =
+        StartApplication(mainForm, arguments, &optionsForm, &infoScreen, &endRequests);
     // An automatic backup may end the program before its message loop starts.
     if (manager->IsProgramEnded())
         return manager->ExitStatus(0);

@@ -10,9 +10,11 @@
 #include "fixtures/SampleMachine.h"
 #include "fixtures/XDisplays.h"
 #include "functions/ZqGlobalStringIDs.h"
+#include "functions/ZqMessageFunctions.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 #include "platform/Prefix.h"
+#include "platform/RegistryValue.h"
 #include "zip/ZipReader.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -165,6 +168,13 @@ protected:
                                               backupName);
     }
 
+    void SetSilentBackups(bool on)
+    {
+        m_machine.Prefix().WithValue(platform::RootKey::CurrentUser,
+                                     QStringLiteral("Software\\Varnholt Software\\Serravel"),
+                                     QStringLiteral("DoSilentBackup"), platform::RegistryValue::FromDword(on ? 1 : 0));
+    }
+
     QStringList Backups(const QString &backupName)
     {
         return QDir(HostPath(QStringLiteral("drive_c/Backups")))
@@ -198,17 +208,89 @@ protected:
     QTemporaryDir m_home;
 };
 
-TEST_F(HeadlessRun, SuccessfulBackupWithoutADisplayWritesNothing)
+// Whether silent backups are on or off, nobody could answer the question
+// after a success without a display: the run ends and writes nothing.
+TEST_F(HeadlessRun, SuccessfulBackupWithoutADisplayWritesNothingWhateverTheSilentOption)
 {
-    const QString parameterFile = WriteParameterFile(HostPath(QStringLiteral("drive_c/Jobs/Quiet.kep")), "Quiet");
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent backups on" : "silent backups off");
+        SetSilentBackups(silent);
+        const QString backupName = silent ? QStringLiteral("Quiet") : QStringLiteral("Attended");
+        const QString parameterFile =
+            WriteParameterFile(HostPath(QStringLiteral("drive_c/Jobs/%1.kep").arg(backupName)), backupName);
 
-    const ProgramRun run = Run({parameterFile}, {});
+        const ProgramRun run = Run({parameterFile}, {});
+
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded));
+        EXPECT_EQ(run.output.toStdString(), "");
+        EXPECT_EQ(run.errors.toStdString(), "");
+        EXPECT_EQ(Backups(backupName).size(), 1);
+        EXPECT_EQ(autobackup::LoadParameterFile(parameterFile).RunCount(), 1);
+    }
+}
+
+// Runs of one parameter file at the same time each count their success in it.
+TEST_F(HeadlessRun, RunsOfOneParameterFileAtTheSameTimeEachCount)
+{
+    const QString parameterFile = WriteParameterFile(HostPath(QStringLiteral("drive_c/Jobs/Twice.kep")), "Twice");
+    // Only the data files: the runs share the parameter file and nothing else of their work.
+    TParameterFile onlyDataFiles = autobackup::LoadParameterFile(parameterFile);
+    TBoolArray categories(onlyDataFiles.CategorySelection().size(), false);
+    categories.front() = true;
+    onlyDataFiles.SaveToFile(parameterFile, onlyDataFiles.Settings(), onlyDataFiles.FileSelections(), categories);
+    constexpr int Runs = 4;
+    const QProcessEnvironment environment =
+        fixtures::SchedulerEnvironment(m_home.path(), {{QStringLiteral("WINEPREFIX"), m_machine.Prefix().Path()}});
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int index = 0; index < Runs; ++index) {
+        auto &program = *programs.emplace_back(std::make_unique<QProcess>());
+        program.setStandardInputFile(QProcess::nullDevice());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(SERRAVEL_PROGRAM), {parameterFile});
+    }
+
+    int succeeded = 0;
+    QString said;
+    for (const auto &program : programs) {
+        ASSERT_TRUE(program->waitForFinished(int(std::chrono::milliseconds(RunBound).count())));
+        if (program->exitStatus() == QProcess::NormalExit && program->exitCode() == 0)
+            ++succeeded;
+        said += QString::fromLocal8Bit(program->readAllStandardError());
+    }
+
+    EXPECT_EQ(succeeded, Runs) << said.toStdString();
+    EXPECT_EQ(autobackup::LoadParameterFile(parameterFile).RunCount(), succeeded);
+    EXPECT_EQ(Backups(QStringLiteral("Twice")).size(), succeeded);
+}
+
+// A parameter file on a read-only file system cannot count the run. The
+// backup is whole, so the run ends with 0; one line says that the run was
+// not counted and why, naming the file once.
+TEST_F(HeadlessRun, ReadOnlyParameterFileKeepsItsCountAndSaysSoInOneLine)
+{
+    const QString unshare = QStringLiteral("/usr/bin/unshare");
+    if (QProcess::execute(unshare, {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "needs unshare -m (a mount namespace of the test's own)";
+    const QString jobs = HostPath(QStringLiteral("drive_c/Jobs"));
+    const QString parameterFile = WriteParameterFile(jobs + QStringLiteral("/ReadOnly.kep"), "ReadOnly");
+    // In a mount namespace of its own, the program sees the folder mounted read-only.
+    const QString readOnlyRun =
+        QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$2\" \"$3\"");
+
+    const ProgramRun run = fixtures::RunProgram(
+        unshare, {QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"), readOnlyRun,
+                  QStringLiteral("sh"), jobs, QStringLiteral(SERRAVEL_PROGRAM), parameterFile},
+        fixtures::SchedulerEnvironment(m_home.path(), {{QStringLiteral("WINEPREFIX"), m_machine.Prefix().Path()}}),
+        RunBound);
 
     ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded));
-    EXPECT_EQ(run.output.toStdString(), "");
-    EXPECT_EQ(run.errors.toStdString(), "");
-    EXPECT_EQ(Backups(QStringLiteral("Quiet")).size(), 1);
+    EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded)) << run.errors.toStdString();
+    const QString line = FormatMessageText(GlobalString(23120), {parameterFile, QStringLiteral("Read-only file system")},
+                                           {23120});
+    EXPECT_EQ(run.errors.toStdString(), (line + u'\n').toStdString());
+    EXPECT_EQ(Backups(QStringLiteral("ReadOnly")).size(), 1);
+    EXPECT_EQ(autobackup::LoadParameterFile(parameterFile).RunCount(), 0);
 }
 
 // A backup that lacks a category its parameter file selects is not a
@@ -302,20 +384,33 @@ TEST_F(HeadlessRun, AutomaticBackupWhoseDisplayCannotBeOpenedRunsWithoutOne)
 {
     const fixtures::XServer refusingServer(fixtures::XServer::TAccess::CookieRequired);
     const QString unused = fixtures::UnusedDisplay();
+    // What the one line says: the display that cannot be opened, or the
+    // platform that asked for one when no display is set.
+    const auto cannotBeOpened = [](const QString &display) {
+        return FormatMessageText(GlobalString(22800), {display}, {22800});
+    };
+    const auto noDisplayFor = [](const QString &platform) {
+        return FormatMessageText(GlobalString(23122), {platform}, {23122});
+    };
     struct Case
     {
         QString backupName;
         QMap<QString, QString> display;
-        QString named;
+        QString line;
+        bool silent = true;
     };
     QList<Case> cases{
-        {"NoServer", {{"DISPLAY", unused}}, unused},
-        {"OnlyWayland", {{"WAYLAND_DISPLAY", "wayland-97"}}, "wayland-97"},
+        {"NoServer", {{"DISPLAY", unused}}, cannotBeOpened(unused)},
+        {"NoServerAttended", {{"DISPLAY", unused}}, cannotBeOpened(unused), false},
+        {"OnlyWayland", {{"WAYLAND_DISPLAY", "wayland-97"}}, cannotBeOpened("wayland-97")},
+        {"OnlyXcbPlatform", {{"QT_QPA_PLATFORM", "xcb"}}, noDisplayFor("xcb")},
+        {"OnlyWaylandPlatform", {{"QT_QPA_PLATFORM", "wayland"}}, noDisplayFor("wayland")},
     };
     if (refusingServer.IsRunning()) // needs Xvfb and xauth
-        cases.append({"Refused", {{"DISPLAY", refusingServer.Display()}}, refusingServer.Display()});
+        cases.append({"Refused", {{"DISPLAY", refusingServer.Display()}}, cannotBeOpened(refusingServer.Display())});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.backupName.toStdString());
+        SetSilentBackups(c.silent);
         const QString parameterFile =
             WriteParameterFile(HostPath(QStringLiteral("drive_c/Jobs/%1.kep").arg(c.backupName)), c.backupName);
 
@@ -324,10 +419,7 @@ TEST_F(HeadlessRun, AutomaticBackupWhoseDisplayCannotBeOpenedRunsWithoutOne)
         ASSERT_TRUE(run.ended) << "the program aborted or did not end";
         EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded)) << run.errors.toStdString();
         EXPECT_EQ(run.output.toStdString(), "");
-        EXPECT_EQ(run.errors.toStdString(), QStringLiteral("The display \"%1\" cannot be opened, so the automatic backup runs without "
-                                             "one, as when no display is set: its messages go to standard error only. "
-                                             "(Hint 22800)\n")
-                                  .arg(c.named).toStdString());
+        EXPECT_EQ(run.errors.toStdString(), (c.line + u'\n').toStdString());
         EXPECT_EQ(Backups(c.backupName).size(), 1);
     }
 }

@@ -6,6 +6,7 @@
 #include "app/backup/AutomaticRun.h"
 #include "fixtures/SampleMachine.h"
 #include "fixtures/XDisplays.h"
+#include "functions/ZqGlobalStringIDs.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +63,9 @@ public:
     // Waits until the condition holds while the program runs; false when
     // the program ended or the bound passed first.
     template <class Condition>
-    bool WaitUntil(Condition condition)
+    bool WaitUntil(Condition condition, std::chrono::milliseconds bound = Bound)
     {
-        const QDeadlineTimer deadline(Bound);
+        const QDeadlineTimer deadline(bound);
         while (m_process.state() == QProcess::Running && !deadline.hasExpired()) {
             if (condition())
                 return true;
@@ -223,6 +224,48 @@ TEST_F(KilledAutomaticBackup, ASignalDuringTheStartDelayEndsTheRunAtOnce)
     EXPECT_EQ(program.ExitStatus(), int(TAutomaticRunStatus::Cancelled)) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines.filter(QStringLiteral("asked to end (SIGTERM)")).size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(Backups().isEmpty()) << Backups().join(u',').toStdString();
+}
+
+// A signal while the program still starts (its display opens, the prefix is
+// made ready) ends an automatic backup as during the run, with status 6 and
+// its line; any other start ends as closing the program does. An X server
+// that does not answer holds the program in the opening of its display.
+TEST_F(KilledAutomaticBackup, ASignalWhileTheProgramStartsEndsItAsDuringTheRun)
+{
+    fixtures::XServer server(fixtures::XServer::TAccess::Open);
+    if (!server.IsRunning())
+        GTEST_SKIP() << "needs Xvfb";
+    QProcessEnvironment environment = WithoutDisplay();
+    environment.insert(QStringLiteral("DISPLAY"), server.Display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        int status;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"automatic backup", {ParameterFile(QStringLiteral("Small"))}, int(TAutomaticRunStatus::Cancelled),
+         {GlobalStringFmt(22820, FormatArgs{QStringLiteral("SIGTERM")})}},
+        {"main window", {}, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Pause(true);
+        Program program(c.arguments, environment);
+        const bool caught = program.WaitUntil([&program] { return program.Catches(SIGTERM); }, std::chrono::seconds(30));
+        if (caught)
+            program.Signal(SIGTERM);
+        server.Pause(false);
+        ASSERT_TRUE(caught) << "a signal while the display opens would end the program without a word";
+        ASSERT_TRUE(program.WaitForEnd()) << "the program did not end";
+
+        const QStringList lines = program.ErrorLines();
+        EXPECT_EQ(program.ExitStatus(), c.status) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines.filter(QStringLiteral("asked to end")), c.lines) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(Backups().isEmpty()) << Backups().join(u',').toStdString();
+    }
 }
 
 // Qt ends the program with exit(1) from inside its event processing when
