@@ -1,9 +1,9 @@
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 
+#include "app/controls/ItemTableWidget.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QRegularExpression>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,7 +20,7 @@ constexpr int PathColumn = 2;
 TOLDatafilesListViewFrame::TOLDatafilesListViewFrame(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OLDatafilesListViewFrame"));
-    DataFilesLV = new QTreeWidget(this);
+    DataFilesLV = new TItemTableWidget(this);
     DataFilesLV->setObjectName(QStringLiteral("DataFilesLV"));
     DataFilesLV->setRootIsDecorated(false);
     DataFilesLV->setUniformRowHeights(true);
