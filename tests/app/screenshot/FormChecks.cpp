@@ -161,7 +161,9 @@ void WalkAccessibleTree(QAccessibleInterface &node, const QString &where, const 
                 ADD_FAILURE() << fault << " is named with blanks the user does not read: \"" << name.toStdString()
                               << '"';
         }
-        WalkAccessibleTree(*child, where, what, shown && !state.invisible, widget ? widget : holder);
+        // A drop-down list is a pop-up window of its own, looked at while it is open.
+        if (!(role == QAccessible::List && node.role() == QAccessible::ComboBox))
+            WalkAccessibleTree(*child, where, what, shown && !state.invisible, widget ? widget : holder);
     }
 }
 
