@@ -25,8 +25,13 @@ TOLDatafilesListViewFrame::TOLDatafilesListViewFrame(QWidget *parent) : QWidget(
     DataFilesLV->setRootIsDecorated(false);
     DataFilesLV->setUniformRowHeights(true);
     DataFilesLV->setAllColumnsShowFocus(true);
+    // Styling the items hands their drawing to the style sheet, which then
+    // needs the selected row's colours too: without them the text of the
+    // selected row is drawn in the colour of its background.
     DataFilesLV->setStyleSheet(QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d0d0d0; "
-                                              "border-right: 1px solid #d0d0d0; }"));
+                                              "border-right: 1px solid #d0d0d0; }"
+                                              "QTreeWidget::item:selected { background: palette(highlight); "
+                                              "color: palette(highlighted-text); }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DataFilesLV);

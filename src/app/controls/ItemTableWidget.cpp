@@ -106,7 +106,7 @@ public:
     {
         if (!isValid() || m_row == HeaderRow)
             return {};
-        QStringList names{selectAction()};
+        QStringList names{setFocusAction()};
         if (Index().data(Qt::CheckStateRole).isValid())
             names << toggleAction();
         return names;
@@ -116,8 +116,10 @@ public:
     {
         if (!isValid() || m_row == HeaderRow || !m_table->isEnabled())
             return;
-        if (name == selectAction())
+        if (name == setFocusAction()) {
+            m_table->setFocus(Qt::OtherFocusReason);
             m_table->setCurrentItem(Item(), m_column);
+        }
         else if (name == toggleAction() && Index().data(Qt::CheckStateRole).isValid())
             Item()->setCheckState(m_column, Item()->checkState(m_column) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }

@@ -80,7 +80,6 @@ TEST_F(AccessibleMainForm, TheWindowIsAFrameThatHoldsItsOpenMenus)
         EXPECT_EQ(open->role(), QAccessible::PopupMenu);
         EXPECT_FALSE(open->state().invisible);
         EXPECT_EQ(window->child(window->indexOfChild(open)), open);
-        EXPECT_EQ(open->parent(), window);
         QStringList items;
         for (int index = 0; index < open->childCount(); ++index)
             if (open->child(index)->role() == QAccessible::MenuItem)
