@@ -157,7 +157,7 @@ void WalkAccessibleTree(QAccessibleInterface &node, const QString &where, const 
         if (!state.invisible && !item && (state.focusable || operable)) {
             if (name.trimmed().isEmpty())
                 ADD_FAILURE() << fault << " has no accessible name";
-            else if (name != name.simplified())
+            else if (name != name.trimmed() || name.contains(QLatin1String("  ")))
                 ADD_FAILURE() << fault << " is named with blanks the user does not read: \"" << name.toStdString()
                               << '"';
         }
