@@ -3,6 +3,7 @@
 #include "app/backup/OLDataSelection1FrameUnit.h"
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 #include "app/backup/OLStatusLabelFrameUnit.h"
+#include "app/controls/ItemTableWidget.h"
 #include "app/controls/Kel4Button.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/SkinPictures.h"
@@ -152,7 +153,7 @@ void TBackupWizardPages::BuildMethodPage(TZqKelWizard &wizard)
         Make<QCheckBox>(quick, "saveQuickBackupManualFoderSelectionCB", {0, 146, 290, 22});
 
     myQuickBackupsListHeadlineLb = MakeHeadline(page, "myQuickBackupsListHeadlineLb", {Margin, 192, ContentWidth, 20});
-    saveQuickBackupsListView = Make<QTreeWidget>(page, "saveQuickBackupsListView", {Margin, 218, 490, 114});
+    saveQuickBackupsListView = Make<TItemTableWidget>(page, "saveQuickBackupsListView", {Margin, 218, 490, 114});
     saveQuickBackupsListView->setColumnCount(2);
     saveQuickBackupsListView->setHeaderHidden(true);
     saveQuickBackupsListView->setRootIsDecorated(false);

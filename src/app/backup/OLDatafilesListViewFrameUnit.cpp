@@ -1,9 +1,9 @@
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 
+#include "app/controls/ItemTableWidget.h"
 #include "functions/ZqGlobalStringIDs.h"
 
 #include <QRegularExpression>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,13 +20,18 @@ constexpr int PathColumn = 2;
 TOLDatafilesListViewFrame::TOLDatafilesListViewFrame(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OLDatafilesListViewFrame"));
-    DataFilesLV = new QTreeWidget(this);
+    DataFilesLV = new TItemTableWidget(this);
     DataFilesLV->setObjectName(QStringLiteral("DataFilesLV"));
     DataFilesLV->setRootIsDecorated(false);
     DataFilesLV->setUniformRowHeights(true);
     DataFilesLV->setAllColumnsShowFocus(true);
+    // Styling the items hands their drawing to the style sheet, which then
+    // needs the selected row's colours too: without them the text of the
+    // selected row is drawn in the colour of its background.
     DataFilesLV->setStyleSheet(QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d0d0d0; "
-                                              "border-right: 1px solid #d0d0d0; }"));
+                                              "border-right: 1px solid #d0d0d0; }"
+                                              "QTreeWidget::item:selected { background: palette(highlight); "
+                                              "color: palette(highlighted-text); }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DataFilesLV);

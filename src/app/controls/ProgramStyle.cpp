@@ -61,6 +61,19 @@ void TProgramStyle::polish(QWidget *widget)
         widget->installEventFilter(this);
 }
 
+void TProgramStyle::polish(QPalette &palette)
+{
+    QProxyStyle::polish(palette);
+    // White on this blue reads at 7.4 : 1, and on the lighter shade a
+    // progress bar's fill runs to still above 5 : 1; the base style's blue
+    // gives 3.7 : 1 only.
+    const QColor highlight(0x18, 0x5a, 0x86);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, highlight);
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+}
+
 bool TProgramStyle::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)

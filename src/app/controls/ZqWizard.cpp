@@ -549,6 +549,7 @@ void TZqWizard::ActivatePage(TZqWizardPage *page)
     m_titleLabel->adjustSize();
     m_subTitleLabel->setText(page->SubTitle());
     m_subTitleLabel->adjustSize();
+    HideHeaderTextsOutsideHeader();
 
     // Positions [from, to) of the list.
     const auto anyActive = [this](int from, int to) {
@@ -844,6 +845,15 @@ void TZqWizard::LayoutHeader()
         m_titleLabel->move(textLeft + m_design.TitleOffsetX(), m_design.TitleOffsetY());
         m_subTitleLabel->move(textLeft + m_design.SubTitleOffsetX(), m_design.SubTitleOffsetY());
     }
+    HideHeaderTextsOutsideHeader();
+}
+
+// A design may place a text above the header, where the header clips it
+// away: it is not shown, so it is hidden and nothing reports it as showing.
+void TZqWizard::HideHeaderTextsOutsideHeader()
+{
+    for (QLabel *label : {m_titleLabel, m_subTitleLabel})
+        label->setVisible(m_headerPanel->rect().intersects(label->geometry()));
 }
 
 void TZqWizard::SetHeaderIcon(const QImage &icon)

@@ -173,6 +173,7 @@ protected:
     virtual void ArrangeButtons();
     virtual void ApplyPanelBevels();
     virtual void LayoutHeader();
+    void HideHeaderTextsOutsideHeader();
     virtual void PageAdded(TZqList *sender, const TZqListChange &change);
     virtual void PageDeleted(TZqList *sender, const TZqListChange &change);
     virtual void PagesCleared(TZqList *sender);

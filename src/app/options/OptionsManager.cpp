@@ -1,5 +1,6 @@
 #include "app/options/OptionsManager.h"
 
+#include "app/controls/ReadableCaption.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
 #include "app/options/OptionsFormUnit.h"
@@ -213,8 +214,8 @@ QString TBackupOptionsManager::TFileType::ShownName() const
 
 void TBackupOptionsManager::ShowFileTypeState(QPushButton *button, const TFileType &type, bool registered) const
 {
-    button->setText(GlobalStringFmt(registered ? type.RegisteredTextId : type.RegisterTextId,
-                                    FormatArgs{type.Extension}));
+    SetButtonCaption(*button, GlobalStringFmt(registered ? type.RegisteredTextId : type.RegisterTextId,
+                                              FormatArgs{type.Extension}));
     button->setEnabled(!registered);
 }
 

@@ -1,9 +1,11 @@
 #include "app/shell/StartApplication.h"
 
+#include "app/controls/ItemTableWidget.h"
 #include "app/controls/KeyboardButton.h"
 #include "app/controls/ProgramStyle.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/TabBarAccessible.h"
+#include "app/controls/WindowAccessible.h"
 #include "app/shell/OLBackupAppManager.h"
 #include "functions/ZqMessageFunctions.h"
 #include "platform/Prefix.h"
@@ -23,7 +25,9 @@ void InitialiseApplication()
     QApplication::setApplicationDisplayName(QStringLiteral("Serravel"));
     QApplication::setWindowIcon(ProgramIcon());
     InstallProgramStyle();
+    InstallItemTableAccessibility();
     InstallTabBarAccessibility();
+    InstallWindowAccessibility();
     KeyboardButton::InstallEnterPressesButtons();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/PngExtraEx.h"
+#include "app/controls/ReadableCaption.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
@@ -104,7 +105,7 @@ void SetCaption(QObject &component, const QString &text)
     if (auto *label = qobject_cast<QLabel *>(&component))
         label->setText(text);
     else if (auto *button = qobject_cast<QAbstractButton *>(&component))
-        button->setText(text);
+        SetButtonCaption(*button, text);
     else if (auto *item = qobject_cast<QAction *>(&component))
         item->setText(text);
     else if (auto *combo = qobject_cast<TZqLabeledComboBox *>(&component))

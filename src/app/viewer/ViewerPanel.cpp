@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -171,4 +172,6 @@ void TViewerPanel::NameForAssistiveTechnology()
     ViewerPageControl->setAccessibleName(GlobalString(1107));
     // The run button changes its caption while a test runs; its name stays.
     ViewerRunCheckBt->setAccessibleName(GlobalString(1181));
+    viewerOLDatafilesListViewFrame->DataFilesLV->setAccessibleName(GlobalString(22010));
+    ViewerCheckProgressBar->setAccessibleName(GlobalString(10855));
 }

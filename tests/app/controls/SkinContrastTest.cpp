@@ -1,3 +1,5 @@
+#include "ContrastSupport.h"
+
 #include "app/shell/BackupAppMainForm.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/controls/ZqKelWizard.h"
@@ -10,31 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace {
 
-// WCAG 2 relative luminance of an sRGB colour.
-double Luminance(const QColor &colour)
-{
-    const auto linear = [](int channel) {
-        const double value = channel / 255.0;
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
-}
-
-double ContrastRatio(const QColor &a, const QColor &b)
-{
-    const double lighter = std::max(Luminance(a), Luminance(b));
-    const double darker = std::min(Luminance(a), Luminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
+using contrast::Ratio;
 
 TEST(SkinContrast, RatiosFollowTheStandardsFormula)
 {
-    EXPECT_NEAR(ContrastRatio(Qt::white, Qt::black), 21.0, 0.01);
-    EXPECT_NEAR(ContrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
+    EXPECT_NEAR(Ratio(Qt::white, Qt::black), 21.0, 0.01);
+    EXPECT_NEAR(Ratio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
 }
 
 // The least contrast between the text colour and any pixel of the area of
@@ -45,7 +30,7 @@ double WorstContrast(const QImage &background, const QRect &area, const QColor &
     const QRect inside = area.intersected(background.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
-            worst = std::min(worst, ContrastRatio(background.pixelColor(x, y), text));
+            worst = std::min(worst, Ratio(background.pixelColor(x, y), text));
     return worst;
 }
 

@@ -217,8 +217,16 @@ TEST_F(OptionsDialog, EveryPageHoldsItsNamedControls)
                 continue;
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
             ASSERT_NE(accessible, nullptr);
-            EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty()) << control->objectName().toStdString();
+            // Named as the user reads the control: the blanks that make room
+            // for a spin box in a caption, or pad its end, are not read.
+            const QString name = accessible->text(QAccessible::Name);
+            EXPECT_FALSE(name.trimmed().isEmpty()) << control->objectName().toStdString();
+            EXPECT_EQ(name, name.simplified()) << control->objectName().toStdString();
         }
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(form.DoDeleteAgeCB)->text(QAccessible::Name),
+                  "Delete backups older than days.");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(form.RegParamFileExtBt)->text(QAccessible::Name),
+                  "Register parameter file (*.kep)");
 
         EXPECT_EQ(form.filesLabel1->text(),
                   "If automatic backup of back up files(*.kel) and parameter files(*.kep) are to be carried out just "

@@ -115,7 +115,20 @@ void Activate(QWidget &window)
     QTest::qWait(120);
 }
 
-void WalkAccessibleTree(QAccessibleInterface &node, const QString &where, const QString &path)
+// A widget that shows nothing of itself: it lies wholly outside its parent,
+// which clips it away (unless its parent scrolls it into view).
+bool ClippedAway(const QWidget &widget)
+{
+    const QWidget *parent = widget.parentWidget();
+    if (!parent || widget.isWindow() || qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()))
+        return false;
+    return !parent->rect().intersects(widget.geometry());
+}
+
+// Walks the tree below `node`, which is shown when `shown` is true and lies
+// in the widget `holder` (the nearest one that is an object of the tree).
+void WalkAccessibleTree(QAccessibleInterface &node, const QString &where, const QString &path, bool shown,
+                        QWidget *holder)
 {
     for (int index = 0; index < node.childCount(); ++index) {
         QAccessibleInterface *child = node.child(index);
@@ -123,22 +136,34 @@ void WalkAccessibleTree(QAccessibleInterface &node, const QString &where, const 
             continue;
         const QAccessible::State state = child->state();
         const QAccessible::Role role = child->role();
-        const QString name = child->text(QAccessible::Name).trimmed();
+        const QString name = child->text(QAccessible::Name);
         QObject *object = child->object();
+        auto *widget = qobject_cast<QWidget *>(object);
         const QString what =
             path + u'/' + (object && !object->objectName().isEmpty() ? object->objectName() : QString::number(role, 16));
+        const std::string fault = where.toStdString() + ": " + what.toStdString();
         if (state.invisible && state.focused)
-            ADD_FAILURE() << where.toStdString() << ": " << what.toStdString() << " is hidden yet reports focus";
+            ADD_FAILURE() << fault << " is hidden yet reports focus";
+        if (!shown && !state.invisible)
+            ADD_FAILURE() << fault << " reports itself showing inside a hidden parent";
+        if (widget && !state.invisible && ClippedAway(*widget))
+            ADD_FAILURE() << fault << " reports itself showing outside its parent";
+        if (state.focused && !(widget ? widget : holder)->hasFocus())
+            ADD_FAILURE() << fault << " reports focus while the focus is elsewhere";
         const bool operable = role == QAccessible::PushButton || role == QAccessible::CheckBox ||
                               role == QAccessible::RadioButton || role == QAccessible::ComboBox;
         const bool item = role == QAccessible::Cell || role == QAccessible::ListItem || role == QAccessible::TreeItem ||
                           role == QAccessible::Row || role == QAccessible::ScrollBar || role == QAccessible::PageTab;
-        if (!state.invisible && !item && (state.focusable || operable) && name.isEmpty())
-            ADD_FAILURE() << where.toStdString() << ": " << what.toStdString() << " has no accessible name";
-        const bool itemContainer = role == QAccessible::List || role == QAccessible::Table ||
-                                   role == QAccessible::Tree || role == QAccessible::ScrollBar;
-        if (!itemContainer)
-            WalkAccessibleTree(*child, where, what);
+        if (!state.invisible && !item && (state.focusable || operable)) {
+            if (name.trimmed().isEmpty())
+                ADD_FAILURE() << fault << " has no accessible name";
+            else if (name != name.trimmed() || name.contains(QLatin1String("  ")))
+                ADD_FAILURE() << fault << " is named with blanks the user does not read: \"" << name.toStdString()
+                              << '"';
+        }
+        // A drop-down list is a pop-up window of its own, looked at while it is open.
+        if (!(role == QAccessible::List && node.role() == QAccessible::ComboBox))
+            WalkAccessibleTree(*child, where, what, shown && !state.invisible, widget ? widget : holder);
     }
 }
 
@@ -286,7 +311,7 @@ void ExpectNamedControls(QWidget &window, const QString &where)
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&window);
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->text(QAccessible::Name).trimmed().isEmpty()) << where.toStdString() << ": the window has no name";
-    WalkAccessibleTree(*root, where, window.objectName());
+    WalkAccessibleTree(*root, where, window.objectName(), !root->state().invisible, &window);
 }
 
 void ExpectTextsFit(QWidget &window, const QString &where)

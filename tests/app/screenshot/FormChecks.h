@@ -26,7 +26,10 @@ void ExpectKeyboardReach(QWidget &window, const QString &where);
 void ExpectEnterPressesFocusedButtons(QWidget &window, const QString &where);
 
 // The window, every focusable control and every button in the window's
-// accessible tree have a name, and nothing invisible reports itself focused.
+// accessible tree have a name, read as the user reads the control (no runs
+// of blanks); nothing reports itself showing that is hidden, lies in a
+// hidden parent or outside its parent, and nothing but the control with the
+// keyboard focus (down to its cells) reports the focus.
 void ExpectNamedControls(QWidget &window, const QString &where);
 
 // Every label, check box and radio button shows all of its text, and no two
