@@ -119,7 +119,7 @@ TEST(ReportDlg, TheWindowShowsLongLinesWrappedAndKeepsThemWhole)
         EXPECT_LE(line.size(), 76) << line.toStdString();
         EXPECT_FALSE(afterDriveColon.match(line).hasMatch()) << line.toStdString();
     }
-    EXPECT_EQ(shown.join(QString()).remove(u' '), (sentence + dataFile + path).remove(u' '));
+    EXPECT_EQ(shown.join(QString()).remove(u' '), QString(sentence + dataFile + path).remove(u' '));
     EXPECT_EQ(report.Lines(), (QStringList{sentence, dataFile, path}));
 }
 

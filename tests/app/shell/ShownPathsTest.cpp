@@ -1,4 +1,5 @@
 #include "app/backup/BackupWizardFlow.h"
+#include "app/controls/FolderButton.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/dialogs/ReportDlg.h"
 #include "app/restore/RestoreWizardDriver.h"
