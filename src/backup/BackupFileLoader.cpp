@@ -228,13 +228,13 @@ bool TBackupFileLoader::Extract()
     } catch (const zip::EUserCanceled &) {
         return true;
     } catch (const zip::ENotEnoughRoom &) {
-        ShowErrorMessageFmt(NotEnoughRoom, FormatArgs{archive});
+        ShowErrorMessageFmt(NotEnoughRoom, FormatArgs{platform::ShownPath(archive)});
     } catch (const zip::EFatalUnzipError &) {
-        ShowErrorMessageFmt(FatalUnzipError, FormatArgs{archive});
+        ShowErrorMessageFmt(FatalUnzipError, FormatArgs{platform::ShownPath(archive)});
     } catch (const zip::EIncompleteZip &) {
-        ShowErrorMessageFmt(DamagedArchive, FormatArgs{archive});
+        ShowErrorMessageFmt(DamagedArchive, FormatArgs{platform::ShownPath(archive)});
     } catch (const zip::EBadZipFile &) {
-        ShowErrorMessageFmt(DamagedArchive, FormatArgs{archive});
+        ShowErrorMessageFmt(DamagedArchive, FormatArgs{platform::ShownPath(archive)});
     } catch (const std::exception &error) {
         ShowErrorMessageFmt(RestoreError, FormatArgs{QStringLiteral("Restore: ") + ExceptionClassName(error) + u'\r' +
                                                      ExceptionMessage(error) + QStringLiteral("\r\r") +

@@ -2,6 +2,7 @@
 
 #include "functions/ZqMessageFunctions.h"
 #include "functions/md5.h"
+#include "platform/Paths.h"
 #include "platform/Shell.h"
 
 #include <QDate>
@@ -29,13 +30,13 @@ bool Opened(platform::ShellResult result, const QString &target, int missingText
     case platform::ShellResult::Opened:
         return true;
     case platform::ShellResult::TargetMissing:
-        ShowErrorMessageFmt(missingTextId, FormatArgs{target});
+        ShowErrorMessageFmt(missingTextId, FormatArgs{platform::ShownPath(target)});
         break;
     case platform::ShellResult::NoOpener:
-        ShowErrorMessageFmt(kNoOpenerText, FormatArgs{target});
+        ShowErrorMessageFmt(kNoOpenerText, FormatArgs{platform::ShownPath(target)});
         break;
     case platform::ShellResult::Failed:
-        ShowErrorMessageFmt(kCannotOpenText, FormatArgs{target});
+        ShowErrorMessageFmt(kCannotOpenText, FormatArgs{platform::ShownPath(target)});
         break;
     }
     return false;

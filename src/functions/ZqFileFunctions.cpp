@@ -443,7 +443,7 @@ bool DeleteToRecycleBin(const QString &path)
 
 bool ConfirmDeleteToRecycleBin(const QString &path, bool ask)
 {
-    if (ask && !ConfirmMessageFmt(kConfirmFileDeletionText, {path}))
+    if (ask && !ConfirmMessageFmt(kConfirmFileDeletionText, {platform::ShownPath(path)}))
         return false;
     return DeleteToRecycleBin(path);
 }

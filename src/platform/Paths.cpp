@@ -55,6 +55,33 @@ bool IsBelow(const QString &path, const QString &folder)
     return path == folder || path.startsWith(folder + u'/');
 }
 
+struct DrivePlace
+{
+    QChar drive = u'z';
+    QString folder = QStringLiteral("/");
+    QString path;
+};
+
+// The drive whose folder holds the path most closely; Z: (the root) when no
+// other does. The drives' folders are taken as their links name them, or
+// with every link resolved.
+DrivePlace DeepestDrive(const QString &path, bool resolved)
+{
+    DrivePlace place;
+    place.path = path;
+    for (char16_t letter = u'a'; letter < u'z'; ++letter) {
+        if (!QFileInfo(DosDevices() + QChar(letter) + u':').isSymLink())
+            continue;
+        const QString named = DriveFolder(QChar(letter));
+        const QString folder = resolved ? CanonicalPrefixOf(named) : named;
+        if (IsBelow(path, folder) && folder.size() > place.folder.size()) {
+            place.drive = QChar(letter);
+            place.folder = folder;
+        }
+    }
+    return place;
+}
+
 } // namespace
 
 QString HostPath(const QString &windowsPath)
@@ -100,24 +127,31 @@ QString HostPath(const QString &windowsPath)
 QString WindowsPath(const QString &hostPath)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath());
-    const QString path = CanonicalPrefixOf(absolute);
-    QChar bestDrive = u'z';
-    QString bestFolder = QStringLiteral("/");
-    for (char16_t letter = u'a'; letter < u'z'; ++letter) {
-        if (!QFileInfo(DosDevices() + QChar(letter) + u':').isSymLink())
-            continue;
-        const QString folder = CanonicalPrefixOf(DriveFolder(QChar(letter)));
-        if (IsBelow(path, folder) && folder.size() > bestFolder.size()) {
-            bestDrive = QChar(letter);
-            bestFolder = folder;
-        }
-    }
-    QString rest = bestFolder == QLatin1String("/") ? path.mid(1) : path.mid(bestFolder.size() + 1);
+    // As Wine does, the folders the path names come first: a user folder
+    // linked out of drive_c (Documents to ~/Documents) stays on C:.
+    DrivePlace place = DeepestDrive(absolute, false);
+    if (place.folder == QLatin1String("/"))
+        place = DeepestDrive(CanonicalPrefixOf(absolute), true);
+    QString rest = place.folder == QLatin1String("/") ? place.path.mid(1) : place.path.mid(place.folder.size() + 1);
     rest.replace(u'/', u'\\');
-    QString windows = bestDrive.toUpper() + QStringLiteral(":\\") + rest;
+    QString windows = place.drive.toUpper() + QStringLiteral(":\\") + rest;
     if (hostPath.endsWith(u'/') && !windows.endsWith(u'\\'))
         windows += u'\\';
     return windows;
+}
+
+QString ShownPath(const QString &path)
+{
+    const bool hostForm = path.startsWith(u'/');
+    const QString windows = hostForm ? WindowsPath(path) : path;
+    const bool onADrive = windows.size() >= 2 && windows[1] == u':' && windows[0].isLetter()
+                          && windows[0].unicode() <= 0x7f;
+    const QString driveFolder = onADrive ? DriveHostFolder(windows[0]) : QString();
+    if (driveFolder.isEmpty())
+        return path;
+    if (driveFolder != QLatin1String("/"))
+        return windows;
+    return hostForm ? path : HostPath(windows);
 }
 
 QString CommandLinePath(const QString &argument)

@@ -17,6 +17,14 @@ QString HostPath(const QString &windowsPath);
 // the current folder.
 QString WindowsPath(const QString &hostPath);
 
+// A path as the user is shown it, whichever form it is kept in, so a place
+// reads the same in every control, page, report and message: a place on one
+// of the prefix's drives in its Windows form ("C:\users\..."), a place only
+// the drive of the host's root reaches (Wine's Z:) as its host path
+// ("/home/..."). A path it cannot place (a drive the prefix lacks, a network
+// share, a relative path) is shown as written.
+QString ShownPath(const QString &path);
+
 // A file named on the program's command line, where the shell hands over
 // paths of this machine: a Windows path (with a drive letter, or beginning
 // with "\") stays as it is; a relative host path becomes absolute against the

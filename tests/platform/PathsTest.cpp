@@ -66,4 +66,48 @@ TEST(Paths, OtherDrivesFollowTheirLinks)
     EXPECT_EQ(WindowsPath(prefix.HostPath("elsewhere/Data/a.pst")), "D:\\Data\\a.pst");
 }
 
+// A user folder Wine links out of drive_c (Documents to ~/Documents) is still
+// a place on C: for a path through it.
+TEST(Paths, AUserFolderLinkedOutOfTheDriveStaysOnIt)
+{
+    fixtures::TemporaryPrefix prefix;
+    const QString login = platform::LoginName();
+    prefix.WithFile("home/Linked/Backups/a.kel");
+    QDir().mkpath(prefix.HostPath("drive_c/users/" + login));
+    ASSERT_TRUE(QFile::link(prefix.HostPath("home/Linked"), prefix.HostPath("drive_c/users/" + login + "/Linked")));
+    EXPECT_EQ(WindowsPath(prefix.HostPath("drive_c/users/" + login + "/Linked/Backups/")),
+              "C:\\users\\" + login + "\\Linked\\Backups\\");
+    // The folder the link leads to is reached through Z: only.
+    EXPECT_EQ(WindowsPath(prefix.HostPath("home/Linked/Backups/a.kel")),
+              "Z:" + prefix.HostPath("home/Linked/Backups/a.kel").replace(u'/', u'\\'));
+}
+
+TEST(Paths, APlaceIsShownInTheWindowsFormOnTheMachinesDrivesAndAsItsHostPathElsewhere)
+{
+    fixtures::TemporaryPrefix prefix;
+    const QString login = platform::LoginName();
+    prefix.WithFile("drive_c/users/" + login + "/Documents/Backups/a.kel");
+    prefix.WithFile("elsewhere/Data/a.pst");
+    ASSERT_TRUE(QFile::link(prefix.HostPath("elsewhere"), prefix.HostPath("dosdevices/d:")));
+    const QString documents = "C:\\users\\" + login + "\\Documents\\";
+
+    struct Case { const char *what; QString path; QString shown; };
+    const Case cases[] = {
+        {"Windows path on C:", documents + "Backups\\", documents + "Backups\\"},
+        {"host path on C:", prefix.HostPath("drive_c/users/" + login + "/Documents/Backups/"), documents + "Backups\\"},
+        {"host file on C:", prefix.HostPath("drive_c/users/" + login + "/Documents/Backups/a.kel"),
+         documents + "Backups\\a.kel"},
+        {"host path on D:", prefix.HostPath("elsewhere/Data/a.pst"), "D:\\Data\\a.pst"},
+        {"host path elsewhere", "/tmp/Backups/", "/tmp/Backups/"},
+        {"Z: path", "Z:\\tmp\\Backups\\", "/tmp/Backups/"},
+        {"Z: path to the root", "Z:\\", "/"},
+        {"a drive the prefix lacks", "Q:\\Backups\\", "Q:\\Backups\\"},
+        {"network share", "\\\\server\\share\\", "\\\\server\\share\\"},
+        {"relative", "Backups\\a.kel", "Backups\\a.kel"},
+        {"empty", "", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(platform::ShownPath(c.path), c.shown) << c.what;
+}
+
 } // namespace

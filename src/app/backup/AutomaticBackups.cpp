@@ -139,7 +139,8 @@ void TBackupManager::DeleteSelectedQuickBackup()
     // A file someone else removed already is gone as wanted; any other
     // failure keeps the entry, which would come back at the next start.
     if (!file.remove() && file.exists()) {
-        ShowErrorMessageFmt(QuickBackupNotDeleted, {selected.front()->text(0), path, file.errorString()});
+        ShowErrorMessageFmt(QuickBackupNotDeleted,
+                            {selected.front()->text(0), platform::ShownPath(path), file.errorString()});
         return;
     }
     const std::unique_ptr<QTreeWidgetItem> removed(list.takeTopLevelItem(list.indexOfTopLevelItem(selected.front())));

@@ -331,7 +331,7 @@ bool TBackupManager::CheckPFCEPage()
         if (MainForm())
             MainForm()->show();
         Wizard()->show();
-        if (!ConfirmMessageFmt(OverwriteQuestion, {target}))
+        if (!ConfirmMessageFmt(OverwriteQuestion, {platform::ShownPath(target)}))
             return false;
     }
     if (pages.saveEncryptCB->isChecked()) {
@@ -449,7 +449,7 @@ void TBackupManager::ResetCompletePage()
 {
     TBackupProcessManager::ResetCompletePage();
     TBackupWizardPages &pages = Pages();
-    pages.saveFolderLabel->setText(TargetFolder());
+    pages.saveFolderLabel->setText(platform::ShownPath(TargetFolder()));
     pages.saveFilenameLabel->setText(pages.saveFilenameEdit->text() + BackupExtension);
     pages.saveProgressBar->setValue(0);
     SetStatusLine(GlobalString(ReadyText));
@@ -543,7 +543,8 @@ void TBackupManager::FinishReplacement(bool newBackupIsGood)
     if (!ConfirmDeleteToRecycleBin(replacement.targetPath, false) ||
         !platform::ReplaceFileAtomically(platform::HostPath(replacement.writtenPath),
                                          platform::HostPath(replacement.targetPath), &error))
-        ShowErrorMessageFmt(OldBackupStays, {replacement.writtenPath, replacement.targetPath});
+        ShowErrorMessageFmt(OldBackupStays, {platform::ShownPath(replacement.writtenPath),
+                                             platform::ShownPath(replacement.targetPath)});
 }
 
 void TBackupManager::ProcessorStatusChange(quint8 oldStatus, quint8 newStatus)

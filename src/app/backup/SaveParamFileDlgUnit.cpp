@@ -6,6 +6,7 @@
 #include "functions/ZqDialogs.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
+#include "platform/Paths.h"
 #include "zip/ZipLib.h"
 
 #include <QCheckBox>
@@ -122,7 +123,7 @@ void TSaveParamFileDlgForm::okBtClick()
     if (createParamFileCB->isChecked()) {
         const QString folder = paramFileDirEdit->Directory();
         if (folder.isEmpty() || !zip::DirectoryExists(folder)) {
-            ShowErrorMessageFmt(FolderMissing, FormatArgs{folder});
+            ShowErrorMessageFmt(FolderMissing, FormatArgs{platform::ShownPath(folder)});
             return;
         }
         const QString name = paramFileNameEdit->text().trimmed();

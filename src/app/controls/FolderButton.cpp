@@ -80,7 +80,7 @@ std::optional<QString> ChooseFolder(const TFolderRequest &request)
     if (chosen.isEmpty())
         return std::nullopt;
     if (request.options.testFlag(TFolderSelectionOption::fsoNoEmptyFolderSelection) && !IsFolderEmpty(chosen)) {
-        ShowErrorMessageFmt(FolderNotEmptyText, {chosen});
+        ShowErrorMessageFmt(FolderNotEmptyText, {platform::ShownPath(chosen)});
         return std::nullopt;
     }
     return chosen;
@@ -89,13 +89,4 @@ std::optional<QString> ChooseFolder(const TFolderRequest &request)
 QString FolderWithDelimiter(const QString &folder)
 {
     return AddTrailingBackslash(folder);
-}
-
-QString ShownFolder(const QString &folder)
-{
-    const bool onADrive = folder.size() >= 2 && folder[1] == u':';
-    if (folder.isEmpty() || (onADrive && platform::DriveHostFolder(folder[0]).isEmpty()))
-        return folder;
-    const QString host = platform::HostPath(folder);
-    return host.isEmpty() ? folder : host;
 }

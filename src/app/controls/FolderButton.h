@@ -35,9 +35,3 @@ std::optional<QString> ChooseFolder(const TFolderRequest &request);
 
 // The folder as the controls hand it on: with its trailing delimiter.
 QString FolderWithDelimiter(const QString &folder);
-
-// The folder as the controls show it: in the form the folder dialog shows
-// and returns, a host path, whatever form it is kept in. A folder that has
-// no place on this machine (a drive the prefix lacks, a network share) is
-// shown as it is kept.
-QString ShownFolder(const QString &folder);

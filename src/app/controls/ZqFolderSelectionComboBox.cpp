@@ -2,6 +2,7 @@
 
 #include "app/controls/BoundSibling.h"
 #include "app/controls/FolderButton.h"
+#include "platform/Paths.h"
 #include "app/controls/RecentFolderList.h"
 #include "functions/ZqRegistryFunctions.h"
 
@@ -102,7 +103,7 @@ void TZqFolderSelectionComboBox::ShowFolders()
 void TZqFolderSelectionComboBox::AddItems(const QStringList &folders)
 {
     for (const QString &folder : folders)
-        addItem(ShownFolder(folder), folder);
+        addItem(platform::ShownPath(folder), folder);
 }
 
 TFolderButton *TZqFolderSelectionComboBox::FolderButton() const

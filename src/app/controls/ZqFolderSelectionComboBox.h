@@ -15,8 +15,8 @@ class TFolderButton;
 // folder button right of it (a sibling in the box's parent). The box keeps up
 // to SaveRecentCount folders in one registry string under HKEY_CURRENT_USER.
 // Every folder it hands on ends with its delimiter. Folders are kept and
-// recorded in the form they were given or chosen in, and shown in the folder
-// dialog's form (see ShownFolder).
+// recorded in the form they were given or chosen in, and shown as every page
+// and message shows a place (platform::ShownPath).
 class TZqFolderSelectionComboBox : public QComboBox
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "app/controls/BoundSibling.h"
 #include "app/controls/FolderButton.h"
+#include "platform/Paths.h"
 
 TZqFolderSelectionEdit::TZqFolderSelectionEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -25,7 +26,7 @@ void TZqFolderSelectionEdit::SetButtonSpacing(quint8 spacing)
 void TZqFolderSelectionEdit::SetDirectory(const QString &folder)
 {
     m_directory = FolderWithDelimiter(folder);
-    setText(ShownFolder(m_directory));
+    setText(platform::ShownPath(m_directory));
 }
 
 TFolderButton *TZqFolderSelectionEdit::FolderButton() const

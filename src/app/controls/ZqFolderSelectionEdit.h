@@ -13,9 +13,8 @@ class TFolderButton;
 // A read-only edit showing a folder, with a folder button right of it (a
 // sibling in the edit's parent, as high as the edit) that lets the user
 // choose another folder. The folder always ends with its delimiter. It is
-// kept (Directory) in the form it was given or chosen in, and shown in the
-// folder dialog's form, so what the dialog shows and what the edit shows
-// are the same place in the same form.
+// kept (Directory) in the form it was given or chosen in, and shown as every
+// page and message shows a place (platform::ShownPath).
 class TZqFolderSelectionEdit : public QLineEdit
 {
     Q_OBJECT
@@ -27,7 +26,7 @@ public:
     int ButtonSpacing() const { return m_buttonSpacing; }
     void SetButtonSpacing(quint8 spacing);
     QString Directory() const { return m_directory; }
-    // Also shows the folder (see ShownFolder).
+    // Also shows the folder.
     void SetDirectory(const QString &folder);
     TDefaultDir DefaultDir() const { return m_defaultDir; }
     void SetDefaultDir(TDefaultDir value) { m_defaultDir = value; }

@@ -7,6 +7,7 @@
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
+#include "platform/Paths.h"
 #include "zip/ZipLib.h"
 
 #include <QFontMetrics>
@@ -16,6 +17,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +49,29 @@ TTextEncoding EncodingFor(const QStringList &lines)
     return FromAnsi(ToAnsi(text)) == text ? TTextEncoding::Ansi : TTextEncoding::Utf16;
 }
 
+bool IsSeparator(QChar c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+// Where a line longer than the report's columns is cut: after its last blank
+// or path separator that fits, so a path breaks between its folders; a run
+// with neither is cut at the edge, but not between a drive letter's colon and
+// the rest of its path.
+qsizetype CutOf(const QString &line)
+{
+    const qsizetype blank = line.left(ReportColumns + 1).lastIndexOf(u' ');
+    qsizetype separator = -1;
+    for (qsizetype i = ReportColumns - 1; i > 0 && separator < 0; --i)
+        if (IsSeparator(line[i]))
+            separator = i;
+    const qsizetype cut = std::max(blank, separator) + 1;
+    if (cut > 1)
+        return cut;
+    const bool afterDriveColon = line[ReportColumns - 1] == u':' && line[ReportColumns - 2].isLetter();
+    return afterDriveColon ? ReportColumns - 2 : ReportColumns;
+}
+
 } // namespace
 
 QStringList WrapReportText(const QString &text)
@@ -54,11 +80,7 @@ QStringList WrapReportText(const QString &text)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     for (QString line : text.split(lineBreak)) {
         while (line.size() > ReportColumns) {
-            QString piece = line.left(ReportColumns + 1);
-            const qsizetype blank = piece.lastIndexOf(u' ');
-            // A run without a blank has no wrapping point: it is cut at the
-            // window's width.
-            piece = blank > 0 ? piece.left(blank + 1) : line.left(ReportColumns);
+            const QString piece = line.left(CutOf(line));
             wrapped << piece;
             line.remove(0, piece.size());
             if (line.startsWith(u' '))
@@ -80,8 +102,8 @@ TReportForm::TReportForm(QWidget *owner)
     ReportMemo->setObjectName(QStringLiteral("ReportMemo"));
     ReportMemo->setReadOnly(true);
     ReportMemo->setFont(ReportFont());
-    // Lines the report takes unchanged (a path, a sentence of a category)
-    // wrap at the window's edge; the saved report keeps them whole.
+    // The memo shows the lines wrapped to the report's columns (AddLine); the
+    // window's own wrapping only guards a font wider than asked for.
     ReportMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     ReportMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     ReportMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -109,11 +131,16 @@ void TReportForm::saveButtonClick()
     if (chosen.isEmpty())
         return;
     const QString target = chosen + QStringLiteral(".txt");
-    if (zip::FileExists(target) && !ConfirmMessageFmt(ReplaceFileQuestion, FormatArgs{target}))
+    if (zip::FileExists(target) && !ConfirmMessageFmt(ReplaceFileQuestion, FormatArgs{platform::ShownPath(target)}))
         return;
-    const QStringList lines = ReportMemo->toPlainText().split(QLatin1Char('\n'));
-    if (!SaveStringListToFile(lines, target, EncodingFor(lines)))
-        ShowErrorMessageFmt(ReportNotSaved, FormatArgs{target});
+    if (!SaveStringListToFile(m_lines, target, EncodingFor(m_lines)))
+        ShowErrorMessageFmt(ReportNotSaved, FormatArgs{platform::ShownPath(target)});
+}
+
+void TReportForm::AddLine(const QString &line)
+{
+    m_lines << line.split(QLatin1Char('\n'));
+    ReportMemo->appendPlainText(WrapReportText(line).join(QLatin1Char('\n')));
 }
 
 TReportDlg::TReportDlg(QWidget *owner)
@@ -125,8 +152,7 @@ TReportDlg::~TReportDlg() = default;
 
 void TReportDlg::AddLine(const QString &text)
 {
-    m_form->ReportMemo->appendPlainText(text);
-    m_hasLines = true;
+    m_form->AddLine(text);
 }
 
 void TReportDlg::AddLines(const QStringList &lines)
@@ -153,5 +179,5 @@ void TReportDlg::Execute(const QString &caption)
 
 QStringList TReportDlg::Lines() const
 {
-    return m_hasLines ? m_form->ReportMemo->toPlainText().split(QLatin1Char('\n')) : QStringList();
+    return m_form->Lines();
 }

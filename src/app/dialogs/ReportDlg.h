@@ -9,8 +9,9 @@
 class QPlainTextEdit;
 class QPushButton;
 
-// The report window: a read-only, fixed-pitch text of 75 columns that wraps
-// longer lines at its edge, with OK and Save buttons.
+// The report window: a read-only, fixed-pitch text of 75 columns, with OK
+// and Save buttons. It shows longer lines wrapped (WrapReportText) and saves
+// them whole.
 class TReportForm : public TReadingOrderDialog
 {
     Q_OBJECT
@@ -22,14 +23,23 @@ public:
     QPushButton *okButton;
     QPushButton *saveButton;
 
-    // Lets the user choose a file name and writes the memo's lines there as
+    // Appends the line to the report and shows it wrapped.
+    void AddLine(const QString &line);
+    // The report's lines as added, each whole.
+    const QStringList &Lines() const { return m_lines; }
+
+    // Lets the user choose a file name and writes the report's lines there as
     // text with ".txt" appended; the window stays open.
     void saveButtonClick();
+
+private:
+    QStringList m_lines;
 };
 
 // The lines of a text as the report shows them: split at its line breaks,
-// each line longer than 75 characters cut after a blank into pieces of at
-// most 76 characters (75 and the blank it ends with).
+// each line longer than 75 characters cut after a blank or a path separator
+// into pieces of at most 76 characters (75 and the blank it ends with); a run
+// with neither is cut at 75, never right after a drive letter's colon.
 QStringList WrapReportText(const QString &text);
 
 // Shows a long text (an error or skipped-files report) and lets the user save
@@ -42,7 +52,7 @@ public:
     TReportDlg(const TReportDlg &) = delete;
     TReportDlg &operator=(const TReportDlg &) = delete;
 
-    // Appends the text as one line, unchanged.
+    // Appends the text as one line, kept whole (the window shows it wrapped).
     void AddLine(const QString &text);
     // Appends each text as one line, unchanged (a list of files, say).
     void AddLines(const QStringList &lines);
@@ -56,5 +66,4 @@ public:
 
 private:
     TOwnedForm<TReportForm> m_form;
-    bool m_hasLines = false;
 };

@@ -4,6 +4,7 @@
 #include "app/restore/ODRMLabel.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
+#include "platform/Paths.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -30,9 +31,9 @@ QString KeptCopyText(const TOLDataFile &overwritten)
 {
     QStringList copies;
     for (const QString &path : overwritten.Paths)
-        copies << path + QStringLiteral(".bak");
+        copies << platform::ShownPath(path) + QStringLiteral(".bak");
     if (copies.isEmpty())
-        copies << overwritten.SystemPath + QStringLiteral(".bak");
+        copies << platform::ShownPath(overwritten.SystemPath) + QStringLiteral(".bak");
     return GlobalStringFmt(OverwrittenFileKept, {copies.join(QStringLiteral("\", \""))});
 }
 
@@ -94,7 +95,7 @@ TDatafileSelector::TDatafileSelector(QWidget *parent, const TODRMTexts &texts, b
 
     connect(m_restoreActionCB, &QComboBox::activated, this, &TDatafileSelector::OnRestoreActionChanged);
     connect(m_datafileCB, &QComboBox::activated, this, &TDatafileSelector::OnTargetFileChange);
-    // The edit shows the folder in the folder dialog's form; the row keeps it as chosen.
+    // The edit shows the folder as every page shows a place; the row keeps it as chosen.
     connect(m_pathEdit, &QLineEdit::textChanged, this, [this](const QString &shown) {
         m_pathEdit->setToolTip(shown);
         emit OnTargetFolderEdited(m_pathEdit->Directory());

@@ -2,6 +2,7 @@
 
 #include "backup/categories/RestoreConfinement.h"
 #include "functions/ZqFileFunctions.h"
+#include "platform/Paths.h"
 #include "zip/ZipLib.h"
 
 #include <algorithm>
@@ -307,7 +308,8 @@ TODRMCheck TODRMModel::CheckSelection(qint32 incompleteSelectionMessage) const
             continue;
         if (const std::optional<std::size_t> row = group->RowWithRefusedFolder()) {
             const TODRMRow &refused = group->Rows()[*row];
-            return {RefusedRestoreFolder, {refused.Datafile->DisplayName, refused.TargetFolder.trimmed()}};
+            return {RefusedRestoreFolder,
+                    {refused.Datafile->DisplayName, platform::ShownPath(refused.TargetFolder.trimmed())}};
         }
     }
     return {};

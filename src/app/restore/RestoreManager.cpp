@@ -244,7 +244,7 @@ bool TRestoreManager::CheckBackupSelection(bool quiet)
     const QString path = BackupPath();
     if (path.isEmpty() || !FileExistsQuiet(path)) {
         if (!quiet)
-            ShowErrorMessageFmt(BackupNotFound, FormatArgs{path});
+            ShowErrorMessageFmt(BackupNotFound, FormatArgs{platform::ShownPath(path)});
         return false;
     }
     return OpenBackupFile();
@@ -274,14 +274,14 @@ bool TRestoreManager::OpenBackupFile()
     case TBackupFileReader::Opened:
         break;
     case TBackupFileReader::FileMissing:
-        ShowErrorMessageFmt(BackupNotFound, FormatArgs{m_reader->FileName()});
+        ShowErrorMessageFmt(BackupNotFound, FormatArgs{platform::ShownPath(m_reader->FileName())});
         return false;
     case 2:
     case TBackupFileReader::DescriptionFailed:
-        ShowErrorMessageFmt(NotAValidBackup, FormatArgs{m_reader->FileName()});
+        ShowErrorMessageFmt(NotAValidBackup, FormatArgs{platform::ShownPath(m_reader->FileName())});
         return false;
     case TBackupFileReader::ArchiveFailed:
-        ShowErrorMessageFmt(BackupUnreadable, FormatArgs{m_reader->FileName()});
+        ShowErrorMessageFmt(BackupUnreadable, FormatArgs{platform::ShownPath(m_reader->FileName())});
         return false;
     default:
         return false;
@@ -336,7 +336,7 @@ bool TRestoreManager::CanFinish()
 void TRestoreManager::ResetCompletePage()
 {
     TBackupProcessManager::ResetCompletePage();
-    Find<QLabel>("loadFolderLabel")->setText(m_pathEdit->Directory());
+    Find<QLabel>("loadFolderLabel")->setText(platform::ShownPath(m_pathEdit->Directory()));
     Find<QLabel>("loadFilenameLabel")->setText(m_backupFileCB->currentText());
     m_progressBar->setValue(0);
     SetStatusLine(GlobalString(ReadyText));
@@ -346,7 +346,7 @@ bool TRestoreManager::CheckTempFolder() const
 {
     if (!m_tempFolder.isEmpty() && ForcePath(m_tempFolder))
         return true;
-    ShowErrorMessageFmt(TempFolderMissing, FormatArgs{m_tempFolder});
+    ShowErrorMessageFmt(TempFolderMissing, FormatArgs{platform::ShownPath(m_tempFolder)});
     return false;
 }
 

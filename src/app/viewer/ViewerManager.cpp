@@ -154,7 +154,7 @@ void TViewerManager::BindControls()
     // A folder typed into the box counts once the user leaves it.
     connect(page->ViewerPathEdit->lineEdit(), &QLineEdit::editingFinished, this, [page] {
         const QString typed = page->ViewerPathEdit->currentText().trimmed();
-        if (!typed.isEmpty() && AddTrailingBackslash(typed) != ShownFolder(page->ViewerPathEdit->Directory()))
+        if (!typed.isEmpty() && AddTrailingBackslash(typed) != platform::ShownPath(page->ViewerPathEdit->Directory()))
             page->ViewerPathEdit->SetDirectory(typed);
     });
     connect(page->ViewerFileCB, &QComboBox::activated, this, [this, page] { ControlClick(page->ViewerFileCB); });
@@ -516,7 +516,7 @@ void TViewerManager::ChangeComment()
 void TViewerManager::DeleteShownFile()
 {
     const QString file = SelectedFile();
-    if (file.isEmpty() || Busy() || !ConfirmMessageFmt(ConfirmDeletionText, FormatArgs{file}))
+    if (file.isEmpty() || Busy() || !ConfirmMessageFmt(ConfirmDeletionText, FormatArgs{platform::ShownPath(file)}))
         return;
     if (!DeleteToRecycleBin(file)) {
         ShowHint(GlobalString(NotDeletedText));

@@ -14,6 +14,7 @@
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Exception.h"
 #include "platform/OutlookAutomation.h"
+#include "platform/Paths.h"
 #include "zip/ZipDeclaredSizes.h"
 #include "zip/ZipLib.h"
 #include "zip/ZipStream.h"
@@ -653,8 +654,10 @@ QStringList TOLDataFiles::PlacementNotes() const
                 continue;
             const QString keptAt = m_keptFiles.value(target.toUpper());
             const QString &name = decision.DataFile->DisplayName;
-            notes << (keptAt.isEmpty() ? GlobalStringFmt(RestoredTo, {name, target})
-                                       : GlobalStringFmt(RestoredInPlaceOf, {name, target, keptAt}));
+            const QString shownTarget = platform::ShownPath(target);
+            notes << (keptAt.isEmpty()
+                          ? GlobalStringFmt(RestoredTo, {name, shownTarget})
+                          : GlobalStringFmt(RestoredInPlaceOf, {name, shownTarget, platform::ShownPath(keptAt)}));
         }
     }
     return notes;

@@ -19,14 +19,16 @@
 
 namespace testflow {
 
-BackupWizardFlow::BackupWizardFlow(samplemachine::MachineKind kind) : m_machine(kind)
+BackupWizardFlow::BackupWizardFlow(samplemachine::MachineKind kind, const QString &programFile) : m_machine(kind)
 {
     Prefix().WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
+    const QString program = programFile.isEmpty() ? Prefix().HostPath("drive_c/Program Files/Serravel/serravel.exe")
+                                                  : programFile;
     m_backupFolder = Prefix().HostPath("backups");
     QDir().mkpath(m_backupFolder);
     m_previousBrowser = SetBrowseForFolderFunction(
         [folder = m_backupFolder](const QString &, const QString &) { return platform::WindowsPath(folder); });
-    m_manager = StartApplication(m_form, {Prefix().HostPath("drive_c/Program Files/Serravel/serravel.exe")});
+    m_manager = StartApplication(m_form, {program});
     User().shownIds.clear();
 }
 

@@ -24,7 +24,10 @@ namespace testflow {
 class BackupWizardFlow : public testing::Test
 {
 protected:
-    explicit BackupWizardFlow(samplemachine::MachineKind kind = samplemachine::MachineKind::Sample);
+    // The program is started from the prefix's "Program Files", or from the
+    // host file given.
+    explicit BackupWizardFlow(samplemachine::MachineKind kind = samplemachine::MachineKind::Sample,
+                              const QString &programFile = {});
     ~BackupWizardFlow() override;
 
     TBackupAppMainForm &Form() { return m_form; }

@@ -12,6 +12,7 @@
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqImageButton.h"
+#include "app/dialogs/ReportDlg.h"
 #include "app/options/OptionsManager.h"
 #include "app/restore/RestoreManager.h"
 #include "backup/BackupFileCreator.h"
@@ -27,7 +28,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QFile>
 #include <QLabel>
@@ -444,7 +444,7 @@ TEST_F(BackupWizard, AFileThatVanishesDuringTheRunIsNamedInTheWarningReport)
     QStringList report;
     fixtures::ModalScript user({[&report](QDialog &dialog) {
         EXPECT_EQ(dialog.objectName(), "ReportForm");
-        report = fixtures::Child<QPlainTextEdit>(dialog, "ReportMemo")->toPlainText().split(u'\n');
+        report = static_cast<TReportForm &>(dialog).Lines();
         QTest::mouseClick(fixtures::Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
     }});
     ClickFinish();
@@ -527,11 +527,11 @@ protected:
     }
 };
 
-// The folder the program fills in itself shows in the form the folder dialog
-// shows and returns (a host path), and the dialog opens there; a folder
-// picked in the dialog shows as picked and is handed on and recorded as
+// The folder the program fills in itself shows in its Windows form, and the
+// dialog opens there; a folder of the machine picked in the dialog (a host
+// path) shows in its Windows form too, and is handed on and recorded as
 // picked, while the default stays recorded in the form it is stored in.
-TEST_P(FolderForms, ShowTheDefaultAndThePickedFolderInTheFolderDialogsForm)
+TEST_P(FolderForms, ShowTheDefaultAndThePickedFolderInTheirWindowsForm)
 {
     const QString storedDefault = Manager().OptionsManager()->Options().Backup.DefaultBackupFolder;
     ASSERT_TRUE(storedDefault.startsWith(u'C')) << storedDefault.toStdString();
@@ -546,8 +546,7 @@ TEST_P(FolderForms, ShowTheDefaultAndThePickedFolderInTheFolderDialogsForm)
     TZqFolderSelectionComboBox *box = Open();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
-    EXPECT_EQ(box->currentText(), platform::HostPath(storedDefault));
-    EXPECT_TRUE(box->currentText().startsWith(u'/'));
+    EXPECT_EQ(box->currentText(), storedDefault);
     EXPECT_EQ(box->Directory(), storedDefault);
     const QString recentValue = QString::fromLatin1(GetParam().recentValue);
     const QString recentKey = Manager().Identity().RegistryKey;
@@ -559,7 +558,7 @@ TEST_P(FolderForms, ShowTheDefaultAndThePickedFolderInTheFolderDialogsForm)
     ASSERT_EQ(starts.size(), 1);
     EXPECT_TRUE(platform::HostPath(storedDefault).startsWith(platform::HostPath(starts.first())))
         << "the dialog opens at the shown folder or the nearest one above it";
-    EXPECT_EQ(box->currentText(), picked);
+    EXPECT_EQ(box->currentText(), QStringLiteral("C:\\users\\Public\\Picked\\"));
     EXPECT_EQ(box->Directory(), picked);
     if (!recentValue.isEmpty()) {
         EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, recentKey, recentValue, QString()),

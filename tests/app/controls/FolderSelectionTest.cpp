@@ -105,9 +105,10 @@ TEST_F(FolderBoxes, RecentFoldersRoundTripThroughTheRegistryIncludingAHostPathWi
                                     QStringLiteral("D:\\Four\\"), QStringLiteral("/tmp/a|b/"),
                                     QStringLiteral("C:\\Two\\")};
     EXPECT_EQ(save->RecentFolders(), newestFive) << "the oldest folder dropped, every folder ends with its delimiter";
-    // Shown as the folder dialog shows folders: a folder of the prefix's drive
-    // as its host path, one on a drive the prefix lacks as it is kept.
-    const QString two = prefix.HostPath("drive_c/Two") + u'/';
+    // Shown as every place is shown: a folder of the prefix's drive in its
+    // Windows form, one elsewhere as its host path, one on a drive the prefix
+    // lacks as it is kept.
+    const QString two = QStringLiteral("C:\\Two\\");
     const QStringList shownFive = {QStringLiteral("E:\\Six\\"), QStringLiteral("D:\\Five\\"),
                                    QStringLiteral("D:\\Four\\"), QStringLiteral("/tmp/a|b/"), two};
     EXPECT_EQ(Items(*save), shownFive);
@@ -192,11 +193,11 @@ TEST_F(FolderBoxes, ABoxThatKeepsNoRecentFoldersNeitherReadsNorWritesThem)
     box->SetDirectory(QStringLiteral("C:\\Chosen"));
     EXPECT_EQ(Stored(), QStringLiteral("C:\\Kept|"));
     EXPECT_EQ(box->Directory(), QStringLiteral("C:\\Chosen\\"));
-    EXPECT_EQ(box->currentText(), prefix.HostPath("drive_c/Chosen") + u'/') << "the chosen folder is still shown";
+    EXPECT_EQ(box->currentText(), QStringLiteral("C:\\Chosen\\")) << "the chosen folder is still shown";
 }
 
-// A box the user may type into takes a typed folder as typed, beside the
-// listed ones it shows in the folder dialog's form.
+// A box the user may type into takes a typed folder as typed, in either form,
+// and shows it as every place is shown.
 TEST_F(FolderBoxes, AFolderTypedIntoAnEditableBoxIsTakenAsTyped)
 {
     prefix.WithValue(platform::RootKey::CurrentUser, Key, Value,
@@ -204,13 +205,17 @@ TEST_F(FolderBoxes, AFolderTypedIntoAnEditableBoxIsTakenAsTyped)
     TZqFolderSelectionComboBox *box = Box(QStringLiteral("ViewerPathEdit"));
     box->setEditable(true);
     window.show();
-    EXPECT_EQ(box->currentText(), prefix.HostPath("drive_c/Kept") + u'/');
+    EXPECT_EQ(box->currentText(), QStringLiteral("C:\\Kept\\"));
     const struct
     {
         QString typed;
         QString kept;
-    } cases[] = {{QStringLiteral("D:\\Typed"), QStringLiteral("D:\\Typed\\")},
-                 {QStringLiteral("/srv/backups"), QStringLiteral("/srv/backups/")}};
+        QString shown;
+    } cases[] = {{QStringLiteral("D:\\Typed"), QStringLiteral("D:\\Typed\\"), QStringLiteral("D:\\Typed\\")},
+                 {QStringLiteral("/srv/backups"), QStringLiteral("/srv/backups/"), QStringLiteral("/srv/backups/")},
+                 {prefix.HostPath("drive_c/Typed"), prefix.HostPath("drive_c/Typed/"), QStringLiteral("C:\\Typed\\")},
+                 {QStringLiteral("c:\\typed here"), QStringLiteral("c:\\typed here\\"),
+                  QStringLiteral("c:\\typed here\\")}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         box->lineEdit()->selectAll();
@@ -218,6 +223,7 @@ TEST_F(FolderBoxes, AFolderTypedIntoAnEditableBoxIsTakenAsTyped)
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(box->Directory(), c.kept);
         EXPECT_EQ(box->RecentFolders().first(), c.kept);
+        EXPECT_EQ(box->currentText(), c.shown);
     }
     EXPECT_EQ(box->RecentFolders().last(), QStringLiteral("C:\\Kept\\"));
 }
@@ -268,9 +274,9 @@ TEST_F(FolderBoxes, FolderButtonCancelAndTheNoEmptyFolderOption)
 }
 
 // The desktop's folder dialog opens at the folder the edit shows, or at the
-// nearest folder above it while that is not made yet, and the edit then shows
-// the chosen folder in the form the dialog showed it.
-TEST_F(FolderBoxes, TheFolderDialogOpensWhereTheEditPointsAndShowsTheSameForm)
+// nearest folder above it while that is not made yet; the edit keeps the
+// chosen folder as the dialog returned it and shows it in its Windows form.
+TEST_F(FolderBoxes, TheFolderDialogOpensWhereTheEditPointsAndTheEditShowsTheChosenPlace)
 {
     SetBrowseForFolderFunction(BrowseForFolderWithDialog);
     const QString chosen = prefix.HostPath("drive_c/users/Public/Backups/Chosen");
@@ -291,7 +297,7 @@ TEST_F(FolderBoxes, TheFolderDialogOpensWhereTheEditPointsAndShowsTheSameForm)
     QTest::mouseClick(ButtonOf(QStringLiteral("TargetEdit")), Qt::LeftButton);
     EXPECT_EQ(user.stepsRun, 1);
     EXPECT_EQ(opened, prefix.HostPath("drive_c/users/Public/Backups"));
-    EXPECT_EQ(edit->text(), chosen + u'/');
+    EXPECT_EQ(edit->text(), QStringLiteral("C:\\users\\Public\\Backups\\Chosen\\"));
     EXPECT_EQ(edit->Directory(), chosen + u'/');
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -62,34 +63,64 @@ TEST(ReportDlg, AddLineKeepsTheTextAndAddWrappedTextWraps)
     EXPECT_TRUE(report.Form().ReportMemo->font().fixedPitch());
 }
 
+TEST(ReportDlg, PathsBreakAfterASeparatorAndNeverAfterADriveColon)
+{
+    struct Case { const char *what; QString line; QStringList pieces; };
+    const Case cases[] = {
+        {"a data-file line breaks between folders",
+         QStringLiteral("The data file \"Outlook\" was restored to \"C:\\users\\someone\\Documents\\"
+                        "Outlook-Dateien\\Outlook.pst\"."),
+         {QStringLiteral("The data file \"Outlook\" was restored to \"C:\\users\\someone\\Documents\\"),
+          QStringLiteral("Outlook-Dateien\\Outlook.pst\".")}},
+        {"a host path breaks at its slashes",
+         QStringLiteral("/home/someone/") + QString(70, u'a') + QStringLiteral("/b.pst"),
+         {QStringLiteral("/home/someone/"), QString(70, u'a') + u'/', QStringLiteral("b.pst")}},
+        {"a run without either is not cut after a drive letter's colon",
+         QString(73, u'r') + QStringLiteral("C:") + QString(10, u'x'),
+         {QString(73, u'r'), QStringLiteral("C:") + QString(10, u'x')}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WrapReportText(c.line), c.pieces) << c.what;
+}
+
 // A sentence or a path the report takes unchanged is read without scrolling
-// sideways; the saved lines stay whole.
-TEST(ReportDlg, TheWindowWrapsLinesLongerThanItsWidth)
+// sideways, wrapped within the report's columns; the report's lines (what
+// it saves) stay whole.
+TEST(ReportDlg, TheWindowShowsLongLinesWrappedAndKeepsThemWhole)
 {
     TReportDlg report;
     QStringList words;
     for (int i = 0; i < 40; ++i)
         words << QStringLiteral("word%1").arg(i);
     const QString sentence = words.join(u' ');
+    const QString dataFile = QStringLiteral("The data file \"Personal Folders\" was restored to \"D:\\Outlook "
+                                            "Files\\Archive of the year 2024 and before\\Personal Folders (2).pst\".");
     const QString path = QStringLiteral("C:\\") + QString(200, u'p') + QStringLiteral(".pst");
-    report.AddLine(sentence);
-    report.AddLine(path);
-    int rowsOfSentence = 0;
-    int rowsOfPath = 0;
+    for (const QString &line : {sentence, dataFile, path})
+        report.AddLine(line);
+    QStringList shown;
     int sidewaysRange = -1;
+    int rows = 0;
     ModalScript user({[&](QDialog &form) {
         auto *memo = Child<QPlainTextEdit>(form, "ReportMemo");
         sidewaysRange = memo->horizontalScrollBar()->maximum();
-        rowsOfSentence = memo->document()->findBlockByNumber(0).layout()->lineCount();
-        rowsOfPath = memo->document()->findBlockByNumber(1).layout()->lineCount();
+        shown = memo->toPlainText().split(u'\n');
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+            rows += block.layout()->lineCount();
         QTest::mouseClick(Child<QPushButton>(form, "okButton"), Qt::LeftButton);
     }});
     report.Execute(QStringLiteral("Report"));
     EXPECT_TRUE(user.Finished());
     EXPECT_EQ(sidewaysRange, 0);
-    EXPECT_GT(rowsOfSentence, 1);
-    EXPECT_GT(rowsOfPath, 1);
-    EXPECT_EQ(report.Lines(), (QStringList{sentence, path}));
+    EXPECT_GT(shown.size(), 6);
+    EXPECT_EQ(rows, shown.size()) << "every shown line fits the window";
+    const QRegularExpression afterDriveColon(QStringLiteral("(^|[^A-Za-z])[A-Za-z]:$"));
+    for (const QString &line : shown) {
+        EXPECT_LE(line.size(), 76) << line.toStdString();
+        EXPECT_FALSE(afterDriveColon.match(line).hasMatch()) << line.toStdString();
+    }
+    EXPECT_EQ(shown.join(QString()).remove(u' '), QString(sentence + dataFile + path).remove(u' '));
+    EXPECT_EQ(report.Lines(), (QStringList{sentence, dataFile, path}));
 }
 
 class ReportSaving : public testing::Test
@@ -142,11 +173,14 @@ TEST_F(ReportSaving, WritesTheChosenNameWithTxtAsAnsiTextWithCrLf)
     TReportDlg report;
     report.AddLine(QStringLiteral("Gr\u00fc\u00dfe"));
     report.AddLine(QStringLiteral("second"));
+    // A line the window shows wrapped is saved whole.
+    const QByteArray longLine = QByteArray(50, 'a') + " C:\\" + QByteArray(50, 'b');
+    report.AddLine(QString::fromLatin1(longLine));
     answers = {PathOf("report"), PathOf("report.txt")};
     SaveThroughTheWindow(report, 2);
 
     EXPECT_EQ(filters.value(0), "*.txt|*.txt");
-    EXPECT_EQ(Read(PathOf("report.txt")), QByteArray("Gr\xfc\xdf" "e\r\nsecond\r\n"));
+    EXPECT_EQ(Read(PathOf("report.txt")), QByteArray("Gr\xfc\xdf" "e\r\nsecond\r\n") + longLine + "\r\n");
     EXPECT_EQ(Read(PathOf("report.txt.txt")), Read(PathOf("report.txt")));
     EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty()) << "no file was in the way";
 }

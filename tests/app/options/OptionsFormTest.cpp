@@ -382,10 +382,11 @@ TEST_F(OptionsDialog, ShowsTheStoredValuesAndOkWritesTheCheckedOnes)
     EXPECT_EQ(Manager().Options().UpdateSearch.ProxyPassword, "s3cret");
 }
 
-// The folder fields show the folders the program fills in itself in the form
-// the folder dialog shows and returns, a host path; a folder picked there is
-// stored as the options store every folder, a Windows path of the prefix.
-TEST_F(OptionsDialog, FolderFieldsShowTheFolderDialogsFormAndStoreWindowsPaths)
+// The folder fields show the folders the program fills in itself and a
+// folder picked in the folder dialog (a host path) in their Windows form; the
+// picked one is stored as the options store every folder, a Windows path of
+// the prefix.
+TEST_F(OptionsDialog, FolderFieldsShowAndStoreWindowsPaths)
 {
     const QString picked = SharedSampleMachine::Prefix().HostPath("drive_c/users/Public/Picked");
     ASSERT_TRUE(QDir().mkpath(picked));
@@ -412,14 +413,13 @@ TEST_F(OptionsDialog, FolderFieldsShowTheFolderDialogsFormAndStoreWindowsPaths)
             SCOPED_TRACE(field.edit);
             auto *edit = Child<TZqLabeledFolderSelectionEdit>(form, field.edit);
             ASSERT_TRUE(field.storedDefault.startsWith(u'C'));
-            EXPECT_EQ(edit->text(), platform::HostPath(field.storedDefault));
-            EXPECT_TRUE(edit->text().startsWith(u'/'));
+            EXPECT_EQ(edit->text(), field.storedDefault);
             starts.clear();
             Click(edit->FolderButton());
             ASSERT_EQ(starts.size(), 1);
             EXPECT_TRUE(platform::HostPath(field.storedDefault).startsWith(platform::HostPath(starts.first())))
                 << "the dialog opens at the shown folder or the nearest one above it";
-            EXPECT_EQ(edit->text(), picked + u'/');
+            EXPECT_EQ(edit->text(), QStringLiteral("C:\\users\\Public\\Picked\\"));
         }
         Click(form.btOK);
     });

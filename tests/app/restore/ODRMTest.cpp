@@ -121,8 +121,8 @@ TEST_F(ODRMTest, ShowsGroupsRowsAndPresets)
     EXPECT_FALSE(In<QLineEdit>(1, 0, "PathEdit")->isVisible());
 
     EXPECT_EQ(In<QComboBox>(1, 2, "RestoreActionCB")->currentText(), "Insert into Outlook");
-    // Shown as the folder dialog shows folders.
-    EXPECT_EQ(In<QLineEdit>(1, 2, "PathEdit")->text(), m_machine.Prefix().HostPath("drive_c/Restore") + u'/');
+    // A place of the machine is shown in its Windows form.
+    EXPECT_EQ(In<QLineEdit>(1, 2, "PathEdit")->text(), QStringLiteral("C:\\Restore\\"));
     EXPECT_EQ(In<TODRMLabel>(1, 2, "NameLabel")->text().right(1), QString(QChar(0x2026))) << "elided name";
 
     auto *ostActions = In<QComboBox>(2, 0, "RestoreActionCB");
@@ -153,7 +153,7 @@ TEST_F(ODRMTest, UserChoicesReachTheDecisions)
         [](const QString &, const QString &) { return QStringLiteral("C:\\Unpacked"); });
     QTest::mouseClick(In<QToolButton>(1, 1, "PathEditFolderButton"), Qt::LeftButton);
     SetBrowseForFolderFunction(std::move(previous));
-    EXPECT_EQ(In<QLineEdit>(1, 1, "PathEdit")->text(), m_machine.Prefix().HostPath("drive_c/Unpacked") + u'/');
+    EXPECT_EQ(In<QLineEdit>(1, 1, "PathEdit")->text(), QStringLiteral("C:\\Unpacked\\"));
     // The third file becomes the default data file.
     ChooseWithKeys(In<QComboBox>(1, 2, "RestoreActionCB"), 3);
     EXPECT_GE(changes, 2);

@@ -3,6 +3,7 @@
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/FolderButton.h"
+#include "app/dialogs/ReportDlg.h"
 #include "app/options/KelOptionsFormUnit.h"
 #include "app/options/OptionsManager.h"
 #include "app/restore/ODRMUnit.h"
@@ -169,7 +170,8 @@ protected:
 
     void TearDown() override { m_app.reset(); }
 
-    // What the report window at the end of a run showed.
+    // What the report window at the end of a run held (its lines, whole) and
+    // how it showed them.
     struct ShownReport
     {
         QStringList lines;
@@ -184,7 +186,7 @@ protected:
         fixtures::ModalScript user({[&](QDialog &dialog) {
             EXPECT_EQ(dialog.objectName(), "ReportForm");
             auto *memo = fixtures::Child<QPlainTextEdit>(dialog, "ReportMemo");
-            shown.lines = memo->toPlainText().split(u'\n');
+            shown.lines = static_cast<TReportForm &>(dialog).Lines();
             shown.sidewaysRange = memo->horizontalScrollBar()->maximum();
             QTest::mouseClick(fixtures::Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
         }});
