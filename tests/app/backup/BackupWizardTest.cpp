@@ -279,8 +279,9 @@ TEST_P(BackupName, TheTargetPageRefusesANameTheFolderCannotHold)
     OpenAtTargetPage();
     FillTargetPage(QString(), QString(), QString(), false);
     TLabeledEdit *typed = Form().BackupPages->saveFilenameEdit;
+    // Pasted: the test's key clicks cover ASCII only.
     typed->selectAll();
-    QTest::keyClicks(typed, name);
+    typed->insert(name);
     ASSERT_EQ(typed->text(), name);
     ClickNext();
 
