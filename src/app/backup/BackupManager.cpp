@@ -23,6 +23,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
+#include "platform/NameLimits.h"
 #include "platform/Paths.h"
 #include "platform/StandardOutput.h"
 #include "platform/UserInteraction.h"
@@ -36,6 +37,7 @@
 
 namespace {
 
+constexpr int InvalidFileName = 2000;
 constexpr int DirectoryMissing = 2005;
 constexpr int EmptyPassword = 2765;
 constexpr int PasswordsDiffer = 2766;
@@ -53,6 +55,11 @@ constexpr int NoValidProfile = 10302;
 constexpr int ProfileNotSetUp = 10316;
 constexpr int OldBackupStays = 22185;
 constexpr int LeftOutCategoriesText = 23102;
+
+// A run writes names longer than the backup's beside it: the numbered name
+// of a backup that replaces an older one (" (N)"), and the partial archive
+// of either (".partial", numbered when taken), each number up to two digits.
+constexpr qint64 NamesBesideBackupBytes = 5 + 8 + 5;
 
 constexpr int ReadyText = 1083;
 constexpr int RepeatText = 1084;
@@ -326,6 +333,12 @@ bool TBackupManager::CheckPFCEPage()
     }
     if (!IsValidFileName(pages.saveFilenameEdit->text()))
         return false;
+    // A name the folder cannot hold would fail only once everything is packed.
+    if (!platform::NameFitsFolder(platform::HostPath(TargetFolder()), pages.saveFilenameEdit->text() + BackupExtension,
+                                  NamesBesideBackupBytes)) {
+        FailCheck(InvalidFileName, false);
+        return false;
+    }
     const QString target = TargetPath();
     if (FileExistsQuiet(target) && OptionsManager()->Options().Messages.ShowOverrideBackupMsg) {
         if (MainForm())

@@ -1,5 +1,7 @@
 #include "app/backup/DataSelectionFrameUnit.h"
 
+#include "app/backup/RefusedEntriesMark.h"
+
 #include "backup/AppProfile.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "platform/Exception.h"
@@ -14,7 +16,6 @@ namespace {
 
 constexpr int AllText = 1096;
 constexpr int NoneText = 1098;
-constexpr int RefusedEntriesMark = 22900;
 
 } // namespace
 
@@ -107,7 +108,7 @@ void TDataSelectionFrame::ShowProfileCategories(const TAppProfile &profile)
         if (position < 0 || !m_pairs[position].CheckBox)
             continue;
         const TBackupCategory *category = profile.GetCategory(index);
-        const bool refused = category && !category->RefusedEntries().isEmpty();
+        const bool refused = RefusedEntriesMark::Applies(category);
         const bool hasEntries = refused || (category && category->HasFiles());
         m_pairs[position].CheckBox->setEnabled(hasEntries);
         m_pairs[position].CheckBox->setChecked(hasEntries);
@@ -125,7 +126,7 @@ void TDataSelectionFrame::MarkRefusedEntries(TPair &pair, bool refused)
     QString caption;
     if (refused) {
         pair.PlainCaption = box.text();
-        caption = GlobalStringFmt(RefusedEntriesMark, FormatArgs{pair.PlainCaption});
+        caption = RefusedEntriesMark::Marked(pair.PlainCaption);
     } else {
         caption = std::exchange(pair.PlainCaption, QString());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QWidget>
 
 #include <vector>
@@ -23,6 +25,10 @@ public:
     int LabelCount() const { return int(m_labels.size()); }
     // Disables every label that is set.
     void DisableAll();
+    // Marks the label as that of a category whose entries a restore refuses,
+    // or gives it back its plain caption. A marked caption wraps within the
+    // label's column instead of widening it.
+    void MarkRefusedEntries(int index, bool refused);
 
 protected:
     // Builds the label array; the base empties it. Subclasses call it (and
@@ -32,4 +38,6 @@ protected:
 
 private:
     std::vector<TZqGlyphLabel *> m_labels;
+    // The plain captions of the marked labels, by index.
+    QHash<int, QString> m_plainCaptions;
 };

@@ -248,6 +248,18 @@ void TBackupAppMainForm::ShowMenuWhenUncovered()
     mainPanel->setVisible(!covered);
 }
 
+// The viewer and the update panel give way to whatever panel is shown over
+// them: left visible underneath, their controls would stay within reach of
+// Tab, of Return and of screen readers though nobody sees them. The wizards
+// are closed by their managers only; the title bar's menus open nothing over
+// them.
+void TBackupAppMainForm::HidePanelsUnder(const QWidget *shown)
+{
+    for (QWidget *panel : {static_cast<QWidget *>(ViewerPage->viewerPanel), UpdateAssistantPanel})
+        if (panel != shown)
+            panel->hide();
+}
+
 bool TBackupAppMainForm::focusNextPrevChild(bool next)
 {
     return ReadingOrder::FocusNext(*this, next);
@@ -361,6 +373,8 @@ bool TBackupAppMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
         if (watched != BgImgPanel4) {
+            if (event->type() == QEvent::ShowToParent)
+                HidePanelsUnder(static_cast<QWidget *>(watched));
             ShowMenuWhenUncovered();
             // The focus never stays on a control of a panel that went.
             if (event->type() == QEvent::HideToParent && focusWidget() &&

@@ -93,6 +93,7 @@ private:
     void CreateUpdatePanel();
     void NameForAssistiveTechnology();
     void ShowMenuWhenUncovered();
+    void HidePanelsUnder(const QWidget *shown);
     void FormButtonsClick();
     void ApplyRoundedRegion();
     void DragTitle(QMouseEvent *event);

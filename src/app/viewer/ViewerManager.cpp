@@ -2,6 +2,7 @@
 
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 #include "app/backup/OLStatusLabelFrameUnit.h"
+#include "app/backup/RefusedEntriesMark.h"
 #include "app/controls/FolderButton.h"
 #include "app/controls/ReadingOrder.h"
 #include "app/controls/ZqGlyphLabel.h"
@@ -28,6 +29,7 @@
 #include "zip/ZipExceptions.h"
 #include "zip/ZipWriter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +67,7 @@ constexpr int NotDeletedText = 22601;
 constexpr int TestNotCompletedText = 22602;
 constexpr int WrongPasswordEntryText = 22603;
 constexpr int DamagedDataEntryText = 22604;
+constexpr int RefusedEntriesNoteText = 23200;
 
 const QString BackupFileMask = QStringLiteral("*.kel");
 const QString RecentFoldersValue = QStringLiteral("RecentBackupFolderList");
@@ -275,7 +278,10 @@ void TViewerManager::ClearDetails()
     TViewerPanel *page = Page();
     if (!page)
         return;
-    page->ViewerStatusLabelFrame->DisableAll();
+    TStatusLabelFrame &labels = *page->ViewerStatusLabelFrame;
+    labels.DisableAll();
+    for (int index = 0; index < labels.LabelCount(); ++index)
+        labels.MarkRefusedEntries(index, false);
     page->ViewerPageControl->setEnabled(false);
     page->ViewerDeleteBt->setEnabled(false);
     page->ViewerRestoreBt->setEnabled(false);
@@ -364,7 +370,10 @@ void TViewerManager::ShowBackupDetails(const QString &file)
         for (int index = 0; index < labels.LabelCount(); ++index) {
             try {
                 const TBackupCategory *category = reader.Profile() ? reader.Profile()->GetCategory(index) : nullptr;
-                if (category && category->HasFiles())
+                // Entries a restore refuses are data all the same, marked as the restore wizard marks them.
+                const bool refused = RefusedEntriesMark::Applies(category);
+                labels.MarkRefusedEntries(index, refused);
+                if (refused || (category && category->HasFiles()))
                     labels.GetLabel(index)->setEnabled(true);
             } catch (const std::exception &) {
                 // A category that cannot tell leaves its label as it is.
@@ -380,10 +389,17 @@ void TViewerManager::ShowBackupDetails(const QString &file)
 
 std::optional<QString> TViewerManager::AskForPassword()
 {
-    TZipPasswordDlg dialog(MainForm());
-    if (!dialog.CheckBackupPassword(*m_reader))
-        return std::nullopt;
-    return dialog.Password();
+    std::optional<QString> password;
+    {
+        TZipPasswordDlg dialog(MainForm());
+        if (dialog.CheckBackupPassword(*m_reader))
+            password = dialog.Password();
+    }
+    // Where no window manager hands the activation back, the keyboard would
+    // reach no window once the dialog is gone.
+    if (MainForm() && !QApplication::activeWindow())
+        MainForm()->activateWindow();
+    return password;
 }
 
 bool TViewerManager::CanChangeComment() const
@@ -429,6 +445,22 @@ QString TViewerManager::SelectedFile() const
     if (name.isEmpty() || !page->ViewerFileCB->isEnabled())
         return QString();
     return AddTrailingBackslash(page->ViewerPathEdit->Directory().trimmed()) + name;
+}
+
+bool TViewerManager::HoldsRefusedEntries() const
+{
+    const TAppProfile *profile = m_reader ? m_reader->Profile() : nullptr;
+    if (!profile)
+        return false;
+    for (int index = 0; index < profile->CategoryCount(); ++index) {
+        try {
+            if (RefusedEntriesMark::Applies(profile->GetCategory(index)))
+                return true;
+        } catch (const std::exception &) {
+            // A category that cannot tell counts as one without refused entries, as on the overview.
+        }
+    }
+    return false;
 }
 
 QString TViewerManager::StoredComment() const
@@ -593,7 +625,10 @@ void TViewerManager::RunCheck()
     }
     const bool entriesFailed = !m_damagedEntries.isEmpty() || !m_failedEntries.isEmpty();
     if (passed && !entriesFailed && failure.isEmpty()) {
-        ShowCheckResult(GlobalString(NoErrorsText), Green);
+        // Refused entries are no damage of the archive, but they will not come back.
+        ShowCheckResult(HoldsRefusedEntries() ? GlobalString(NoErrorsText) + u'\n' + GlobalString(RefusedEntriesNoteText)
+                                              : GlobalString(NoErrorsText),
+                        Green);
         return;
     }
     // Without a list of entries the reason is all the user gets.

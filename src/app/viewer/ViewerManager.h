@@ -84,6 +84,8 @@ private:
     void ShowCheckResult(const QString &text, const QColor &colour);
     // The file the folder box and the file list name together.
     QString SelectedFile() const;
+    // Whether the shown backup holds entries that a restore refuses.
+    bool HoldsRefusedEntries() const;
     // The trimmed comment of the shown backup; empty when none is shown.
     QString StoredComment() const;
     bool PasswordAccepted() const { return m_passwordAccepted; }

@@ -67,6 +67,8 @@ TWaitScreenForm::TWaitScreenForm() : QDialog(nullptr, Qt::Tool | Qt::FramelessWi
     setObjectName(QStringLiteral("WaitScreenForm"));
     setFixedSize(MinimumWidth, FormHeight);
     setModal(false);
+    // It takes no input: the window the user works in stays the active one.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     BackgroundPanel = new QWidget(this);
     BackgroundPanel->setObjectName(QStringLiteral("BackgroundPanel"));
@@ -99,16 +101,22 @@ TDisabledWindows::TDisabledWindows(const QWidget *except)
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window == except || !window->isVisible() || !window->isEnabled())
             continue;
+        m_disabled.push_back({window, window->focusWidget()});
         window->setEnabled(false);
-        m_disabled.emplace_back(window);
     }
 }
 
 TDisabledWindows::~TDisabledWindows()
 {
-    for (const QPointer<QWidget> &window : m_disabled)
-        if (window)
-            window->setEnabled(true);
+    for (const TDisabledWindow &disabled : m_disabled) {
+        if (!disabled.Window)
+            continue;
+        disabled.Window->setEnabled(true);
+        // The work may have hidden or disabled the control meanwhile.
+        if (disabled.Focus && !disabled.Window->focusWidget() && disabled.Focus->isVisible() &&
+            disabled.Focus->isEnabled())
+            disabled.Focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 TWaitScreenDlg::TWaitScreenDlg(QWidget *owner) : m_owner(owner), m_form(std::make_unique<TWaitScreenForm>()) {}
@@ -140,8 +148,10 @@ void TWaitScreenDlg::ShowWithTexts(const QString &headline, const QString &infor
     form.move(centre - form.rect().center());
 
     form.Animation->Start();
-    if (!m_disabledWindows)
+    if (!m_disabledWindows) {
+        m_activeBefore = QApplication::activeWindow();
         m_disabledWindows = std::make_unique<TDisabledWindows>(&form);
+    }
     form.show();
     form.raise();
     QCoreApplication::processEvents();
@@ -154,6 +164,12 @@ void TWaitScreenDlg::Hide()
     m_disabledWindows.reset();
     m_form->Animation->Stop();
     m_form->hide();
+    // Where no window manager hands the activation back (or the wait screen
+    // took it after all), the keyboard would reach no window at all.
+    const QWidget *active = QApplication::activeWindow();
+    if (m_activeBefore && m_activeBefore->isVisible() && (!active || active == m_form.get()))
+        m_activeBefore->activateWindow();
+    m_activeBefore.clear();
     QCoreApplication::processEvents();
 }
 

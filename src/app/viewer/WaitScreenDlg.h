@@ -52,7 +52,9 @@ public:
 
 // Disables every visible top-level window of the program but the excepted
 // one while it lives, and enables again exactly those it disabled, however
-// the work in between ends.
+// the work in between ends. A disabled window loses its keyboard focus; it
+// gets it back on the control that had it, so a keyboard or screen-reader
+// user goes on where they were.
 class TDisabledWindows
 {
 public:
@@ -62,7 +64,12 @@ public:
     TDisabledWindows &operator=(const TDisabledWindows &) = delete;
 
 private:
-    std::vector<QPointer<QWidget>> m_disabled;
+    struct TDisabledWindow
+    {
+        QPointer<QWidget> Window;
+        QPointer<QWidget> Focus; // the window's focused control when it was disabled
+    };
+    std::vector<TDisabledWindow> m_disabled;
 };
 
 // A small animated window that says the program is busy. While it is shown
@@ -86,6 +93,8 @@ private:
     QPointer<QWidget> m_owner;
     std::unique_ptr<TWaitScreenForm> m_form;
     std::unique_ptr<TDisabledWindows> m_disabledWindows;
+    // The window the user worked in; it is active again once the wait is over.
+    QPointer<QWidget> m_activeBefore;
 };
 
 // Shows the wait screen for the lifetime of the scope (when asked to) and

@@ -40,8 +40,11 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
+constexpr int InvalidFileName = 2000;
 constexpr int NoCategory = 10261;
 constexpr int OverwriteQuestion = 10263;
 constexpr int BackupDone = 10264;
@@ -244,6 +247,66 @@ TEST_F(BackupWizard, WithoutTheQuestionTheOldBackupGoesToTheTrashOnlyAfterTheNew
     EXPECT_EQ(QDir(BackupFolder()).entryList(QDir::Files), QStringList{TargetName()});
     EXPECT_EQ(ReadFile(Prefix().DataHome() + "/Trash/files/" + TargetName()), "the old backup");
 }
+
+// A name typed on the target page, made from the longest name that the
+// backup folder holds together with the names a run writes beside the
+// backup (the numbered name of a replacement and the partial archive).
+struct TypedName
+{
+    const char *name;
+    std::function<QString(int longest)> make;
+    bool accepted;
+};
+
+class BackupName : public testflow::BackupWizardFlow, public testing::WithParamInterface<TypedName>
+{
+};
+
+// A name the folder cannot hold is refused on the page, with the message for
+// unusable names, before anything is packed; the longest name it takes is
+// written, even where it replaces an older backup of that name.
+TEST_P(BackupName, TheTargetPageRefusesANameTheFolderCannotHold)
+{
+    const long nameMax = ::pathconf(QFile::encodeName(BackupFolder()).constData(), _PC_NAME_MAX);
+    if (nameMax != 255)
+        GTEST_SKIP() << "the folder's file system takes names of " << nameMax << " bytes";
+    constexpr int Beside = 18; // " (NN)", ".partial", " (NN)"
+    const QString name = GetParam().make(int(nameMax) - 4 - Beside);
+    const QString file = BackupFolder() + u'/' + name + ".kel";
+    if (GetParam().accepted)
+        WriteFile(file, "the old backup");
+    Manager().OptionsManager()->Options().Messages.ShowOverrideBackupMsg = false;
+    OpenAtTargetPage();
+    FillTargetPage(QString(), QString(), QString(), false);
+    TLabeledEdit *typed = Form().BackupPages->saveFilenameEdit;
+    // Pasted: the test's key clicks cover ASCII only.
+    typed->selectAll();
+    typed->insert(name);
+    ASSERT_EQ(typed->text(), name);
+    ClickNext();
+
+    if (!GetParam().accepted) {
+        EXPECT_TRUE(Shown().contains(InvalidFileName)) << User().messages.join(u'\n').toStdString();
+        EXPECT_EQ(ActivePageName(), "savePFCEPage");
+        EXPECT_TRUE(QDir(BackupFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        return;
+    }
+    ASSERT_EQ(ActivePageName(), "saveCompletePage") << Shown().size();
+    ClickFinish();
+    EXPECT_TRUE(Shown().contains(BackupDone)) << User().messages.join(u'\n').toStdString();
+    EXPECT_NE(ReadFile(file), "the old backup");
+    const ToolRun unzip = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), file});
+    EXPECT_EQ(unzip.exitCode, 0) << unzip.output.toStdString();
+}
+
+const TypedName TypedNames[] = {
+    {"TheLongestThatFits", [](int longest) { return QString(longest, u'a'); }, true},
+    {"OneByteLonger", [](int longest) { return QString(longest + 1, u'a'); }, false},
+    {"ThreeHundredCharacters", [](int) { return QString(300, u'n'); }, false},
+    {"FewerCharactersThanBytes", [](int longest) { return QString(longest / 2 + 1, QChar(0xe4)); }, false},
+};
+INSTANTIATE_TEST_SUITE_P(TargetPage, BackupName, testing::ValuesIn(TypedNames),
+                         [](const testing::TestParamInfo<TypedName> &info) { return info.param.name; });
 
 TEST_F(BackupWizard, CancelDuringTheRunLeavesNoBackupAndOffersToRepeat)
 {

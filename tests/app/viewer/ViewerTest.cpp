@@ -1,5 +1,6 @@
 #include "app/viewer/ViewerFixture.h"
 
+#include "app/controls/FolderButton.h"
 #include "app/controls/KeyboardButton.h"
 #include "app/controls/ZqFolderSelectionComboBox.h"
 #include "app/shell/BackupAppMainForm.h"
@@ -8,11 +9,13 @@
 #include "app/viewer/ViewerManager.h"
 #include "app/viewer/WaitScreenDlg.h"
 #include "backup/BackupArchive.h"
+#include "backup/BackupFileFormat.h"
 #include "backup/outlook/OLBackupFileReader.h"
 #include "fixtures/ModalScript.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/ScopedEnvironment.h"
 #include "fixtures/TemporaryPrefix.h"
+#include "functions/FileInfoIni.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "platform/Paths.h"
 
@@ -288,6 +291,133 @@ TEST_F(Viewer, TheTestPassesIntactBackupsAndReportsDamagedEntries)
     EXPECT_TRUE(m_recording.messages().isEmpty());
     EXPECT_TRUE(Control("ViewerCloseBt")->isEnabled());
     EXPECT_TRUE(Control("ViewerDeleteBt")->isEnabled());
+}
+
+// Entries whose names a restore refuses are data all the same: their
+// category is marked as the restore wizard marks it instead of being greyed
+// as one without data, and the test, which finds the archive sound, says
+// that they will not come back. The next backup shows its categories plain.
+TEST_F(Viewer, ACategoryOfRefusedEntriesIsMarkedAsInTheRestoreWizard)
+{
+    const auto comment = [](const char *categoryID, const char *original) {
+        TFileInfoIni ini;
+        ini.WriteString(BackupFormat::BasicInfos, BackupFormat::CategoryID, QString::fromLatin1(categoryID), true);
+        ini.WriteString(BackupFormat::BasicInfos, BackupFormat::OriginalFilename, QString::fromLatin1(original), true);
+        return ini.SaveToText().toUtf8();
+    };
+    QTemporaryDir folder;
+    testmodel::WriteBackup(folder.filePath("refused.kel"),
+                           {{"Addresses/Windows Address Book/../../../../../evil.wab", "wab",
+                             comment("Common_WindowsAddressBook", "C:\\a.wab")}},
+                           viewertest::Description());
+    ASSERT_TRUE(QFile::copy(s_folder->path() + "/plain.kel", folder.filePath("unrefused.kel")));
+    m_form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_form));
+    OpenAnswering(Folder(folder.path()) + "refused.kel");
+
+    // The backup wizard's progress page has labels of the same names.
+    QWidget *overview = Control("ViewerOverviewTS");
+    auto *addressBook = overview->findChild<QLabel *>("WindowsABookLb");
+    auto *nicknames = overview->findChild<QLabel *>("NicknamesLb");
+    ASSERT_TRUE(addressBook && nicknames);
+    const QString plain = GlobalString(10025);
+    EXPECT_TRUE(addressBook->isEnabled());
+    EXPECT_EQ(addressBook->text(), plain + " (entries refused, the report names them)");
+    // The mark is read whole, and every caption of the overview stays on it.
+    EXPECT_GE(addressBook->height(), addressBook->heightForWidth(addressBook->width()));
+    for (const QLabel *label : overview->findChildren<QLabel *>())
+        EXPECT_TRUE(overview->rect().contains(QRect(label->mapTo(overview, QPoint()), label->size())))
+            << label->objectName().toStdString();
+    EXPECT_FALSE(nicknames->isEnabled());
+    EXPECT_EQ(nicknames->text(), GlobalString(22016));
+    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10102) + "\n" + GlobalString(23200));
+
+    OpenAnswering(Folder(folder.path()) + "unrefused.kel");
+    EXPECT_EQ(addressBook->text(), plain);
+    EXPECT_FALSE(addressBook->isEnabled());
+    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10102));
+}
+
+// Choosing another backup by keyboard keeps the focus where it was, so a
+// keyboard or screen-reader user steps on through the backups; the wait
+// screen the program shows while it reads and the password dialog come and
+// go in between.
+TEST_F(Viewer, ChoosingAnotherBackupByKeyboardKeepsTheFocus)
+{
+    m_viewer->ShowWaitScreen = true;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::copy(s_folder->path() + "/plain.kel", elsewhere.filePath("only.kel")));
+    m_form.show();
+    m_form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form));
+    auto *files = Control<QComboBox>("ViewerFileCB");
+    auto *folder = Control<TZqFolderSelectionComboBox>("ViewerPathEdit");
+    const auto typeFolder = [folder](const QString &typed) {
+        folder->setFocus(Qt::TabFocusReason);
+        folder->lineEdit()->selectAll();
+        QTest::keyClicks(folder->lineEdit(), typed);
+    };
+
+    struct Case
+    {
+        const char *name;
+        QString start;                   // the backup shown first
+        std::optional<QString> password; // the answer to a password dialog on the way
+        std::function<void()> keys;
+        QWidget *focused;
+        const char *shown; // the backup shown afterwards
+    };
+    const Case cases[] = {
+        {"DownInTheFileList", Fixture("damaged.kel"), std::nullopt,
+         [files] {
+             files->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(files, Qt::Key_Down);
+         },
+         files, "notzip.kel"},
+        {"ADownMoreGoesOn", Fixture("notzip.kel"), std::nullopt,
+         [files] {
+             files->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(files, Qt::Key_Down);
+             ASSERT_NE(QApplication::focusWidget(), nullptr);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+         },
+         files, "plain.kel"},
+        {"DownOntoAnEncryptedBackup", Fixture("recorded.kel"), QString::fromLatin1(viewertest::Password),
+         [files] {
+             files->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(files, Qt::Key_Down);
+         },
+         files, "zip20.kel"},
+        {"FolderTypedAndReturn", Folder(elsewhere.path()) + "only.kel", QString::fromLatin1(viewertest::Password),
+         [&typeFolder, folder] {
+             typeFolder(Folder(s_folder->path()));
+             QTest::keyClick(folder->lineEdit(), Qt::Key_Return);
+         },
+         folder, "aes.kel"},
+        {"FolderTypedAndTab", Folder(elsewhere.path()) + "only.kel", QString::fromLatin1(viewertest::Password),
+         [&typeFolder, folder] {
+             typeFolder(Folder(s_folder->path()));
+             QTest::keyClick(folder->lineEdit(), Qt::Key_Tab);
+         },
+         folder->FolderButton(), "aes.kel"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        OpenAnswering(each.start, QString::fromLatin1(viewertest::RecordedPassword));
+        {
+            PasswordAnswer answer(each.password);
+            each.keys();
+            QTest::qWait(50);
+        }
+        EXPECT_EQ(files->currentText(), each.shown);
+        EXPECT_TRUE(Control("ViewerPageControl")->isEnabled() || HintShown());
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && (focus == each.focused || each.focused->isAncestorOf(focus)))
+            << (focus ? focus->objectName().toStdString() : std::string("no control"));
+        EXPECT_TRUE(QApplication::activeWindow() == &m_form);
+    }
 }
 
 TEST_F(Viewer, ATestThatCannotRunSaysWhy)
