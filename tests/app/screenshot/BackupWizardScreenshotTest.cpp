@@ -1,12 +1,16 @@
 #include "app/backup/BackupWizardFlow.h"
 #include "FormChecks.h"
 
+#include "app/backup/BackupWizardPages.h"
+#include "app/backup/OLDatafilesListViewFrameUnit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <iostream>
 
@@ -46,6 +50,14 @@ TEST_F(BackupWizardScreens, EveryPageOfAManualBackup)
     Click("saveStartManualBackupBt");
     Shoot("2-profile");
     ClickNext();
+    {
+        // A row chosen with the mouse: its texts show on the highlight.
+        QTreeWidget *list = Form().BackupPages->saveOLDatafilesListViewFrame->DataFilesLV;
+        ASSERT_GE(list->topLevelItemCount(), 2);
+        const QRect name = list->visualItemRect(list->topLevelItem(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(name.left() + 60, name.center().y()));
+        ASSERT_TRUE(list->topLevelItem(1)->isSelected());
+    }
     Shoot("3-data-files");
     ClickNext();
     Shoot("4-categories");
