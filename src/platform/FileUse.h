@@ -14,7 +14,8 @@ enum class FileUse {
 
 // Tests a file (a Windows path in the prefix or a host path) the way `fuser`
 // finds its users: another process of ours holds it open when one of the
-// descriptors under /proc/<pid>/fd names the same file. The file is only
+// descriptors under /proc/<pid>/fd names the same file; another run of this
+// program that has it open for reading only does not count. The file is only
 // ever opened for reading, so the test cannot change or truncate it.
 FileUse TestFileUse(const QString &path);
 

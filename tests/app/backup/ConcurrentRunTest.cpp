@@ -190,10 +190,8 @@ TEST_F(ConcurrentRuns, EachBackupHoldsTheExportsOfItsOwnProfile)
         for (const fixtures::ProgramRun &run : runs) {
             ASSERT_TRUE(run.ended);
             EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded)) << run.errors.toStdString();
-            // The other run may be reading a file both profiles share, which
-            // the lock test reports; nothing else is said.
-            for (const QString &line : run.ErrorLines())
-                EXPECT_TRUE(line.endsWith(QStringLiteral("(Hint 10318)"))) << line.toStdString();
+            // The other run reading a file both profiles share is no user of it.
+            EXPECT_EQ(run.errors.toStdString(), "");
         }
         for (const QString &profile : QSet<QString>(pair.profiles.cbegin(), pair.profiles.cend())) {
             const QStringList backups = NewBackups(profile);
