@@ -28,6 +28,10 @@ inline const QString IsDefault = QStringLiteral("IsDefault");
 
 inline const QString CategoryInfos = QStringLiteral("CategoryInfos");
 
+// The top-level entry that describes a backup of the older format, which
+// has no content description.
+inline const QString ContentList = QStringLiteral("content.kec");
+
 // Entry comments.
 inline const QString CategoryID = QStringLiteral("CategoryID");
 inline const QString OriginalFilename = QStringLiteral("OriginalFilename");

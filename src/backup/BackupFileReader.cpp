@@ -79,7 +79,8 @@ bool TBackupFileReader::Open(const QString &file)
 
 bool TBackupFileReader::HasDescription() const
 {
-    return m_structure->ContentDescription().SectionExists(BackupFormat::BasicInfos);
+    return m_structure->ContentDescription().SectionExists(BackupFormat::BasicInfos) ||
+           m_structure->FileExists(BackupFormat::ContentList);
 }
 
 void TBackupFileReader::ReadFileInfo()

@@ -72,9 +72,10 @@ protected:
     // Creates `Profile` from this reader with the product's profile class,
     // and its categories.
     virtual void CreateProfile() = 0;
-    // Whether the archive holds a description of the backup (read through
-    // `Structure`); without one it opens as damaged (ArchiveFailed).
-    virtual bool HasDescription() const;
+    // Whether the archive describes a backup: by its content description or,
+    // in the older format, by "content.kec". Without either it opens as
+    // damaged (ArchiveFailed).
+    bool HasDescription() const;
     void SetProfile(std::unique_ptr<TAppProfile> profile);
 
     QString m_sourceAppName;

@@ -1,5 +1,6 @@
 #include "backup/outlook/OLBackupFileReader.h"
 
+#include "backup/BackupFileFormat.h"
 #include "backup/outlook/OutlookProfile.h"
 #include "backup/outlook/OutlookProfileVx.h"
 #include "functions/AnsiCodePage.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString ContentList = QStringLiteral("content.kec");
+using BackupFormat::ContentList;
 const QString OfficeLine = QStringLiteral("office=");
 const QString Outlook = QStringLiteral("Outlook");
 constexpr int ContentListDamagedText = 22165;
@@ -51,11 +52,6 @@ void TOLBackupFileReader::ReadFileInfo()
     m_contentListDamaged = false;
     if (Structure()->FileExists(ContentList))
         ReadContentList();
-}
-
-bool TOLBackupFileReader::HasDescription() const
-{
-    return TBackupFileReader::HasDescription() || Structure()->FileExists(ContentList);
 }
 
 void TOLBackupFileReader::ReadContentList()

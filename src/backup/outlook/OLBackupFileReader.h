@@ -33,8 +33,6 @@ public:
 
 protected:
     void CreateProfile() override;
-    // The older format describes itself by "content.kec" alone.
-    bool HasDescription() const override;
 
 private:
     void ReadContentList();

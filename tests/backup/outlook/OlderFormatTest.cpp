@@ -374,7 +374,7 @@ class OlderFormatAllFiles : public OlderFormat, public testing::WithParamInterfa
 TEST_P(OlderFormatAllFiles, RestoreBelowTheTargetsFolderWithTheirSharedStructure)
 {
     const AllFilesCase &c = GetParam();
-    std::vector<testmodel::BackupEntry> entries;
+    std::vector<testmodel::BackupEntry> entries{{"content.kec", "office=11.0.0.0\r\n"}};
     for (const QString &path : c.archivePaths)
         entries.push_back({path, "data"});
     testmodel::WriteBackup(File(), entries, {});
