@@ -1,6 +1,6 @@
 #include "app/controls/ReadableCaption.h"
 
-#include "app/controls/Mnemonics.h"
+#include "functions/Mnemonics.h"
 
 #include <QAbstractButton>
 

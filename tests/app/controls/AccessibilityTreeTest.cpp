@@ -1,13 +1,13 @@
 #include "app/backup/BackupWizardPages.h"
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 #include "app/controls/ItemTableWidget.h"
-#include "app/controls/Mnemonics.h"
 #include "app/controls/WindowAccessible.h"
 #include "app/controls/ZqImageButton.h"
 #include "app/controls/ZqKelWizard.h"
 #include "app/shell/BackupAppMainForm.h"
 #include "app/translation/TranslationManager.h"
 #include "app/viewer/ViewerPanel.h"
+#include "functions/Mnemonics.h"
 
 #include <QAccessible>
 #include <QApplication>

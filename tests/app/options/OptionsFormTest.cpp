@@ -476,6 +476,11 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
 {
     Start();
     const QString dataHome = SharedSampleMachine::Prefix().DataHome();
+    // A file manager names each type for what it is.
+    const auto package = [&](const QString &type) {
+        QFile file(dataHome + "/mime/packages/serravel-serravel." + type + ".xml");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
     WithDialog([&](TBackupAppOptionsForm &form) {
         EXPECT_EQ(form.RegBackupFileExtBt->text(), "Register backup file (*.kel)");
         EXPECT_EQ(form.RegParamFileExtBt->text(), "Register parameter file (*.kep) ");
@@ -488,6 +493,7 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
         // managers ask for.
         ExpectInstalledAtEverySize(dataHome, "apps/serravel.png", "KelLogoLarge");
         ExpectInstalledAtEverySize(dataHome, "mimetypes/application-x-serravel.kel.png", "KelBackupFileIcon");
+        EXPECT_TRUE(package("kel").contains("<comment>Serravel backup</comment>")) << package("kel").toStdString();
 
         // A data folder the desktop's type database cannot be written to.
         ASSERT_TRUE(QDir(dataHome + "/mime").removeRecursively());
@@ -510,12 +516,6 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
         EXPECT_EQ(form.RegParamFileExtBt->text(), "File extension (*.kep) already registered");
     });
     ExpectInstalledAtEverySize(dataHome, "mimetypes/application-x-serravel.kep.png", "KelParameterFileIcon");
-    // A file manager names each type for what it is.
-    const auto package = [&](const QString &type) {
-        QFile file(dataHome + "/mime/packages/serravel-serravel." + type + ".xml");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
-    EXPECT_TRUE(package("kel").contains("<comment>Serravel backup</comment>")) << package("kel").toStdString();
     EXPECT_TRUE(package("kep").contains("<comment>Serravel parameter file</comment>")) << package("kep").toStdString();
     const QColor backupIcon = MeanColour(LoadSkinPicture("KelBackupFileIcon"));
     const QColor parameterIcon = MeanColour(LoadSkinPicture("KelParameterFileIcon"));
