@@ -140,7 +140,14 @@ void TReportForm::saveButtonClick()
 void TReportForm::AddLine(const QString &line)
 {
     m_lines << line.split(QLatin1Char('\n'));
-    ReportMemo->appendPlainText(WrapReportText(line).join(QLatin1Char('\n')));
+    // A row is shown without the blank it breaks at: the window would wrap
+    // that blank onto an empty row of its own.
+    QStringList rows = WrapReportText(line);
+    for (QString &row : rows) {
+        while (row.endsWith(u' '))
+            row.chop(1);
+    }
+    ReportMemo->appendPlainText(rows.join(QLatin1Char('\n')));
 }
 
 TReportDlg::TReportDlg(QWidget *owner)

@@ -117,6 +117,7 @@ TEST(ReportDlg, TheWindowShowsLongLinesWrappedAndKeepsThemWhole)
     const QRegularExpression afterDriveColon(QStringLiteral("(^|[^A-Za-z])[A-Za-z]:$"));
     for (const QString &line : shown) {
         EXPECT_LE(line.size(), 76) << line.toStdString();
+        EXPECT_FALSE(line.endsWith(u' ')) << "a blank at the edge wraps onto an empty row: " << line.toStdString();
         EXPECT_FALSE(afterDriveColon.match(line).hasMatch()) << line.toStdString();
     }
     EXPECT_EQ(shown.join(QString()).remove(u' '), QString(sentence + dataFile + path).remove(u' '));
