@@ -1,3 +1,5 @@
+#include "DataFileSamples.h"
+
 #include "app/backup/BackupWizardPages.h"
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 #include "app/controls/ItemTableWidget.h"
@@ -100,14 +102,10 @@ TEST_F(AccessibleMainForm, TheWindowIsAFrameThatHoldsItsOpenMenus)
 // row reports the focus, its cells are named and show their ticks.
 QTreeWidget &ShowBackupDataFilesPage(TBackupAppMainForm &form)
 {
-    TOLDataFile personal;
-    personal.DisplayName = QStringLiteral("Personal Folders");
-    personal.Comment = QStringLiteral("Mail since 2009");
-    personal.SystemPath = QStringLiteral("C:\\users\\anna\\Documents\\Outlook Files\\Personal.pst");
-    personal.Paths = {personal.SystemPath};
-    personal.IsDefault = true;
     TOLDatafilesListViewFrame &list = *form.BackupPages->saveOLDatafilesListViewFrame;
-    list.ShowDataFiles({personal}, true);
+    list.ShowDataFiles({fixtures::SampleDataFile(QStringLiteral("Personal Folders"), QStringLiteral("Mail since 2009"),
+                                                 QStringLiteral("Personal.pst"), true)},
+                       true);
     form.BackupWizard->show();
     form.BackupWizard->raise();
     form.BackupPages->saveDatafileSelectionPage->SetActive(true);

@@ -1,4 +1,5 @@
 #include "ContrastSupport.h"
+#include "DataFileSamples.h"
 
 #include "app/backup/BackupWizardPages.h"
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
@@ -26,19 +27,10 @@ constexpr double LeastRatio = 4.5;
 
 TOLDataFileArray TwoDataFiles()
 {
-    TOLDataFile personal;
-    personal.DisplayName = QStringLiteral("Personal Folders");
-    personal.Comment = QStringLiteral("Mail since 2009");
-    personal.SystemPath = QStringLiteral("C:\\users\\anna\\Documents\\Outlook Files\\Personal.pst");
-    personal.Paths = {personal.SystemPath};
-    personal.IsDefault = true;
-    TOLDataFile archive = personal;
-    archive.DisplayName = QStringLiteral("Archive");
-    archive.Comment = QStringLiteral("Old mail");
-    archive.SystemPath = QStringLiteral("C:\\users\\anna\\Documents\\Outlook Files\\Archive.pst");
-    archive.Paths = {archive.SystemPath};
-    archive.IsDefault = false;
-    return {personal, archive};
+    return {fixtures::SampleDataFile(QStringLiteral("Personal Folders"), QStringLiteral("Mail since 2009"),
+                                     QStringLiteral("Personal.pst"), true),
+            fixtures::SampleDataFile(QStringLiteral("Archive"), QStringLiteral("Old mail"),
+                                     QStringLiteral("Archive.pst"), false)};
 }
 
 // The main window as the program shows it, activated, with nothing under the mouse.
