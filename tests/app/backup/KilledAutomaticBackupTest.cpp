@@ -39,6 +39,15 @@ QProcessEnvironment WithoutDisplay()
     return environment;
 }
 
+// The environment of a program on the test's own X server, and only there.
+QProcessEnvironment OnDisplay(const fixtures::XServer &server)
+{
+    QProcessEnvironment environment = WithoutDisplay();
+    environment.insert(QStringLiteral("DISPLAY"), server.Display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
 // The program, started with the arguments and watched from outside.
 class Program
 {
@@ -235,9 +244,7 @@ TEST_F(KilledAutomaticBackup, ASignalWhileTheProgramStartsEndsItAsDuringTheRun)
     fixtures::XServer server(fixtures::XServer::TAccess::Open);
     if (!server.IsRunning())
         GTEST_SKIP() << "needs Xvfb";
-    QProcessEnvironment environment = WithoutDisplay();
-    environment.insert(QStringLiteral("DISPLAY"), server.Display());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment environment = OnDisplay(server);
     struct Case
     {
         const char *name;
@@ -275,9 +282,7 @@ TEST_F(KilledAutomaticBackup, ALostDisplayCancelsTheBackupWithStatusSix)
     fixtures::XServer server(fixtures::XServer::TAccess::Open);
     if (!server.IsRunning())
         GTEST_SKIP() << "needs Xvfb";
-    QProcessEnvironment environment = WithoutDisplay();
-    environment.insert(QStringLiteral("DISPLAY"), server.Display());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment environment = OnDisplay(server);
     MakeDataHuge(true);
 
     Program program({ParameterFile(QStringLiteral("Big"))}, environment);
