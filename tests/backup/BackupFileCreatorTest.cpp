@@ -9,7 +9,6 @@
 #include "fixtures/TemporaryPrefix.h"
 #include "fixtures/WineRunner.h"
 #include "functions/ZqDialogs.h"
-#include "functions/ZqGlobalStringIDs.h"
 #include "platform/Exception.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipStream.h"
@@ -251,9 +250,13 @@ TEST_P(CreatorCategoryFailure, CostsOnlyThatCategory)
 
     EXPECT_EQ(m_recording.recorder().shownIds, (QList<int>{10282}));
     ASSERT_EQ(m_recording.recorder().boxes.size(), 1);
-    EXPECT_TRUE(m_recording.recorder().boxes[0].text.contains(QString("\"Broken caption\"")));
-    EXPECT_TRUE(m_recording.recorder().boxes[0].text.contains(c.errorType));
-    EXPECT_TRUE(m_recording.recorder().boxes[0].text.contains(GlobalStringFmt(23101, {c.stage, c.file})));
+    EXPECT_EQ(m_recording.recorder().boxes[0].text,
+              QString("The data category \"Broken caption\" cannot be backed up and was left out of the "
+                      "backup.\r\n\r\nError type: %1\rThis happened while the category was being prepared (step %2, "
+                      "file %3). Please give these numbers when you report the problem.\r\n\r\n(Error 10282)")
+                  .arg(c.errorType)
+                  .arg(c.stage)
+                  .arg(c.file));
     EXPECT_EQ(m_recording.messages(), QStringList{});
     EXPECT_EQ(m_zip->zipped, QStringList{"C:\\n\\c.txt"});
     ASSERT_EQ(creator->PlannedFiles().size(), 1u);

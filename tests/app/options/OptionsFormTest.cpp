@@ -229,9 +229,8 @@ TEST_F(OptionsDialog, EveryPageHoldsItsNamedControls)
                   "Register parameter file (*.kep)");
 
         EXPECT_EQ(form.filesLabel1->text(),
-                  "If automatic backup of back up files(*.kel) and parameter files(*.kep) are to be carried out just "
-                  "by double clicking on them, it has to be ensured that these file extensions are registered with "
-                  "the system.");
+                  "For backup files (*.kel) to open and parameter files (*.kep) to run their automatic backup with a "
+                  "double click, these file extensions have to be registered with the system.");
         EXPECT_EQ(form.ShowAppActiveMsgCB->text(), "Display warning when Outlook is active");
         EXPECT_EQ(form.ShowOverrideExistingMsgCB->text(),
                   "Display warning when existing Outlook-data is going to be overwritten");
@@ -486,7 +485,7 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
         EXPECT_EQ(form.RegParamFileExtBt->text(), "Register parameter file (*.kep) ");
         Click(form.RegBackupFileExtBt);
         EXPECT_FALSE(form.RegBackupFileExtBt->isEnabled());
-        EXPECT_EQ(form.RegBackupFileExtBt->text(), "File extension(*.kel) already registered");
+        EXPECT_EQ(form.RegBackupFileExtBt->text(), "File extension (*.kel) already registered");
         EXPECT_TRUE(m_user.boxes.isEmpty());
         // The desktop entry's icon is the program's logo, the files' icon the
         // backup type's own picture, each at every size menus and file
@@ -539,7 +538,7 @@ TEST_F(OptionsDialog, FileTypesRegisteredFromAnotherPrefixAreMovedHere)
         EXPECT_TRUE(form.RegBackupFileExtBt->isEnabled());
         EXPECT_EQ(form.RegBackupFileExtBt->text(), "Register backup file (*.kel)");
         Click(form.RegBackupFileExtBt);
-        EXPECT_EQ(form.RegBackupFileExtBt->text(), "File extension(*.kel) already registered");
+        EXPECT_EQ(form.RegBackupFileExtBt->text(), "File extension (*.kel) already registered");
     });
     QFile entry(entryPath);
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));

@@ -331,10 +331,11 @@ TEST(OLDataFilesServices, OnlyTheFirstSixCountAndStoppedOnesRunAgainInStopOrderW
         TOLDataFiles &category = DataFilesOf(ProfileNamed(*outlook, DefaultProfile));
         EXPECT_TRUE(category.BeforeBackup());
         ASSERT_EQ(recording.recorder().shownIds, QList<int>{22152});
-        EXPECT_TRUE(recording.recorder().boxes[0].text.startsWith(
-            "The Business Contact Manager Services has not shut down correctly. This has hindered the correct backup of "
-            "the BCM databank. If errors or problems are encountered in the backup, carry out the backup process "
-            "again.\r\n\r\nIf you happen to encounter the error repeatedly, please contact our support team:"));
+        EXPECT_EQ(recording.recorder().boxes[0].text,
+                  "The Business Contact Manager services have not shut down correctly. This has hindered the correct "
+                  "backup of the BCM databank. If errors or problems are encountered in the backup, carry out the "
+                  "backup process again.\r\n\r\nIf you happen to encounter the error repeatedly, please contact our "
+                  "support team: support@varnholt-software.example. (Error 22152)");
         EXPECT_TRUE(category.AfterBackup());
     }
     {
