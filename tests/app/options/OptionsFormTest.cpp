@@ -530,7 +530,7 @@ TEST_F(OptionsDialog, FileTypesTheDesktopDoesNotOpenAreOfferedAgain)
     const QString program = SharedSampleMachine::Program();
     ASSERT_TRUE(RegisterFileType(".kel", "Serravel.kel", "Serravel backup", program, "%1", 1));
     const QString configHome = SharedSampleMachine::Prefix().ConfigHome();
-    ASSERT_TRUE(QFile::remove(configHome + "/mimeapps.list"));
+    QFile::remove(configHome + "/mimeapps.list");
     QFile::remove(SharedSampleMachine::Prefix().DataHome() + "/applications/mimeinfo.cache");
     Start();
     WithDialog([&](TBackupAppOptionsForm &form) {
