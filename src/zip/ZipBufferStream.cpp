@@ -163,7 +163,11 @@ qint64 TS_BufferStream::Seek(qint64 offset, int origin)
 
 qint64 TS_BufferStream::Size()
 {
-    return std::max(m_stream.Size(), LogicalPosition());
+    // Bytes waiting to be written make the file longer; a position past
+    // its end does not.
+    if (m_mode == Writing)
+        return std::max(m_stream.Size(), LogicalPosition());
+    return m_stream.Size();
 }
 
 qint64 TS_BufferStream::ReadAt(qint64 position, void *buffer, qint64 count)

@@ -357,7 +357,12 @@ void TZipEntryExtractor::ExtractFolder(int fileIndex, const TZipHeaderInfo &entr
 TZipEntryExtractor::TLocalHeader TZipEntryExtractor::ReadLocalHeader(const TZipHeaderInfo &entry)
 {
     constexpr std::size_t kFixed = 30;
-    SeekArchive(entry.DiskNumberStart, entry.GetLocalHeaderOffset());
+    // An offset from 2^63 on (it reads as negative) lies past the end of
+    // any archive: the archive ends too early, as for one past its end.
+    const qint64 offset = entry.GetLocalHeaderOffset();
+    if (offset < 0)
+        PrematureEnd();
+    SeekArchive(entry.DiskNumberStart, offset);
     std::array<std::uint8_t, kFixed> fixed{};
     if (ReadArchive(fixed) != kFixed)
         PrematureEnd();

@@ -1,6 +1,7 @@
 #include "zip/ZipStream.h"
 
 #include "zip/ZipLib.h"
+#include "zip/ZipTexts.h"
 
 #include "platform/FolderHandle.h"
 #include "platform/PositionedRead.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace zip {
 
@@ -124,7 +126,7 @@ TFileStream::TFileStream(const QString &fileName, std::uint16_t mode)
 
 qint64 TFileStream::Read(void *buffer, qint64 count)
 {
-    if (count <= 0)
+    if (count <= 0 || m_pastEnd >= 0)
         return 0;
     // A failed read is no end of file: taken as one, it would cut the data short unnoticed.
     const qint64 got = m_file.read(static_cast<char *>(buffer), count);
@@ -150,24 +152,42 @@ qint64 TFileStream::Write(const void *buffer, qint64 count)
 
 qint64 TFileStream::Seek(qint64 offset, int origin)
 {
-    qint64 target = 0;
+    const qint64 position = m_pastEnd >= 0 ? m_pastEnd : m_file.pos();
+    qint64 base = 0;
     switch (origin) {
-    case soBeginning: target = offset; break;
-    case soCurrent: target = m_file.pos() + offset; break;
-    case soEnd: target = m_file.size() + offset; break;
+    case soBeginning: break;
+    case soCurrent: base = position; break;
+    case soEnd: base = Size(); break;
     default: throw EStreamError(QStringLiteral("Invalid seek origin (%1)").arg(origin));
     }
-    // Nothing can be read beyond the end of a file open for reading, and the
-    // system refuses a position beyond its largest file (Qt then warns and
-    // stays where it was, so the next read would take other bytes).
-    if (!m_file.isWritable() && target > m_file.size())
-        target = m_file.size();
-    // The position is known without asking the system.
-    if (target == m_file.pos())
+    // An unsigned 64-bit offset beyond the largest signed one arrives here
+    // negative: like a position before the start, no file has it.
+    if (offset > std::numeric_limits<qint64>::max() - base || base + offset < 0)
+        throw EStreamError(ZipText(ZS_SeekError));
+    const qint64 target = base + offset;
+    if (target == position)
         return target;
-    if (target < 0 || !m_file.seek(target))
-        return m_file.pos();
+    if (ReadOnly() && target > m_knownSize)
+        m_knownSize = m_file.size(); // it may have grown since
+    // Nothing can be read past the end of a file open for reading, and the
+    // system refuses a position beyond its largest file: the stream holds
+    // such a position itself.
+    if (ReadOnly() && target > m_knownSize) {
+        m_pastEnd = target;
+        return target;
+    }
+    if (target != m_file.pos() && !m_file.seek(target))
+        throw EStreamError(ZipText(ZS_SeekError));
+    m_pastEnd = -1;
     return target;
+}
+
+qint64 TFileStream::Size()
+{
+    const qint64 size = m_file.size();
+    if (ReadOnly())
+        m_knownSize = size;
+    return size;
 }
 
 void TFileStream::SetSize(qint64 size)

@@ -122,8 +122,12 @@ public:
 
     qint64 Read(void *buffer, qint64 count) override;
     qint64 Write(const void *buffer, qint64 count) override;
+    // Raises EStreamError for a position that no file has (before the start,
+    // beyond 64 bits) or that the system refuses; the position stays then.
+    // A file open only for reading takes any position past its end, as a
+    // file does, without asking the system: a read there finds nothing.
     qint64 Seek(qint64 offset, int origin) override;
-    qint64 Size() override { return m_file.size(); }
+    qint64 Size() override;
     void SetSize(qint64 size) override;
     qint64 ReadAt(qint64 position, void *buffer, qint64 count) override;
 
@@ -132,8 +136,16 @@ public:
     const QString &FileName() const { return m_fileName; }
 
 private:
+    bool ReadOnly() const { return !m_file.isWritable(); }
+
     QString m_fileName;
     QFile m_file;
+    // Of a file open only for reading: its size as last learned (by a seek
+    // past the size known before, or by Size), so that a seek inside it asks
+    // the system nothing; and a position held past that end, -1 while the
+    // file's own position holds.
+    qint64 m_knownSize = 0;
+    qint64 m_pastEnd = -1;
 };
 
 // Takes an entry's data and keeps none of it: an extraction that only checks.

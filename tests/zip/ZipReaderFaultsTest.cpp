@@ -6,6 +6,7 @@
 #include "zip/ZipExceptions.h"
 
 #include "zip/ArchiveBuilder.h"
+#include "zip/EntryArchive.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -432,11 +433,14 @@ TEST_F(ZipReaderFaultsTest, AnEntryWhoseDataDoesNotMatchItsDeclaredSizeIsDamaged
 }
 
 // A directory or a local header said to begin beyond the end of the file is
-// not there: the archive is damaged for a test and an extraction, and Qt is
-// not asked for a position no file can have.
+// not there: the archive is damaged for a test and an extraction alike, for
+// every offset up to 2^64 - 1, and Qt is not asked for a position no file
+// can have.
 TEST_F(ZipReaderFaultsTest, AnOffsetBeyondTheFileMakesTheArchiveDamaged)
 {
     constexpr quint64 largest = quint64(std::numeric_limits<qint64>::max());
+    constexpr quint64 twoToTheSixtyThird = largest + 1;
+    constexpr quint64 largestUnsigned = std::numeric_limits<quint64>::max();
     ArchiveBuilder three;
     const QByteArray plain = ThreeEntries(three);
     const auto directoryAt = [&](quint32 classic, std::optional<quint64> zip64 = {}) {
@@ -444,22 +448,26 @@ TEST_F(ZipReaderFaultsTest, AnOffsetBeyondTheFileMakesTheArchiveDamaged)
         PutU32(archive, three.EndRecordOffset() + 16, classic);
         return zip64 ? WithZip64(archive, three, 3, 0x06064B50, *zip64) : archive;
     };
-    // One entry whose directory header gives its local header's offset in a
-    // Zip64 field.
-    const auto localHeaderAt = [](quint64 offset) {
-        ArchiveBuilder one;
-        QByteArray archive = one.Add(QStringLiteral("a.txt"), "first").Build();
-        const qint64 header = one.CentralHeaderOffsets()[0];
-        const qint64 extraEnd = header + 46 + qFromLittleEndian<quint16>(archive.constData() + header + 28)
-                                + qFromLittleEndian<quint16>(archive.constData() + header + 30);
+    // The archive's first entry with its directory header giving its local
+    // header's offset in a Zip64 field.
+    const auto firstLocalHeaderAt = [](QByteArray archive, quint64 offset) {
+        const qint64 end = archive.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        const qint64 header = qFromLittleEndian<quint32>(archive.constData() + end + 16);
+        const quint16 nameLength = qFromLittleEndian<quint16>(archive.constData() + header + 28);
+        const quint16 extraLength = qFromLittleEndian<quint16>(archive.constData() + header + 30);
         const QByteArray zip64 = U16(0x0001) + U16(8) + U64(offset);
-        PutU16(archive, header + 30, quint16(qFromLittleEndian<quint16>(archive.constData() + header + 30) + 12));
+        PutU16(archive, header + 30, quint16(extraLength + zip64.size()));
         PutU32(archive, header + 42, 0xFFFFFFFFu);
-        PutU32(archive, one.EndRecordOffset() + 12,
-               quint32(one.EndRecordOffset() - one.CentralDirectoryOffset() + zip64.size()));
-        archive.insert(extraEnd, zip64);
+        PutU32(archive, end + 12, qFromLittleEndian<quint32>(archive.constData() + end + 12) + zip64.size());
+        archive.insert(header + 46 + nameLength + extraLength, zip64);
         return archive;
     };
+    const QByteArray one = ArchiveBuilder().Add(QStringLiteral("a.txt"), "first").Build();
+    const auto localHeaderAt = [&](quint64 offset) { return firstLocalHeaderAt(one, offset); };
+    std::vector<fixtures::TTestEntry> aesEntries;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        aesEntries.push_back({QString::fromLatin1(name), name, kMethodDeflated, esAES256});
+    const QByteArray aes = fixtures::BuildEntryArchive(aesEntries);
     const struct
     {
         const char *name;
@@ -468,8 +476,13 @@ TEST_F(ZipReaderFaultsTest, AnOffsetBeyondTheFileMakesTheArchiveDamaged)
         {"DirectoryJustBeyondTheEnd", directoryAt(quint32(plain.size()) + 1)},
         {"DirectoryFourGibibytesOn", directoryAt(0xFFFFFFF0u)},
         {"Zip64DirectoryAtTheLargestOffset", directoryAt(0xFFFFFFFFu, largest)},
-        {"LocalHeaderAtTheLargestOffset", localHeaderAt(largest)},
+        {"Zip64DirectoryAtTwoToTheSixtyThird", directoryAt(0xFFFFFFFFu, twoToTheSixtyThird)},
+        {"Zip64DirectoryAtTheLargestUnsignedOffset", directoryAt(0xFFFFFFFFu, largestUnsigned)},
         {"LocalHeaderJustBeyondTheEnd", localHeaderAt(200)},
+        {"LocalHeaderAtTheLargestOffset", localHeaderAt(largest)},
+        {"LocalHeaderAtTwoToTheSixtyThird", localHeaderAt(twoToTheSixtyThird)},
+        {"LocalHeaderAtTheLargestUnsignedOffset", localHeaderAt(largestUnsigned)},
+        {"AesEntryWithItsLocalHeaderAtTheLargestUnsignedOffset", firstLocalHeaderAt(aes, largestUnsigned)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,6 +492,7 @@ TEST_F(ZipReaderFaultsTest, AnOffsetBeyondTheFileMakesTheArchiveDamaged)
         try {
             TZipReader reader;
             reader.DoProcessMessages = false;
+            reader.Password = "geheim";
             reader.SetZipName(file);
             passed = reader.TestAllEntries() && !reader.Incomplete() && !reader.Inconsistent();
         } catch (const EZipException &) {
@@ -488,6 +502,7 @@ TEST_F(ZipReaderFaultsTest, AnOffsetBeyondTheFileMakesTheArchiveDamaged)
 
         TZipReader reader;
         reader.DoProcessMessages = false;
+        reader.Password = "geheim";
         reader.SetZipName(file);
         reader.SetDestDir(m_folder.filePath(QString::fromLatin1(c.name)));
         reader.DoAll = true;
