@@ -12,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FileUse.h"
+#include "platform/FolderHandle.h"
 #include "platform/Paths.h"
 #include "platform/Prefix.h"
 #include "platform/UserInteraction.h"
@@ -40,6 +41,7 @@ constexpr int kFileInUse = 10318;
 constexpr int kAccessDenied = 10319;
 constexpr int kCloseWindowsPrograms = 10320;
 constexpr int kRegistryStale = 10321;
+constexpr int kWindowsProgramsNobodyCloses = 23360;
 constexpr int kNoRunTempFolder = 23100;
 constexpr int kPreparationStep = 23101;
 
@@ -149,7 +151,9 @@ std::optional<platform::TScratchFolder> TBackupFileCreator::HandOutRunTempFolder
     std::optional<platform::TScratchFolder> folder =
         platform::TScratchFolder::Create(platform::HostPath(base), kRunTempFolderPrefix, error);
     const QString path = folder ? platform::WindowsPath(folder->Path()) : QString();
-    const QString fault = folder ? QString() : GlobalStringFmt(kNoRunTempFolder, {base, error});
+    // The message names the folder as the user knows it; the system's error names the host path.
+    const QString fault =
+        folder ? QString() : GlobalStringFmt(kNoRunTempFolder, {base, platform::SystemReasonOf(error)});
     for (TBackupCategory *category : info.Categories)
         if (category)
             category->SetBackupTempPath(path, fault);
@@ -433,8 +437,14 @@ bool TBackupFileCreator::WaitForWineServer()
     const QString prefix = platform::PrefixPath();
     if (!platform::IsWineServerRunning(prefix))
         return true;
-    if (!ConfirmDlgFmt(kCloseWindowsPrograms, {prefix}, RegistryKey, HelpFile, kHelpTopic))
+    if (!platform::Interaction().IsAttended()) {
+        // Nobody can close the programs or click OK: the run waits all the
+        // same and says what to do before the next one.
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(WineServerWait);
+        ShowInfoMessageWithText(kCloseWindowsPrograms, kWindowsProgramsNobodyCloses, {prefix, int(seconds.count())});
+    } else if (!ConfirmDlgFmt(kCloseWindowsPrograms, {prefix}, RegistryKey, HelpFile, kHelpTopic)) {
         return false;
+    }
     const QDeadlineTimer deadline(WineServerWait);
     while (platform::IsWineServerRunning(prefix)) {
         if (m_canceled || deadline.hasExpired())

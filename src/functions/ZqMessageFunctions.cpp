@@ -10,13 +10,18 @@ constexpr int ErrorCaption = 1060;
 constexpr int HintCaption = 1061;
 constexpr int FormattingError = 2020;
 
-int ShowMessageBox(int id, const FormatArgs &arguments, int captionId, platform::DialogIcon icon,
+int ShowMessageBox(int id, int textId, const FormatArgs &arguments, int captionId, platform::DialogIcon icon,
                    bool withCancel)
 {
-    const QString text = FormatMessageText(GlobalString(id), arguments, FormatArgs{id});
+    const QString text = FormatMessageText(GlobalString(textId), arguments, FormatArgs{id});
     if (text.isEmpty())
         return 0;
     return platform::Interaction().ShowMessageBox({id, GlobalString(captionId), text, icon, withCancel});
+}
+
+int ShowMessageBox(int id, const FormatArgs &arguments, int captionId, platform::DialogIcon icon, bool withCancel)
+{
+    return ShowMessageBox(id, id, arguments, captionId, icon, withCancel);
 }
 
 QString MessageOf(const std::exception &error)
@@ -58,6 +63,11 @@ void ShowInfoMessage(int id)
 void ShowInfoMessageFmt(int id, const FormatArgs &arguments)
 {
     ShowMessageBox(id, arguments, HintCaption, platform::DialogIcon::Information, false);
+}
+
+void ShowInfoMessageWithText(int id, int textId, const FormatArgs &arguments)
+{
+    ShowMessageBox(id, textId, arguments, HintCaption, platform::DialogIcon::Information, false);
 }
 
 bool ConfirmMessage(int id)

@@ -15,6 +15,9 @@ void ShowErrorMessage(int id);
 void ShowErrorMessageFmt(int id, const FormatArgs &arguments);
 void ShowInfoMessage(int id);
 void ShowInfoMessageFmt(int id, const FormatArgs &arguments);
+// Message `id` in another wording, the text `textId`, for where its usual
+// advice cannot be followed: it keeps the message's number.
+void ShowInfoMessageWithText(int id, int textId, const FormatArgs &arguments);
 
 // True when the user chose OK; False otherwise and when no box was shown.
 bool ConfirmMessage(int id);

@@ -17,6 +17,11 @@ QString LastSystemError(const QString &what)
     return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+QString SystemReasonOf(const QString &error)
+{
+    return error.section(QStringLiteral(": "), -1);
+}
+
 std::optional<TFolderHandle> TFolderHandle::Open(const QString &hostPath, QString &error)
 {
     const int fd =

@@ -79,7 +79,12 @@ private:
 // names (a link is followed).
 bool IsSameFile(const QString &path, const QString &other);
 
-// A readable form of the system's last error, after `what`.
+// A readable form of the system's last error, after `what`: "<what>: <reason>".
 QString LastSystemError(const QString &what);
+
+// The system's own words in such an error (and in errors that add text
+// before it): the text after the last ": ", which the system's texts do not
+// hold. A text without ": " is returned whole.
+QString SystemReasonOf(const QString &error);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/FolderHandle.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -20,13 +21,6 @@ namespace {
 QString SystemReason(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
-
-// The system's own words in an error of TAtomicFile ("<path>: <reason>"):
-// the text after the last ": ", which the system's texts do not hold.
-QString SystemReasonOf(const QString &error)
-{
-    return error.section(QStringLiteral(": "), -1);
 }
 
 // An open descriptor, closed (and so unlocked) with the object.

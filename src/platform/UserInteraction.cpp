@@ -1,6 +1,6 @@
 #include "platform/UserInteraction.h"
 
-#include <cstdio>
+#include "platform/StandardOutput.h"
 
 namespace platform {
 namespace {
@@ -10,10 +10,7 @@ namespace {
 class ConsoleInteraction final : public UserInteraction
 {
 public:
-    void ShowMessage(const QString &text) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
+    void ShowMessage(const QString &text) override { WriteStandardErrorLine(text); }
 
     int ShowMessageBox(const MessageBoxRequest &request) override
     {
@@ -73,7 +70,7 @@ public:
     {
         if (!m_unasked)
             return Shown().SelectTargetApplication(applicationName, programFileName, additionalText);
-        WriteLine(m_unasked(applicationName, programFileName, additionalText));
+        WriteStandardErrorLine(m_unasked(applicationName, programFileName, additionalText));
         return {};
     }
 
@@ -85,11 +82,8 @@ private:
     void Echo(const QString &text) const
     {
         if (m_shown)
-            WriteLine(text);
+            WriteStandardErrorLine(text);
     }
-
-    // Line breaks and the blank lines between paragraphs become single blanks.
-    static void WriteLine(const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text.simplified())); }
 
     std::unique_ptr<UserInteraction> m_shown;
     ScopedStandardErrorEcho::TQuestionText m_unasked;

@@ -13,7 +13,7 @@ using platform::RegistryValue;
 using platform::RootKey;
 
 // Texts of the string table the tests show: 4025 formats with the text ID
-// alone, 22090 needs one string first, 10250 ends in "(Error %u)".
+// alone, 22090 needs one string first, 10250 needs two and ends in "(Error %u)".
 constexpr int PlainQuestion = 4025;
 constexpr int OneStringHint = 22090;
 constexpr int ErrorWithName = 10250;
@@ -170,14 +170,15 @@ TEST_F(MessageDialogs, InfoDialogTakesTheCallersInitialTick)
 TEST(MessageBoxes, ErrorMessageShowsItsArgumentsAndItsOwnNumber)
 {
     fixtures::ScopedRecording recording;
-    ShowErrorMessageFmt(ErrorWithName, {"Outlook"});
+    ShowErrorMessageFmt(ErrorWithName, {"Outlook", "/home/user/.wine"});
     ASSERT_EQ(recording.recorder().boxes.size(), 1);
     const platform::MessageBoxRequest &box = recording.recorder().boxes[0];
     EXPECT_EQ(box.messageId, ErrorWithName);
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.icon, platform::DialogIcon::Warning);
     EXPECT_FALSE(box.withCancel);
-    EXPECT_TRUE(box.text.startsWith("The application Outlook was not found")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.startsWith("The application Outlook was not found in the Wine environment /home/user/.wine."))
+        << box.text.toStdString();
     EXPECT_TRUE(box.text.endsWith("(Error 10250)")) << box.text.toStdString();
 }
 

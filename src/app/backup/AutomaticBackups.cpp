@@ -38,6 +38,8 @@ namespace {
 
 constexpr int ParameterFileSaved = 10271;
 constexpr int ParameterFileNotSaved = 10272;
+constexpr int DirectoryMissing = 2005;
+constexpr int NamedFolderMissing = 2006;
 constexpr int AutomaticBackupFailed = 10276;
 constexpr int AutomaticBackupDone = 10277;
 constexpr int ProfileNotFound = 10281;
@@ -344,13 +346,23 @@ void TBackupManager::FailCheck(int textId, bool hint)
         ShowErrorMessage(textId);
 }
 
+void TBackupManager::FailTargetFolderCheck(const QString &folder)
+{
+    // The page shows the folder; the text of a failed run stands alone, so it names it.
+    if (m_mode == bmAutomatic && !folder.isEmpty())
+        SilentBackupFailedTextArgs(NamedFolderMissing, {platform::ShownPath(folder)});
+    else
+        FailCheck(DirectoryMissing, false);
+}
+
 void TBackupManager::SilentBackupFailed(const QString &reason)
 {
     Wizard()->show();
     if (MainForm())
         MainForm()->showNormal();
     SetSilentFailure(TAutomaticRunStatus::CheckFailed);
-    ShowInfoMessageFmt(AutomaticBackupFailed, {reason});
+    // The run failed: an error, not a hint.
+    ShowErrorMessageFmt(AutomaticBackupFailed, {reason});
     LeaveAutomaticMode();
 }
 

@@ -38,7 +38,6 @@
 namespace {
 
 constexpr int InvalidFileName = 2000;
-constexpr int DirectoryMissing = 2005;
 constexpr int EmptyPassword = 2765;
 constexpr int PasswordsDiffer = 2766;
 constexpr int PasswordHasBlanks = 2767;
@@ -328,7 +327,7 @@ bool TBackupManager::CheckPFCEPage()
     const bool savingSettings = m_mode == bmParameterFile || m_mode == bmQuickBackup;
     const QString folder = pages.savePathEdit->Directory();
     if (folder.isEmpty() || (savingSettings && !ForcePath(folder))) {
-        FailCheck(DirectoryMissing, false);
+        FailTargetFolderCheck(folder);
         return false;
     }
     if (!IsValidFileName(pages.saveFilenameEdit->text()))
@@ -486,7 +485,7 @@ void TBackupManager::RunProcess()
     const QString folder = TargetFolder();
     const QString target = TargetPath();
     if (!ForcePath(folder)) {
-        FailCheck(DirectoryMissing, false);
+        FailTargetFolderCheck(folder);
         SetBusy(false);
         EndRunButtons();
         return;

@@ -127,6 +127,8 @@ private:
     void FinishReplacement(bool newBackupIsGood);
     // Shows a check's message; in an automatic run the run fails with its text instead.
     void FailCheck(int textId, bool hint);
+    // FailCheck for a target folder that does not exist and cannot be made.
+    void FailTargetFolderCheck(const QString &folder);
     // The message that refuses the target page's password and its repetition;
     // 0 when they pass.
     static int PasswordFault(const QString &password, const QString &verification);

@@ -23,6 +23,7 @@
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Exception.h"
 #include "platform/Paths.h"
+#include "platform/Prefix.h"
 #include "platform/RegistryStore.h"
 #include "platform/UserInteraction.h"
 
@@ -361,7 +362,8 @@ quint8 TBackupAppManager::CheckTargetApplication()
     const TBackupTargetApplication &target = *m_targetApplication;
     const FormatArgs name{target.AppName()};
     if (!target.IsInstalled()) {
-        ShowErrorMessageFmt(TargetNotFound, name);
+        // The Windows machine is the prefix: another user's rights do not help, another prefix might.
+        ShowErrorMessageFmt(TargetNotFound, {target.AppName(), platform::PrefixPath()});
         return 1;
     }
     if (!target.IsSetUp()) {

@@ -5,6 +5,7 @@
 #include "app/shell/BackupAppManager.h"
 #include "backup/BackupFileProcessor.h"
 #include "functions/ZqGlobalStringIDs.h"
+#include "platform/StandardOutput.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -50,7 +51,7 @@ private:
         return icon == platform::DialogIcon::Error || icon == platform::DialogIcon::Warning;
     }
 
-    static void Write(const QString &text) { qWarning().noquote() << text.simplified(); }
+    static void Write(const QString &text) { qWarning().noquote() << platform::OneLine(text); }
 };
 
 // The dialogs that wait for an answer now get none.

@@ -10,6 +10,7 @@
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "platform/Exception.h"
+#include "platform/FolderHandle.h"
 #include "platform/Paths.h"
 #include "platform/RegFileExport.h"
 #include "zip/ZipLib.h"
@@ -333,9 +334,10 @@ void TBasicRegistryCategory::Refresh()
             path.chop(1);
         keys.push_back(platform::RegistryKeyPath{key.RootKey, path});
     }
-    platform::ExportRegFile(platform::HostPath(file), keys);
-    if (!FileExistsQuiet(file))
-        throw Exception(GlobalStringFmt(RegExportFailed, {ClassNameOf(typeid(*this)), file}));
+    QString error;
+    if (!platform::ExportRegFile(platform::HostPath(file), keys, &error))
+        throw Exception(GlobalStringFmt(RegExportFailed, {ClassNameOf(typeid(*this)), file}) + QStringLiteral("\r\r") +
+                        platform::SystemReasonOf(error));
     m_files << file;
 }
 

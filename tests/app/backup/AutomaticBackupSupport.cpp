@@ -2,6 +2,7 @@
 
 #include "backup/AppProfile.h"
 #include "backup/outlook/OLDataFiles.h"
+#include "backup/outlook/OutlookCategories.h"
 #include "backup/outlook/OutlookApplication.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,15 @@ TParameterFile LoadParameterFile(const QString &path)
     TParameterFile file(OwnerFor(*outlook));
     file.LoadFromFile(path, false);
     return file;
+}
+
+void SelectOnlyCategories(const QString &path, const QStringList &categoryIDs)
+{
+    TParameterFile file = LoadParameterFile(path);
+    TBoolArray categories;
+    for (int index = 0; index < OutlookCategoryCount; ++index)
+        categories.push_back(categoryIDs.contains(OutlookCategoryID(index)));
+    file.SaveToFile(path, file.Settings(), file.FileSelections(), categories);
 }
 
 } // namespace autobackup

@@ -19,6 +19,9 @@ QString WriteParameterFile(const QString &path, const QString &profileID, const 
                            const QString &backupFileName, QStringList dataFiles = {},
                            const QString &quickBackupName = {});
 
+// Narrows the parameter file's category selection to the categories of these IDs.
+void SelectOnlyCategories(const QString &path, const QStringList &categoryIDs);
+
 // The parameter file as the program reads it.
 TParameterFile LoadParameterFile(const QString &path);
 

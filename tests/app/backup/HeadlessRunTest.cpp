@@ -378,6 +378,210 @@ TEST_F(HeadlessRun, ABackupWithoutASelectedCategoryEndsWithWarnings)
     }
 }
 
+// How a run that goes wrong is set up, and the line it must leave.
+struct TArrangedRun
+{
+    QString parameterFile;
+    QMap<QString, QString> variables; // over the scheduler's environment and the sample prefix
+    QString fullFolder;               // a host folder the run finds full (a tmpfs of its own)
+    std::shared_ptr<void> cause;      // undone once the run is over
+    TAutomaticRunStatus status;
+    // The whole line of the message that ends in this number, or the whole
+    // of standard error when empty.
+    QString number;
+    QString line; // "<hex>" stands for the twelve digits of the run's own folder
+};
+
+class UnattendedLine;
+
+struct LineCase
+{
+    const char *name;
+    std::function<TArrangedRun(UnattendedLine &)> arrange;
+};
+
+// Each line of an unattended run is read alone, in a journal or a cron
+// mail: it says what happened to what, in sentences that stay apart, with
+// advice that a run nobody watches can follow.
+class UnattendedLine : public HeadlessRun, public testing::WithParamInterface<LineCase>
+{
+public:
+    fixtures::TemporaryPrefix &Machine() { return m_machine.Prefix(); }
+    QString HostPathOf(const QString &relative) { return HostPath(relative); }
+
+    // A parameter file of the sample profile into C:\Backups; `dataFiles`
+    // as the data-file selection when given, and only the categories of
+    // `categoryIDs` when given.
+    QString ParameterFile(const QString &name, const QStringList &dataFiles = {},
+                          const QStringList &categoryIDs = {})
+    {
+        const QString path = autobackup::WriteParameterFile(
+            HostPath(QStringLiteral("drive_c/Jobs/%1.kep").arg(name)), QStringLiteral("Outlook"),
+            QStringLiteral("C:\\Backups\\"), name, dataFiles);
+        if (!categoryIDs.isEmpty())
+            autobackup::SelectOnlyCategories(path, categoryIDs);
+        return path;
+    }
+
+protected:
+    ProgramRun RunArranged(const TArrangedRun &arranged)
+    {
+        QMap<QString, QString> variables{{QStringLiteral("WINEPREFIX"), m_machine.Prefix().Path()}};
+        variables.insert(arranged.variables);
+        const QProcessEnvironment environment = fixtures::SchedulerEnvironment(m_home.path(), variables);
+        if (arranged.fullFolder.isEmpty())
+            return fixtures::RunProgram(QStringLiteral(SERRAVEL_PROGRAM), {arranged.parameterFile}, environment,
+                                        RunBound);
+        // In a mount namespace of its own, the program finds the folder on a file system that is full.
+        const QString fullRun = QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" && "
+                                               "{ head -c 1048576 /dev/zero > \"$1/filler\"; exec \"$2\" \"$3\"; }");
+        return fixtures::RunProgram(QStringLiteral("/usr/bin/unshare"),
+                                    {QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"), fullRun,
+                                     QStringLiteral("sh"), arranged.fullFolder, QStringLiteral(SERRAVEL_PROGRAM),
+                                     arranged.parameterFile},
+                                    environment, RunBound);
+    }
+};
+
+bool CanMountOwnFileSystems()
+{
+    return QProcess::execute(QStringLiteral("/usr/bin/unshare"),
+                             {QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                              QStringLiteral("mount -t tmpfs tmpfs /mnt")}) == 0;
+}
+
+// The temporary folder, as the messages name it, replaced by a file until the guard goes.
+std::shared_ptr<void> TempFolderReplacedByAFile()
+{
+    const QString temp = QDir::cleanPath(platform::HostPath(GetTempFolder()));
+    EXPECT_TRUE(QDir(temp).removeRecursively());
+    QFile file(temp);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return std::shared_ptr<void>(nullptr, [temp](void *) {
+        QFile::remove(temp);
+        QDir().mkpath(temp);
+    });
+}
+
+const QStringList DataFilesAndSettings{QStringLiteral("OL_Datafiles"), QStringLiteral("OL_Settings")};
+
+// The file number that the message about the settings names: the count left
+// by the data files, the category before them.
+QString DataFileCount()
+{
+    return QString::number(autobackup::DataFilesOf(QStringLiteral("Outlook")).size());
+}
+
+const LineCase LineCases[] = {
+    {"TargetFolderUnderAFile",
+     [](UnattendedLine &test) {
+         test.Machine().WithFile(QStringLiteral("drive_c/Blocker/sub"), "a file, not a folder");
+         const QString parameterFile = autobackup::WriteParameterFile(
+             test.HostPathOf(QStringLiteral("drive_c/Jobs/Blocked.kep")), QStringLiteral("Outlook"),
+             QStringLiteral("C:\\Blocker\\sub\\"), QStringLiteral("Blocked"));
+         return TArrangedRun{
+             parameterFile, {}, {}, {}, TAutomaticRunStatus::CheckFailed, {},
+             "Error: The program called upon a parameter file to execute an automatic backup. During the execution "
+             "of the automatic backup, an error was encountered. The error message is as follows: The specified "
+             "directory does not exist: C:\\Blocker\\sub\\ — Please choose another directory."};
+     }},
+    {"RunTempFolderCannotBeMade",
+     [](UnattendedLine &test) {
+         const QString parameterFile = test.ParameterFile(QStringLiteral("NoTemp"), {}, DataFilesAndSettings);
+         return TArrangedRun{
+             parameterFile, {}, {}, TempFolderReplacedByAFile(), TAutomaticRunStatus::FinishedWithWarnings,
+             "(Error 10282)",
+             "Error: The data category \"Settings\" cannot be backed up and was left out of the backup. Error "
+             "type: Exception — Error in class TOLSettings. Following files could not be created: Settings.reg — "
+             "The folder for this backup's temporary files cannot be created in \"" + GetTempFolder() +
+                 "\": Not a directory. This happened in stage 5 of the category's preparation, at its file number " +
+                 DataFileCount() + ". (Error 10282)"};
+     }},
+    {"ExportInAFullTempFolder",
+     [](UnattendedLine &test) {
+         const QString parameterFile = test.ParameterFile(QStringLiteral("FullTemp"), {}, DataFilesAndSettings);
+         return TArrangedRun{
+             parameterFile, {}, QDir::cleanPath(platform::HostPath(GetTempFolder())), {},
+             TAutomaticRunStatus::FinishedWithWarnings, "(Error 10282)",
+             "Error: The data category \"Settings\" cannot be backed up and was left out of the backup. Error "
+             "type: Exception — Error in class TOLSettings. Following files could not be created: " +
+                 GetTempFolder() +
+                 ".~serravel-run.<hex>\\Settings.reg — No space left on device — This happened in stage 5 of the "
+                 "category's preparation, at its file number " +
+                 DataFileCount() + ". (Error 10282)"};
+     }},
+    {"SelectedDataFilesMissing",
+     [](UnattendedLine &test) {
+         const QString parameterFile = test.ParameterFile(
+             QStringLiteral("Moved"), {QStringLiteral("C:\\Mail\\Gone.pst"), QStringLiteral("C:\\Mail\\Moved.pst")});
+         return TArrangedRun{
+             parameterFile, {}, {}, {}, TAutomaticRunStatus::DataFilesMissing, "(Error 22151)",
+             "Error: An automatic backup can be executed by invoking a parameter file. Among the files that were "
+             "selected, the following could not be found: C:\\Mail\\Gone.pst — C:\\Mail\\Moved.pst — Please "
+             "verify whether these files have been moved, deleted or renamed. In such a case, a new parameter file "
+             "must be created to incorporate the changes made. (Error 22151)"};
+     }},
+    {"WindowsProgramRunning",
+     [](UnattendedLine &test) {
+         const QString prefix = test.Machine().Path();
+         auto server = std::make_shared<HeldServerFolder>(prefix);
+         EXPECT_TRUE(server->Held());
+         return TArrangedRun{
+             test.ParameterFile(QStringLiteral("Running"), {}, DataFilesAndSettings), {}, {}, server,
+             TAutomaticRunStatus::FinishedWithWarnings, "(Hint 10320)",
+             "Hint: Windows programs are running in the Wine environment " + prefix +
+                 ". While they run, Wine may hold registry changes that it has not yet written, so this backup "
+                 "waits up to 60 seconds for them to end and otherwise leaves the registry data out. Nobody can "
+                 "close them during this run: close every Windows program of this environment, or end them with "
+                 "\"wineserver -k\" (with WINEPREFIX set to this environment), and run the backup again. (Hint "
+                 "10320)"};
+     }},
+    {"PrefixWithoutOutlook",
+     [](UnattendedLine &test) {
+         auto withoutOutlook = std::make_shared<QTemporaryDir>();
+         const QString prefix = withoutOutlook->path();
+         return TArrangedRun{
+             test.ParameterFile(QStringLiteral("Elsewhere")), {{QStringLiteral("WINEPREFIX"), prefix}}, {},
+             withoutOutlook, TAutomaticRunStatus::CouldNotStart, "(Error 10250)",
+             "Error: The application Outlook was not found in the Wine environment " + prefix +
+                 ". Therefore, no data can be backed up or loaded. Please make sure that the application has been "
+                 "correctly installed in this environment and has been run at least once. A known cause of this "
+                 "problem is that the program was started with another Wine environment than the one that holds "
+                 "the application: the environment is the folder that WINEPREFIX names, or ~/.wine when WINEPREFIX "
+                 "is not set. Start the program with WINEPREFIX set to the folder of the application's "
+                 "environment. If you should encounter this error again, contact our support team at "
+                 "support@varnholt-software.example. (Error 10250)"};
+     }},
+};
+
+TEST_P(UnattendedLine, SaysWhatHappenedToWhatAndEndsWithItsStatus)
+{
+    const TArrangedRun arranged = GetParam().arrange(*this);
+    if (!arranged.fullFolder.isEmpty() && !CanMountOwnFileSystems())
+        GTEST_SKIP() << "needs unshare -m and mount (a mount namespace of the test's own)";
+
+    const ProgramRun run = RunArranged(arranged);
+
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, int(arranged.status)) << run.errors.toStdString();
+    QStringList lines = run.ErrorLines();
+    if (!arranged.number.isEmpty())
+        lines = lines.filter(QRegularExpression(QRegularExpression::escape(arranged.number) + u'$'));
+    ASSERT_EQ(lines.size(), 1) << run.errors.toStdString();
+    if (!arranged.line.contains(QStringLiteral("<hex>"))) {
+        EXPECT_EQ(lines.front().toStdString(), arranged.line.toStdString());
+        return;
+    }
+    const QRegularExpression line(QStringLiteral("^") +
+                                  QRegularExpression::escape(arranged.line)
+                                      .replace(QStringLiteral("\\<hex\\>"), QStringLiteral("[0-9a-f]{12}")) +
+                                  u'$');
+    EXPECT_TRUE(line.match(lines.front()).hasMatch()) << lines.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnattendedLine, testing::ValuesIn(LineCases),
+                         [](const testing::TestParamInfo<LineCase> &info) { return info.param.name; });
+
 // A display that cannot be opened is passed over as if none were set; one
 // line says so, and that line is all the successful run writes.
 TEST_F(HeadlessRun, AutomaticBackupWhoseDisplayCannotBeOpenedRunsWithoutOne)

@@ -41,7 +41,7 @@ bool OutlookWithProfile(MachineWriter &machine, const QString &version)
 
 const StartCase StartCases[] = {
     {"NotInstalled", [](MachineWriter &) { return true; }, {10250},
-     "The application Outlook was not found on the system. Therefore, no data can be backed up or loaded.", false},
+     "The application Outlook was not found in the Wine environment ", false},
     {"NotSetUp",
      [](MachineWriter &m) {
          m.Dword(RootKey::CurrentUser, "Software\\Microsoft\\Office\\14.0\\Common\\General", "FirstRun", 1);
