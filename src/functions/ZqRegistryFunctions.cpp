@@ -438,9 +438,9 @@ QString GetLocalAppDataFolder()
 // The document types are registered with the Linux desktop, which shows the
 // type's own icon; the icon index of a Windows registration has no place there.
 bool RegisterFileType(const QString &extension, const QString &typeName, const QString &description,
-                      const QString &executablePath, const QString &argument, int)
+                      const QString &executablePath, const QString &argument, int, QString *unwritableFolder)
 {
-    return platform::RegisterFileType(extension, typeName, description, executablePath, argument);
+    return platform::RegisterFileType(extension, typeName, description, executablePath, argument, unwritableFolder);
 }
 
 bool IsFileTypeRegistered(const QString &typeName, const QString &executablePath)

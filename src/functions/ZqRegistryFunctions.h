@@ -116,8 +116,11 @@ QString GetTempFolder();
 QString GetAppDataFolder();
 QString GetLocalAppDataFolder();
 
+// False when the desktop's files cannot be written, with the folder that
+// refused them in `unwritableFolder`.
 bool RegisterFileType(const QString &extension, const QString &typeName, const QString &description,
-                      const QString &executablePath, const QString &argument, int iconIndex);
+                      const QString &executablePath, const QString &argument, int iconIndex,
+                      QString *unwritableFolder = nullptr);
 bool IsFileTypeRegistered(const QString &typeName, const QString &executablePath);
 
 // The shell's folder browser is replaceable: the application installs a

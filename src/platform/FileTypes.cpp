@@ -1,6 +1,7 @@
 #include "platform/FileTypes.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/MimeAppsList.h"
 #include "platform/Prefix.h"
 #include "platform/XdgPaths.h"
 
@@ -26,9 +27,42 @@ QString Slug(const QString &typeName)
     return slug;
 }
 
+const QLatin1String DefaultApplicationsGroup("Default Applications");
+const QLatin1String MimeCacheGroup("MIME Cache");
+
+QString ApplicationsFolder()
+{
+    return XdgDataHome() + QLatin1String("/applications");
+}
+
+// The name by which the desktop's lists of applications know the entry.
+QString DesktopFileId(const QString &typeName)
+{
+    return QLatin1String("serravel-") + Slug(typeName) + QLatin1String(".desktop");
+}
+
 QString DesktopFilePath(const QString &typeName)
 {
-    return XdgDataHome() + QLatin1String("/applications/serravel-") + Slug(typeName) + QLatin1String(".desktop");
+    return ApplicationsFolder() + u'/' + DesktopFileId(typeName);
+}
+
+// The user's own choices of the application per type, read before every
+// other list of the desktop.
+QString UserMimeAppsListPath()
+{
+    return XdgConfigHome() + QLatin1String("/mimeapps.list");
+}
+
+// The file's bytes, empty when it does not exist; nothing when it exists
+// and cannot be read, so that it is never replaced by less than it holds.
+std::optional<QByteArray> ReadIfExists(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    if (!file.exists())
+        return QByteArray();
+    return std::nullopt;
 }
 
 QString XmlEscaped(const QString &text)
@@ -194,7 +228,7 @@ bool WriteMimePackage(const QString &extension, const QString &typeName, const Q
 bool WriteDesktopEntry(const QString &typeName, const QString &description, const QString &executable,
                        const QString &argument)
 {
-    if (!QDir().mkpath(XdgDataHome() + QLatin1String("/applications")))
+    if (!QDir().mkpath(ApplicationsFolder()))
         return false;
     // The program runs on the machine it was registered from, not on Wine's
     // default prefix.
@@ -215,6 +249,34 @@ bool WriteDesktopEntry(const QString &typeName, const QString &description, cons
     return WriteFileAtomically(DesktopFilePath(typeName), entry.toUtf8());
 }
 
+// Makes the entry the user's default application for the type, as
+// "xdg-mime default" does: desktops look there first, so files of the type
+// open with it also where the cache of the entries is missing or stale.
+bool WriteDefaultApplication(const QString &typeName)
+{
+    const QString path = UserMimeAppsListPath();
+    const std::optional<QByteArray> text = ReadIfExists(path);
+    if (!text || !QDir().mkpath(XdgConfigHome()))
+        return false;
+    TMimeAppsList list(*text);
+    list.PutFirst(DefaultApplicationsGroup, MimeTypeName(typeName), DesktopFileId(typeName));
+    return list.Text() == *text || WriteFileAtomically(path, list.Text());
+}
+
+// Whether a desktop opens files of the type with the entry: the user's
+// default when one is set, else the entries' cache of the types they open.
+bool DesktopOpensTypeWithEntry(const QString &typeName)
+{
+    const QString mimeType = MimeTypeName(typeName);
+    const QStringList defaults = TMimeAppsList(ReadIfExists(UserMimeAppsListPath()).value_or(QByteArray()))
+                                     .Applications(DefaultApplicationsGroup, mimeType);
+    if (!defaults.isEmpty())
+        return defaults.first() == DesktopFileId(typeName);
+    return TMimeAppsList(ReadIfExists(ApplicationsFolder() + QLatin1String("/mimeinfo.cache")).value_or(QByteArray()))
+        .Applications(MimeCacheGroup, mimeType)
+        .contains(DesktopFileId(typeName));
+}
+
 // The desktop keeps caches of both; refresh them where the tools exist.
 void RefreshDesktopDatabases()
 {
@@ -223,7 +285,7 @@ void RefreshDesktopDatabases()
         QProcess::execute(mime, {XdgDataHome() + QLatin1String("/mime")});
     const QString desktop = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (!desktop.isEmpty())
-        QProcess::execute(desktop, {XdgDataHome() + QLatin1String("/applications")});
+        QProcess::execute(desktop, {ApplicationsFolder()});
 }
 
 } // namespace
@@ -239,12 +301,19 @@ QString MimeTypeIconName(const QString &typeName)
 }
 
 bool RegisterFileType(const QString &extension, const QString &typeName, const QString &description,
-                      const QString &executable, const QString &argument)
+                      const QString &executable, const QString &argument, QString *unwritableFolder)
 {
     if (extension.isEmpty() || typeName.isEmpty() || executable.isEmpty())
         return false;
-    if (!WriteMimePackage(extension, typeName, description) || !WriteDesktopEntry(typeName, description, executable, argument))
+    const auto failedIn = [unwritableFolder](const QString &folder) {
+        if (unwritableFolder)
+            *unwritableFolder = folder;
         return false;
+    };
+    if (!WriteMimePackage(extension, typeName, description) || !WriteDesktopEntry(typeName, description, executable, argument))
+        return failedIn(XdgDataHome());
+    if (!WriteDefaultApplication(typeName))
+        return failedIn(XdgConfigHome());
     RefreshDesktopDatabases();
     return true;
 }
@@ -286,7 +355,7 @@ bool IsFileTypeRegistered(const QString &typeName, const QString &executable)
     }
     const std::optional<DesktopLaunch> launch = LaunchOf(command);
     return handlesType && launch && launch->program.compare(executable, Qt::CaseInsensitive) == 0
-           && launch->prefix == PrefixPath();
+           && launch->prefix == PrefixPath() && DesktopOpensTypeWithEntry(typeName);
 }
 
 } // namespace platform

@@ -6,12 +6,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -33,6 +36,14 @@ QByteArray ReadBytes(const QString &path)
 QString ReadText(const QString &path)
 {
     return QString::fromUtf8(ReadBytes(path));
+}
+
+void WriteBytes(const QString &path, const QByteArray &content)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
 }
 
 QString ExecValue(const QString &entry)
@@ -264,5 +275,215 @@ TEST(FileTypes, TheIconsAreInstalledWhereTheEntriesAndTypesFindThem)
         EXPECT_EQ(ReadBytes(folder + "mimetypes/application-x-serravel.parameters.png"), "parameters " + png);
     }
 }
+
+// The backup type as the program names it, and what the desktop calls it.
+const QString KelType = QStringLiteral("Serravel.kel");
+const QString KelMimeType = QStringLiteral("application/x-serravel.kel");
+
+QString MimeAppsList(const fixtures::TemporaryPrefix &data)
+{
+    return data.ConfigHome() + "/mimeapps.list";
+}
+
+QString EntriesCache(const fixtures::TemporaryPrefix &data)
+{
+    return data.DataHome() + "/applications/mimeinfo.cache";
+}
+
+// Registers the backup type with only the named tools of the desktop on the
+// PATH (none by default): without update-desktop-database, the desktop's
+// cache of the entries is never made.
+bool RegisterWithTools(const QString &executable, const QStringList &tools = {})
+{
+    const QTemporaryDir bin;
+    for (const QString &tool : tools) {
+        const QString path = QStandardPaths::findExecutable(tool);
+        if (!path.isEmpty())
+            QFile::link(path, bin.filePath(tool));
+    }
+    const ScopedEnvironment path("PATH", QFile::encodeName(bin.path()));
+    return platform::RegisterFileType(".kel", KelType, "Serravel backup", executable, "%1");
+}
+
+// What gio says, in English, with the desktop's own environment.
+QString Gio(const QString &gio, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.remove("LANGUAGE");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(gio, arguments);
+    EXPECT_TRUE(process.waitForFinished(60'000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The registration makes the entry the type's default, which desktops read
+// first, so it is found also where the cache of the entries is missing.
+TEST(FileTypes, TheDesktopNamesTheEntryAsDefaultWithoutTheCacheOfEntries)
+{
+    fixtures::TemporaryPrefix data(fixtures::TemporaryPrefix::Creation::Missing);
+    const QString executable = "/opt/serravel/bin/serravel";
+    ASSERT_TRUE(RegisterWithTools(executable));
+    ASSERT_FALSE(QFile::exists(EntriesCache(data)));
+    EXPECT_TRUE(platform::IsFileTypeRegistered(KelType, executable));
+
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio (package libglib2.0-bin) is not installed, so the desktop's answer cannot be asked";
+    EXPECT_EQ(Gio(gio, {"mime", KelMimeType}).split(u'\n').value(0),
+              QString::fromUtf8("Default application for \u201capplication/x-serravel.kel\u201d: "
+                                "serravel-serravel.kel.desktop"));
+}
+
+// What a double click does: the desktop finds the file's type by its name,
+// not by its content (a ZIP archive), and starts the program on the prefix
+// the type was registered from.
+TEST(FileTypes, AnOpenedBackupStartsTheProgramOnThePrefixItWasRegisteredFrom)
+{
+    fixtures::TemporaryPrefix data(fixtures::TemporaryPrefix::Creation::Missing);
+    const RecordingProgram program;
+    ASSERT_TRUE(RegisterWithTools(program.Path(), {"update-mime-database"}));
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio (package libglib2.0-bin) is not installed, so nothing can open the file";
+    if (!QFile::exists(data.DataHome() + "/mime/mime.cache"))
+        GTEST_SKIP() << "update-mime-database (package shared-mime-info) is not installed";
+    const QString file = data.DataHome() + "/My Backups/Outlook 2024-01-02.kel";
+    WriteBytes(file, QByteArray("PK\x03\x04", 4) + QByteArray(60, '\0'));
+
+    const ScopedEnvironment desktop("WINEPREFIX", "/elsewhere");
+    Gio(gio, {"open", file});
+    EXPECT_EQ(program.Recorded(2), QStringList({data.Path(), file}));
+}
+
+struct DefaultCase
+{
+    const char *name;
+    std::optional<QByteArray> before; // the user's mimeapps.list, if any
+    QByteArray after;
+};
+
+void PrintTo(const DefaultCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FileTypeDefault : public testing::TestWithParam<DefaultCase>
+{
+};
+
+// The entry becomes the type's default as "xdg-mime default" makes it; every
+// other line of the user's list stays as it was.
+TEST_P(FileTypeDefault, RegisteringMakesTheEntryTheDefaultAndKeepsTheRestOfTheList)
+{
+    fixtures::TemporaryPrefix data(fixtures::TemporaryPrefix::Creation::Missing);
+    const QString executable = "/opt/serravel/bin/serravel";
+    if (GetParam().before)
+        WriteBytes(MimeAppsList(data), *GetParam().before);
+    ASSERT_TRUE(RegisterWithTools(executable));
+    EXPECT_EQ(ReadBytes(MimeAppsList(data)), GetParam().after);
+    EXPECT_TRUE(platform::IsFileTypeRegistered(KelType, executable));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsersLists, FileTypeDefault,
+    testing::Values(
+        DefaultCase{"NoList", std::nullopt,
+                    "[Default Applications]\napplication/x-serravel.kel=serravel-serravel.kel.desktop;\n"},
+        DefaultCase{"OtherGroupsAndDefaults",
+                    "# Chosen in the file manager\n"
+                    "[Added Associations]\n"
+                    "text/plain=org.gnome.gedit.desktop;\n"
+                    "application/x-serravel.kel=org.gnome.FileRoller.desktop;\n"
+                    "\n"
+                    "[Default Applications]\n"
+                    "text/plain=org.gnome.gedit.desktop;\n"
+                    "x-scheme-handler/https=firefox-esr.desktop;\n"
+                    "\n"
+                    "[Removed Associations]\n"
+                    "application/zip=ark.desktop;\n",
+                    "# Chosen in the file manager\n"
+                    "[Added Associations]\n"
+                    "text/plain=org.gnome.gedit.desktop;\n"
+                    "application/x-serravel.kel=org.gnome.FileRoller.desktop;\n"
+                    "\n"
+                    "[Default Applications]\n"
+                    "text/plain=org.gnome.gedit.desktop;\n"
+                    "x-scheme-handler/https=firefox-esr.desktop;\n"
+                    "application/x-serravel.kel=serravel-serravel.kel.desktop;\n"
+                    "\n"
+                    "[Removed Associations]\n"
+                    "application/zip=ark.desktop;\n"},
+        DefaultCase{"AnotherDefaultComesSecond",
+                    "[Default Applications]\n"
+                    "text/html=firefox-esr.desktop;\n"
+                    "application/x-serravel.kel = org.gnome.FileRoller.desktop;serravel-serravel.kel.desktop;ark.desktop\n",
+                    "[Default Applications]\n"
+                    "text/html=firefox-esr.desktop;\n"
+                    "application/x-serravel.kel=serravel-serravel.kel.desktop;org.gnome.FileRoller.desktop;ark.desktop;\n"},
+        DefaultCase{"NoDefaultGroupNorFinalLineBreak", "[Added Associations]\ntext/plain=org.gnome.gedit.desktop;",
+                    "[Added Associations]\ntext/plain=org.gnome.gedit.desktop;\n\n"
+                    "[Default Applications]\napplication/x-serravel.kel=serravel-serravel.kel.desktop;\n"},
+        DefaultCase{"AlreadyTheDefault",
+                    "[Default Applications]\napplication/x-serravel.kel=serravel-serravel.kel.desktop;\n"
+                    "text/plain=org.gnome.gedit.desktop;\n",
+                    "[Default Applications]\napplication/x-serravel.kel=serravel-serravel.kel.desktop;\n"
+                    "text/plain=org.gnome.gedit.desktop;\n"}),
+    [](const testing::TestParamInfo<DefaultCase> &info) { return std::string(info.param.name); });
+
+struct HandlerCase
+{
+    const char *name;
+    std::optional<QByteArray> mimeAppsList;
+    std::optional<QByteArray> entriesCache;
+    bool registered;
+};
+
+void PrintTo(const HandlerCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FileTypeHandler : public testing::TestWithParam<HandlerCase>
+{
+};
+
+// Registered means that the desktop opens the type with the entry: by the
+// user's default, or where none is set, by the cache of the entries.
+TEST_P(FileTypeHandler, CountsAsRegisteredOnlyWhenTheDesktopOpensTheTypeWithTheEntry)
+{
+    fixtures::TemporaryPrefix data(fixtures::TemporaryPrefix::Creation::Missing);
+    const QString executable = "/opt/serravel/bin/serravel";
+    ASSERT_TRUE(RegisterWithTools(executable));
+    for (const auto &[path, content] : {std::pair(MimeAppsList(data), GetParam().mimeAppsList),
+                                        std::pair(EntriesCache(data), GetParam().entriesCache)}) {
+        QFile::remove(path);
+        if (content)
+            WriteBytes(path, *content);
+    }
+    EXPECT_EQ(platform::IsFileTypeRegistered(KelType, executable), GetParam().registered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FileTypeHandler,
+    testing::Values(
+        HandlerCase{"NoDefaultAndNoCache", std::nullopt, std::nullopt, false},
+        HandlerCase{"DefaultOfAnotherType",
+                    "[Default Applications]\napplication/x-serravel.kep=serravel-serravel.kel.desktop;\n",
+                    std::nullopt, false},
+        HandlerCase{"AnotherApplicationFirst",
+                    "[Default Applications]\n"
+                    "application/x-serravel.kel=org.gnome.FileRoller.desktop;serravel-serravel.kel.desktop;\n",
+                    "[MIME Cache]\napplication/x-serravel.kel=serravel-serravel.kel.desktop;\n", false},
+        HandlerCase{"TheDefault", "[Default Applications]\napplication/x-serravel.kel=serravel-serravel.kel.desktop;\n",
+                    std::nullopt, true},
+        HandlerCase{"InTheCache", std::nullopt,
+                    "[MIME Cache]\napplication/x-serravel.kel=org.gnome.FileRoller.desktop;serravel-serravel.kel.desktop;\n",
+                    true},
+        HandlerCase{"CacheOfAnotherType", std::nullopt, "[MIME Cache]\napplication/zip=serravel-serravel.kel.desktop;\n",
+                    false}),
+    [](const testing::TestParamInfo<HandlerCase> &info) { return std::string(info.param.name); });
 
 } // namespace

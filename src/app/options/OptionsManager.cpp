@@ -14,7 +14,6 @@
 #include "platform/FileTypes.h"
 #include "platform/Paths.h"
 #include "platform/RegistryStore.h"
-#include "platform/XdgPaths.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -370,11 +369,12 @@ void TBackupOptionsManager::FileTypeButtonClick(QObject *sender)
                        [&typeName](int size, const QByteArray &png) {
                            return platform::InstallFileTypeIcon(typeName, size, png);
                        });
+    QString unwritableFolder;
     if (RegisterFileType(type.Extension, typeName, type.ShownName(), ExecutablePath(), QStringLiteral("%1"),
-                         type.IconIndex))
+                         type.IconIndex, &unwritableFolder))
         ShowFileTypeState(button, type, true);
     else
-        ShowInfoMessageFmt(FileTypeNotRegistered, FormatArgs{platform::XdgDataHome()});
+        ShowInfoMessageFmt(FileTypeNotRegistered, FormatArgs{unwritableFolder});
 }
 
 void TBackupOptionsManager::AddOnButtonClick(QObject *sender)

@@ -522,6 +522,42 @@ TEST_F(OptionsDialog, FileTypeButtonsSayWhatTheyDidOrWhyNot)
     EXPECT_NE(backupIcon, MeanColour(LoadSkinPicture("KelLogoLarge")));
 }
 
+// Types whose entries the desktop does not open files with (written where
+// no tool made the desktop's cache of the entries) are offered again, and
+// registering them makes the program their default application.
+TEST_F(OptionsDialog, FileTypesTheDesktopDoesNotOpenAreOfferedAgain)
+{
+    const QString program = SharedSampleMachine::Program();
+    ASSERT_TRUE(RegisterFileType(".kel", "Serravel.kel", "Serravel backup", program, "%1", 1));
+    const QString configHome = SharedSampleMachine::Prefix().ConfigHome();
+    QFile::remove(configHome + "/mimeapps.list");
+    QFile::remove(SharedSampleMachine::Prefix().DataHome() + "/applications/mimeinfo.cache");
+    Start();
+    WithDialog([&](TBackupAppOptionsForm &form) {
+        EXPECT_TRUE(form.RegBackupFileExtBt->isEnabled());
+        EXPECT_EQ(form.RegBackupFileExtBt->text(), "Register backup file (*.kel)");
+        Click(form.RegBackupFileExtBt);
+        EXPECT_FALSE(form.RegBackupFileExtBt->isEnabled());
+        EXPECT_EQ(form.RegBackupFileExtBt->text(), "File extension (*.kel) already registered");
+        QFile list(configHome + "/mimeapps.list");
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_EQ(list.readAll(), "[Default Applications]\napplication/x-serravel.kel=serravel-serravel.kel.desktop;\n");
+
+        // A configuration folder that the user's default applications cannot be written to.
+        ASSERT_TRUE(QDir(configHome).removeRecursively());
+        ASSERT_TRUE(QFile(configHome).open(QIODevice::WriteOnly));
+        Click(form.RegParamFileExtBt);
+        EXPECT_TRUE(form.RegParamFileExtBt->isEnabled());
+        ASSERT_EQ(m_user.boxes.size(), 1);
+        EXPECT_EQ(m_user.boxes[0].text,
+                  "The file extension could not be registered with the desktop: the file type could not be written "
+                  "to your data folder \"" + configHome + "\". Ensure that you may write to it and try again. If you "
+                  "should encounter this error again, contact our support team at support@varnholt-software.example. "
+                  "(Hint 10395)");
+    });
+    QFile::remove(configHome);
+}
+
 // A double-clicked backup opens on the machine the user registered from, so
 // types registered from another prefix are offered again and moved here.
 TEST_F(OptionsDialog, FileTypesRegisteredFromAnotherPrefixAreMovedHere)

@@ -11,6 +11,7 @@ void SharedSampleMachine::Reset()
     platform::RegistryStore::Instance().DeleteKey(platform::RootKey::CurrentUser, AppKey);
     for (const char *folder : {"applications", "icons", "mime", "serravel"})
         QDir(Prefix().DataHome() + u'/' + QLatin1String(folder)).removeRecursively();
+    QDir(Prefix().ConfigHome()).removeRecursively();
 }
 
 QString SharedSampleMachine::Program()
