@@ -303,7 +303,7 @@ TEST_P(BackupName, TheTargetPageRefusesANameTheFolderCannotHold)
                       .arg(BackupFolder() + u'/') // outside the prefix's drives: shown as on Linux
                       .arg(longest);
         EXPECT_EQ(Shown(), QList<int>{GetParam().refusedWith});
-        EXPECT_EQ(User().boxes.value(0).text, message);
+        EXPECT_EQ(User().boxes.value(0).text.toStdString(), message.toStdString());
         EXPECT_EQ(ActivePageName(), "savePFCEPage");
         EXPECT_TRUE(QDir(BackupFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         return;

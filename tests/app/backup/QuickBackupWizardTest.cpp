@@ -286,15 +286,25 @@ TEST_F(QuickBackupWizard, AParameterFileNameLeavesRoomForTheDateAndTimeOfEachRun
     typed->selectAll();
     typed->insert(QString(longest + 1, u'a'));
     User().shownIds.clear();
+    bool saveDialogOpened = false;
+    QTimer::singleShot(0, [&saveDialogOpened] {
+        if (auto *dialog = qobject_cast<TSaveParamFileDlgForm *>(QApplication::activeModalWidget())) {
+            saveDialogOpened = true;
+            dialog->reject();
+        }
+    });
     ClickFinish();
+    QCoreApplication::processEvents();
 
+    EXPECT_FALSE(saveDialogOpened);
     ASSERT_EQ(Shown(), QList<int>{NameTooLong});
-    EXPECT_EQ(User().boxes.last().text,
+    EXPECT_EQ(User().boxes.last().text.toStdString(),
               QStringLiteral("The file name is too long for the folder \"%1\". There, the name of a backup may have "
                              "at most %2 characters, where a letter with an accent such as ä or é counts as two and a "
                              "Chinese or Japanese character such as 中 as three.\r\n\r\n(Error 23350)")
                   .arg(BackupFolder() + u'/')
-                  .arg(longest));
+                  .arg(longest)
+                  .toStdString());
     EXPECT_EQ(ActivePageName(), "savePFCEPage");
 
     typed->backspace();
@@ -473,12 +483,12 @@ TEST_P(TargetPageOnReturn, ShowsTheFolderTheBackupIsWrittenTo)
         SCOPED_TRACE(visit + 1);
         Visit(visit);
         const QStringList &folders = shownPerVisit[visit];
-        EXPECT_EQ(box.currentText(), folders.first());
-        EXPECT_EQ(box.Directory(), folders.first());
+        EXPECT_EQ(box.currentText().toStdString(), folders.first().toStdString());
+        EXPECT_EQ(box.Directory().toStdString(), folders.first().toStdString());
         QStringList items;
         for (int index = 0; index < box.count(); ++index)
             items << box.itemText(index);
-        EXPECT_EQ(items, folders);
+        EXPECT_EQ(items.join(u'|').toStdString(), folders.join(u'|').toStdString());
         Leave();
     }
 
@@ -486,7 +496,7 @@ TEST_P(TargetPageOnReturn, ShowsTheFolderTheBackupIsWrittenTo)
         for (const char *file : {"QuickBackup.kep", "QuickBackup_2.kep"}) {
             const TParameterFile saved = autobackup::LoadParameterFile(QuickBackupFolder() + file);
             ASSERT_EQ(saved.LoadResult(), plrLoaded) << file;
-            EXPECT_EQ(saved.Settings().TargetFolder, defaultFolder) << file;
+            EXPECT_EQ(saved.Settings().TargetFolder.toStdString(), defaultFolder.toStdString()) << file;
         }
     }
 }
