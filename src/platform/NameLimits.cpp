@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <climits>
 #include <unistd.h>
 
@@ -33,15 +34,20 @@ std::optional<NameLimits> QueryNameLimits(const QString &hostFolder)
     return NameLimits{Limit(folder, _PC_NAME_MAX, NAME_MAX), Limit(folder, _PC_PATH_MAX, PATH_MAX)};
 }
 
-bool NameFitsFolder(const QString &hostFolder, const QString &fileName, qint64 besideBytes)
+qint64 NameBytes(const QString &fileName)
+{
+    return QFile::encodeName(fileName).size();
+}
+
+std::optional<qint64> LongestFileNameBytes(const QString &hostFolder, qint64 besideBytes)
 {
     const std::optional<NameLimits> limits = QueryNameLimits(hostFolder);
     if (!limits)
-        return true;
-    const qint64 name = QFile::encodeName(fileName).size() + besideBytes;
-    const qint64 path = QFile::encodeName(QDir::cleanPath(QFileInfo(hostFolder).absoluteFilePath())).size() + 1 + name;
-    // PATH_MAX counts the terminating zero.
-    return name <= limits->nameBytes && path < limits->pathBytes;
+        return std::nullopt;
+    const qint64 folder = NameBytes(QDir::cleanPath(QFileInfo(hostFolder).absoluteFilePath()));
+    // The folder, a slash and the name; PATH_MAX counts the terminating zero.
+    const qint64 byPath = limits->pathBytes - 1 - folder - 1 - besideBytes;
+    return std::max<qint64>(0, std::min(limits->nameBytes - besideBytes, byPath));
 }
 
 } // namespace platform

@@ -18,10 +18,14 @@ struct NameLimits
 // parent. Empty when no such folder can be asked.
 std::optional<NameLimits> QueryNameLimits(const QString &hostFolder);
 
-// Whether a file of that name fits into the host folder, together with the
-// longest name that is written beside it while it is made (`besideBytes`
-// more than the name itself). True when the limits cannot be asked: the
-// write then says what went wrong.
-bool NameFitsFolder(const QString &hostFolder, const QString &fileName, qint64 besideBytes);
+// The length of a file name as the limits count it: the bytes of its
+// encoded (UTF-8) form, so a character outside ASCII counts two to four.
+qint64 NameBytes(const QString &fileName);
+
+// The most bytes a file name in the host folder may have, when the longest
+// name written beside that file while it is made is `besideBytes` longer;
+// 0 when the folder's own path leaves no room. Empty when the limits cannot
+// be asked: the write then says what went wrong.
+std::optional<qint64> LongestFileNameBytes(const QString &hostFolder, qint64 besideBytes);
 
 } // namespace platform

@@ -336,14 +336,14 @@ void TBackupManager::ApplyParameterFileTarget()
     PageControlClick(pages.saveEncryptCB);
 }
 
-void TBackupManager::FailCheck(int textId, bool hint)
+void TBackupManager::FailCheck(int textId, bool hint, const FormatArgs &arguments)
 {
     if (m_mode == bmAutomatic)
-        SilentBackupFailedText(textId);
+        SilentBackupFailedTextArgs(textId, arguments);
     else if (hint)
-        ShowInfoMessage(textId);
+        ShowInfoMessageFmt(textId, arguments);
     else
-        ShowErrorMessage(textId);
+        ShowErrorMessageFmt(textId, arguments);
 }
 
 void TBackupManager::FailTargetFolderCheck(const QString &folder)

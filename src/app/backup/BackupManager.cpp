@@ -1,6 +1,7 @@
 #include "app/backup/BackupManager.h"
 
 #include "app/backup/BackupWizardPages.h"
+#include "app/backup/OldBackupCleanup.h"
 #include "app/backup/OLDataSelection1FrameUnit.h"
 #include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/FolderButton.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int InvalidFileName = 2000;
 constexpr int EmptyPassword = 2765;
 constexpr int PasswordsDiffer = 2766;
 constexpr int PasswordHasBlanks = 2767;
@@ -54,6 +54,7 @@ constexpr int NoValidProfile = 10302;
 constexpr int ProfileNotSetUp = 10316;
 constexpr int OldBackupStays = 22185;
 constexpr int LeftOutCategoriesText = 23102;
+constexpr int NameTooLong = 23350;
 
 // A run writes names longer than the backup's beside it: the numbered name
 // of a backup that replaces an older one (" (N)"), and the partial archive
@@ -72,6 +73,8 @@ constexpr int TestingText = 10084;
 constexpr int CheckingText = 10085;
 
 const QString BackupExtension = QStringLiteral(".kel");
+const QString RecentFoldersValue = QStringLiteral("RecentBackupFolderList");
+constexpr quint8 RecentFolderCount = 5;
 const QString MethodPageType = QStringLiteral("BackupMethodeSelection");
 const QString ParamInfoPageType = QStringLiteral("ParamfileInfo");
 const QString ProfilePageType = QStringLiteral("ProfileSelection");
@@ -134,6 +137,11 @@ void TBackupManager::BindControls()
     const TBackupTargetApplication *target = TargetApplication();
     m_categoryCheckBoxes.assign(target ? std::size_t(std::max(target->GetCategoryCount(), 0)) : 0, nullptr);
     pages.saveDataSelectionFrame1->GetCheckBoxArray(m_categoryCheckBoxes);
+    // The target folder is remembered with the folders of the restore wizard
+    // and the viewer, so each visit of the target page shows the one used last.
+    pages.savePathEdit->SetSaveRecentRegKey(Identity().RegistryKey);
+    pages.savePathEdit->SetSaveRecentRegValue(RecentFoldersValue);
+    pages.savePathEdit->SetSaveRecentCount(RecentFolderCount);
 }
 
 std::unique_ptr<TBackupProcessingInfo> TBackupManager::CreateProcessingInfo()
@@ -330,14 +338,8 @@ bool TBackupManager::CheckPFCEPage()
         FailTargetFolderCheck(folder);
         return false;
     }
-    if (!IsValidFileName(pages.saveFilenameEdit->text()))
+    if (!IsValidFileName(pages.saveFilenameEdit->text()) || !NameFitsTargetFolder())
         return false;
-    // A name the folder cannot hold would fail only once everything is packed.
-    if (!platform::NameFitsFolder(platform::HostPath(TargetFolder()), pages.saveFilenameEdit->text() + BackupExtension,
-                                  NamesBesideBackupBytes)) {
-        FailCheck(InvalidFileName, false);
-        return false;
-    }
     const QString target = TargetPath();
     if (FileExistsQuiet(target) && OptionsManager()->Options().Messages.ShowOverrideBackupMsg) {
         if (MainForm())
@@ -358,6 +360,26 @@ bool TBackupManager::CheckPFCEPage()
             ShowInfoMessage(PasswordHasBlanks);
     }
     return true;
+}
+
+bool TBackupManager::NameFitsTargetFolder()
+{
+    // Found out now, since a name the folder cannot hold would fail only once
+    // everything is packed. Saved settings get the date and time of each run
+    // added to the name; an automatic run's name holds them already.
+    const bool savingSettings = m_mode == bmParameterFile || m_mode == bmQuickBackup;
+    const qint64 stamp = platform::NameBytes(AutomaticBackupName(QString(), QDateTime::currentDateTime()));
+    const std::optional<qint64> longest =
+        platform::LongestFileNameBytes(platform::HostPath(TargetFolder()), NamesBesideBackupBytes);
+    if (!longest)
+        return true;
+    const qint64 room = *longest - platform::NameBytes(BackupExtension) - (savingSettings ? stamp : 0);
+    if (platform::NameBytes(Pages().saveFilenameEdit->text()) <= room)
+        return true;
+    // The length the user chooses: the typed name, or the stored one of an automatic run.
+    const qint64 typed = m_mode == bmAutomatic ? room - stamp : room;
+    FailCheck(NameTooLong, false, {platform::ShownPath(TargetFolder()), std::max<qint64>(typed, 0)});
+    return false;
 }
 
 int TBackupManager::PasswordFault(const QString &password, const QString &verification)

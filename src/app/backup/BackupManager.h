@@ -126,9 +126,13 @@ private:
     void EndRunButtons();
     void FinishReplacement(bool newBackupIsGood);
     // Shows a check's message; in an automatic run the run fails with its text instead.
-    void FailCheck(int textId, bool hint);
+    void FailCheck(int textId, bool hint, const FormatArgs &arguments = {});
     // FailCheck for a target folder that does not exist and cannot be made.
     void FailTargetFolderCheck(const QString &folder);
+    // Whether the target folder holds the name on the target page, together
+    // with the names a run writes beside the backup and, for saved settings,
+    // the date and time each run adds; says how long the name may be when not.
+    bool NameFitsTargetFolder();
     // The message that refuses the target page's password and its repetition;
     // 0 when they pass.
     static int PasswordFault(const QString &password, const QString &verification);

@@ -63,13 +63,9 @@ void TZqFolderSelectionComboBox::LoadRecentFolders()
     if (KeepsRecentFolders())
         m_recentFolders = RecentFolderList::Decode(
             RegReadString(HKEY_CURRENT_USER, m_saveRecentRegKey, m_saveRecentRegValue, QString()), m_saveRecentCount);
-    {
-        const QSignalBlocker quiet(this);
-        clear();
-        AddItems(m_recentFolders);
-        setCurrentIndex(-1);
-    }
-    if (!m_recentFolders.isEmpty())
+    if (m_recentFolders.isEmpty())
+        ShowFolders(); // nothing recorded (yet): the box still shows the folder it hands on
+    else
         SetDirectory(m_recentFolders.first());
 }
 

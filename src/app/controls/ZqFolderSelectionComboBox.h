@@ -52,7 +52,7 @@ public:
     const QStringList &RecentFolders() const { return m_recentFolders; }
 
     // Reads the recent folders again (other boxes may have recorded some) and
-    // selects the most recent one.
+    // selects the most recent one; with none recorded, the box keeps its folder.
     void LoadRecentFolders();
 
     TFolderButton *FolderButton() const;

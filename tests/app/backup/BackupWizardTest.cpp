@@ -45,6 +45,7 @@
 namespace {
 
 constexpr int InvalidFileName = 2000;
+constexpr int NameTooLong = 23350;
 constexpr int NoCategory = 10261;
 constexpr int OverwriteQuestion = 10263;
 constexpr int BackupDone = 10264;
@@ -248,32 +249,36 @@ TEST_F(BackupWizard, WithoutTheQuestionTheOldBackupGoesToTheTrashOnlyAfterTheNew
     EXPECT_EQ(ReadFile(Prefix().DataHome() + "/Trash/files/" + TargetName()), "the old backup");
 }
 
-// A name typed on the target page, made from the longest name that the
-// backup folder holds together with the names a run writes beside the
+// A name typed on the target page, made from the longest one the backup
+// folder holds: its file system counts names in bytes of UTF-8, and a
+// backup's name leaves room for ".kel" and the names a run writes beside the
 // backup (the numbered name of a replacement and the partial archive).
 struct TypedName
 {
     const char *name;
     std::function<QString(int longest)> make;
-    bool accepted;
+    int refusedWith; // the message that refuses it; 0 when it is taken
 };
 
 class BackupName : public testflow::BackupWizardFlow, public testing::WithParamInterface<TypedName>
 {
 };
 
-// A name the folder cannot hold is refused on the page, with the message for
-// unusable names, before anything is packed; the longest name it takes is
-// written, even where it replaces an older backup of that name.
+// A name the folder cannot hold is refused on the page before anything is
+// packed, with a message that says how long it may be; a name with a
+// character Windows forbids keeps its own message. The longest name the
+// folder takes is written, even where it replaces an older backup of that name.
 TEST_P(BackupName, TheTargetPageRefusesANameTheFolderCannotHold)
 {
     const long nameMax = ::pathconf(QFile::encodeName(BackupFolder()).constData(), _PC_NAME_MAX);
     if (nameMax != 255)
         GTEST_SKIP() << "the folder's file system takes names of " << nameMax << " bytes";
     constexpr int Beside = 18; // " (NN)", ".partial", " (NN)"
-    const QString name = GetParam().make(int(nameMax) - 4 - Beside);
+    const int longest = int(nameMax) - 4 - Beside;
+    const QString name = GetParam().make(longest);
     const QString file = BackupFolder() + u'/' + name + ".kel";
-    if (GetParam().accepted)
+    const bool accepted = GetParam().refusedWith == 0;
+    if (accepted)
         WriteFile(file, "the old backup");
     Manager().OptionsManager()->Options().Messages.ShowOverrideBackupMsg = false;
     OpenAtTargetPage();
@@ -283,15 +288,27 @@ TEST_P(BackupName, TheTargetPageRefusesANameTheFolderCannotHold)
     typed->selectAll();
     typed->insert(name);
     ASSERT_EQ(typed->text(), name);
+    User().shownIds.clear();
+    User().boxes.clear();
     ClickNext();
 
-    if (!GetParam().accepted) {
-        EXPECT_TRUE(Shown().contains(InvalidFileName)) << User().messages.join(u'\n').toStdString();
+    if (!accepted) {
+        const QString message =
+            GetParam().refusedWith == InvalidFileName
+                ? QStringLiteral("The file name is not valid. A file name must not be empty or contain any of these "
+                                 "characters: \\ / : * \" < > |\r\n\r\n(Error 2000)")
+                : QStringLiteral("The file name is too long for the folder \"%1\". There, the name of a backup may "
+                                 "have at most %2 characters, where a letter with an accent such as ä or é counts as "
+                                 "two and a Chinese or Japanese character such as 中 as three.\r\n\r\n(Error 23350)")
+                      .arg(BackupFolder() + u'/') // outside the prefix's drives: shown as on Linux
+                      .arg(longest);
+        EXPECT_EQ(Shown(), QList<int>{GetParam().refusedWith});
+        EXPECT_EQ(User().boxes.value(0).text.toStdString(), message.toStdString());
         EXPECT_EQ(ActivePageName(), "savePFCEPage");
         EXPECT_TRUE(QDir(BackupFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         return;
     }
-    ASSERT_EQ(ActivePageName(), "saveCompletePage") << Shown().size();
+    ASSERT_EQ(ActivePageName(), "saveCompletePage") << User().messages.join(u'\n').toStdString();
     ClickFinish();
     EXPECT_TRUE(Shown().contains(BackupDone)) << User().messages.join(u'\n').toStdString();
     EXPECT_NE(ReadFile(file), "the old backup");
@@ -299,11 +316,30 @@ TEST_P(BackupName, TheTargetPageRefusesANameTheFolderCannotHold)
     EXPECT_EQ(unzip.exitCode, 0) << unzip.output.toStdString();
 }
 
+// Characters of two and three bytes, and ASCII filling up to the limit.
+QString Umlauts(int count)
+{
+    return QString(count, QChar(0xe4));
+}
+
+QString Chinese(int count)
+{
+    return QString(count, QChar(0x4e2d));
+}
+
 const TypedName TypedNames[] = {
-    {"TheLongestThatFits", [](int longest) { return QString(longest, u'a'); }, true},
-    {"OneByteLonger", [](int longest) { return QString(longest + 1, u'a'); }, false},
-    {"ThreeHundredCharacters", [](int) { return QString(300, u'n'); }, false},
-    {"FewerCharactersThanBytes", [](int longest) { return QString(longest / 2 + 1, QChar(0xe4)); }, false},
+    {"TheLongestThatFits", [](int longest) { return QString(longest, u'a'); }, 0},
+    {"TheLongestThatFitsInChineseCharacters",
+     [](int longest) { return Chinese(longest / 3) + QString(longest % 3, u'a'); }, 0},
+    {"OneByteLonger", [](int longest) { return QString(longest + 1, u'a'); }, NameTooLong},
+    {"ThreeHundredCharacters", [](int) { return QString(300, u'n'); }, NameTooLong},
+    {"FewerUmlautsThanTheLimitButMoreBytes", [](int longest) { return Umlauts(longest / 2 + 1); }, NameTooLong},
+    {"ChineseOneByteOver",
+     [](int longest) { return Chinese(longest / 3) + QString(longest % 3 + 1, u'a'); }, NameTooLong},
+    {"ForbiddenCharacter", [](int) { return QStringLiteral("Outlook: Monday"); }, InvalidFileName},
+    {"ForbiddenCharacterInATooLongName", [](int longest) { return QString(longest, u'a') + u'|'; },
+     InvalidFileName},
+    {"OnlyBlanks", [](int) { return QStringLiteral("   "); }, InvalidFileName},
 };
 INSTANTIATE_TEST_SUITE_P(TargetPage, BackupName, testing::ValuesIn(TypedNames),
                          [](const testing::TestParamInfo<TypedName> &info) { return info.param.name; });
@@ -565,8 +601,6 @@ struct FolderPlace
     const char *name;
     const char *box;
     const char *startButton;
-    // Where the box records its recent folders; empty for a box that keeps none.
-    const char *recentValue;
 };
 
 void PrintTo(const FolderPlace &place, std::ostream *out)
@@ -593,7 +627,8 @@ protected:
 // The folder the program fills in itself shows in its Windows form, and the
 // dialog opens there; a folder of the machine picked in the dialog (a host
 // path) shows in its Windows form too, and is handed on and recorded as
-// picked, while the default stays recorded in the form it is stored in.
+// picked, while the default stays recorded in the form it is stored in. The
+// three boxes record their folders in one list.
 TEST_P(FolderForms, ShowTheDefaultAndThePickedFolderInTheirWindowsForm)
 {
     const QString storedDefault = Manager().OptionsManager()->Options().Backup.DefaultBackupFolder;
@@ -611,11 +646,9 @@ TEST_P(FolderForms, ShowTheDefaultAndThePickedFolderInTheirWindowsForm)
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->currentText(), storedDefault);
     EXPECT_EQ(box->Directory(), storedDefault);
-    const QString recentValue = QString::fromLatin1(GetParam().recentValue);
     const QString recentKey = Manager().Identity().RegistryKey;
-    if (!recentValue.isEmpty()) {
-        EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, recentKey, recentValue, QString()), storedDefault + u'|');
-    }
+    const QString recentValue = QStringLiteral("RecentBackupFolderList");
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, recentKey, recentValue, QString()), storedDefault + u'|');
 
     QTest::mouseClick(Form().findChild<QAbstractButton *>(box->objectName() + "FolderButton"), Qt::LeftButton);
     ASSERT_EQ(starts.size(), 1);
@@ -623,17 +656,15 @@ TEST_P(FolderForms, ShowTheDefaultAndThePickedFolderInTheirWindowsForm)
         << "the dialog opens at the shown folder or the nearest one above it";
     EXPECT_EQ(box->currentText(), QStringLiteral("C:\\users\\Public\\Picked\\"));
     EXPECT_EQ(box->Directory(), picked);
-    if (!recentValue.isEmpty()) {
-        EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, recentKey, recentValue, QString()),
-                  picked + u'|' + storedDefault + u'|');
-    }
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, recentKey, recentValue, QString()),
+              picked + u'|' + storedDefault + u'|');
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Places, FolderForms,
-    testing::Values(FolderPlace{"BackupTargetFolder", "savePathEdit", "StartBackupBt", ""},
-                    FolderPlace{"RestoreBackupFolder", "loadPathEdit", "StartRestoreBt", "RecentBackupFolderList"},
-                    FolderPlace{"ViewerBackupFolder", "ViewerPathEdit", "startViewerBt", "RecentBackupFolderList"}),
+    testing::Values(FolderPlace{"BackupTargetFolder", "savePathEdit", "StartBackupBt"},
+                    FolderPlace{"RestoreBackupFolder", "loadPathEdit", "StartRestoreBt"},
+                    FolderPlace{"ViewerBackupFolder", "ViewerPathEdit", "startViewerBt"}),
     [](const testing::TestParamInfo<FolderPlace> &info) { return std::string(info.param.name); });
 
 } // namespace

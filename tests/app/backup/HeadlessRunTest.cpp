@@ -674,6 +674,55 @@ TEST_F(HeadlessRun, ReadmeSchedulerRecipesRunAsWritten)
     }
 }
 
+// The backup name of a parameter file gets the date and time of each run;
+// with them, the name must fit the target folder, whose file system counts
+// names in bytes of UTF-8. A name at the limit is written; a longer one ends
+// the run with 5 and one line that says how long the stored name may be.
+TEST_F(HeadlessRun, ABackupNameTooLongForTheFolderEndsTheRunWithALineSayingHowLongItMayBe)
+{
+    const QString backups = HostPath(QStringLiteral("drive_c/Backups"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const long nameMax = ::pathconf(QFile::encodeName(backups).constData(), _PC_NAME_MAX);
+    if (nameMax != 255)
+        GTEST_SKIP() << "the folder's file system takes names of " << nameMax << " bytes";
+    // ".kel", the names written beside the backup (" (NN)", ".partial", " (NN)"), " yyyy-mm-dd_hh-nn-ss".
+    const int longest = int(nameMax) - 4 - 18 - 20;
+    struct Case
+    {
+        const char *name;
+        QString backupName;
+        bool written;
+    };
+    const Case cases[] = {
+        {"AtTheLimit", QString(longest, u'a'), true},
+        {"OneByteOver", QString(longest + 1, u'a'), false},
+        {"UmlautsOverInBytes", QString(longest / 2 + 1, QChar(0xe4)), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString parameterFile =
+            WriteParameterFile(HostPath(QStringLiteral("drive_c/Jobs/%1.kep").arg(c.name)), c.backupName);
+
+        const ProgramRun run = Run({parameterFile}, {});
+
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(Backups(c.backupName).size(), c.written ? 1 : 0);
+        if (c.written) {
+            EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::Succeeded)) << run.errors.toStdString();
+            EXPECT_EQ(run.errors.toStdString(), "");
+            continue;
+        }
+        EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::CheckFailed));
+        const QString line = QStringLiteral(
+            "Hint: The program called upon a parameter file to execute an automatic backup. During the execution of "
+            "the automatic backup, an error was encountered. The error message is as follows: The file name is too "
+            "long for the folder \"C:\\Backups\\\". There, the name of a backup may have at most %1 characters, "
+            "where a letter with an accent such as ä or é counts as two and a Chinese or Japanese character such as "
+            "中 as three. (Error 23350)").arg(longest);
+        EXPECT_EQ(run.errors.toStdString(), (line + u'\n').toStdString());
+    }
+}
+
 // Linux lets a file of the prefix hold "?", "*" or "<...>", which Windows
 // refuses: such a file is backed up under its own name. A backslash in a name
 // cannot be told from a folder, so that file is named on standard error as

@@ -1,5 +1,6 @@
 // Parameter files and quick backups made and run through the backup wizard,
-// as a user clicks them on the sample Outlook machine.
+// and the target folder it offers each time, as a user clicks them on the
+// sample Outlook machine.
 #include "AutomaticBackupSupport.h"
 #include "app/backup/BackupWizardFlow.h"
 
@@ -10,6 +11,7 @@
 #include "app/backup/SaveParamFileDlgUnit.h"
 #include "app/controls/LabeledEdit.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
+#include "app/controls/ZqWizard.h"
 #include "app/options/OptionsManager.h"
 #include "fixtures/FakeWineProcess.h"
 #include "platform/Paths.h"
@@ -29,6 +31,8 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int RunningQuestion = 10256;
@@ -41,6 +45,7 @@ constexpr int DirectoryMissing = 2005;
 constexpr int EmptyPassword = 2765;
 constexpr int PasswordsDiffer = 2766;
 constexpr int QuickBackupNotDeleted = 22475;
+constexpr int NameTooLong = 23350;
 
 // Answers the next modal dialog of the type, once it is open.
 template <class Form>
@@ -262,6 +267,59 @@ TEST_F(QuickBackupWizard, ParameterFileIsSavedWithoutAskingAboutARunningOutlook)
     EXPECT_TRUE(saved.Settings().QuickBackupName.isEmpty());
 }
 
+// Each run adds its date and time to a parameter file's backup name, so the
+// name typed leaves room for them in the target folder: one byte more than
+// that is refused with the length it may have; a name at the limit is saved.
+TEST_F(QuickBackupWizard, AParameterFileNameLeavesRoomForTheDateAndTimeOfEachRun)
+{
+    const long nameMax = ::pathconf(QFile::encodeName(BackupFolder()).constData(), _PC_NAME_MAX);
+    if (nameMax != 255)
+        GTEST_SKIP() << "the folder's file system takes names of " << nameMax << " bytes";
+    // ".kel", the names written beside the backup (" (NN)", ".partial", " (NN)"), " yyyy-mm-dd_hh-nn-ss".
+    const int longest = int(nameMax) - 4 - 18 - 20;
+    const QString jobs = Prefix().HostPath("drive_c/Jobs");
+    QDir().mkpath(jobs);
+    Click("StartAutoBackupBt");
+    WalkToTargetPage();
+    FillTargetPage({}, {}, {}, false);
+    TLabeledEdit *typed = Form().BackupPages->saveFilenameEdit;
+    typed->selectAll();
+    typed->insert(QString(longest + 1, u'a'));
+    User().shownIds.clear();
+    bool saveDialogOpened = false;
+    QTimer::singleShot(0, [&saveDialogOpened] {
+        if (auto *dialog = qobject_cast<TSaveParamFileDlgForm *>(QApplication::activeModalWidget())) {
+            saveDialogOpened = true;
+            dialog->reject();
+        }
+    });
+    ClickFinish();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(saveDialogOpened);
+    ASSERT_EQ(Shown(), QList<int>{NameTooLong});
+    EXPECT_EQ(User().boxes.last().text.toStdString(),
+              QStringLiteral("The file name is too long for the folder \"%1\". There, the name of a backup may have "
+                             "at most %2 characters, where a letter with an accent such as ä or é counts as two and a "
+                             "Chinese or Japanese character such as 中 as three.\r\n\r\n(Error 23350)")
+                  .arg(BackupFolder() + u'/')
+                  .arg(longest)
+                  .toStdString());
+    EXPECT_EQ(ActivePageName(), "savePFCEPage");
+
+    typed->backspace();
+    WhenDialogOpens<TSaveParamFileDlgForm>([&](TSaveParamFileDlgForm &dialog) {
+        dialog.paramFileDirEdit->SetDirectory(platform::WindowsPath(jobs));
+        QTest::keyClicks(dialog.paramFileNameEdit, "Longest");
+        QTest::mouseClick(dialog.okBt, Qt::LeftButton);
+    });
+    ClickFinish();
+
+    EXPECT_EQ(Shown().last(), ParameterFileSaved);
+    EXPECT_EQ(autobackup::LoadParameterFile(jobs + "/Longest.kep").Settings().BackupFileName,
+              QString(longest, u'a'));
+}
+
 TEST_F(QuickBackupWizard, QuickBackupIsCreatedListedRunAndDeleted)
 {
     Click("StartBackupBt");
@@ -341,6 +399,117 @@ TEST_F(QuickBackupWizard, CompleteBackupAsksForTheProfileAndCountsNoParameterFil
         << target.toStdString();
     EXPECT_EQ(Manager().BackupManager()->ParameterFile(), nullptr);
 }
+
+// How a user leaves the target page and comes back to it, in one run of the program.
+enum class TWayBack { CancelAndReturn, FinishAndStartAnother, FinishInAPickedFolderAndStartAnother, NewQuickBackup };
+
+struct TargetPageReturn
+{
+    const char *name;
+    TWayBack way;
+    bool optionsFolder; // a default backup folder of the user's own set in the options
+};
+
+void PrintTo(const TargetPageReturn &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TargetPageOnReturn : public QuickBackupWizard, public testing::WithParamInterface<TargetPageReturn>
+{
+protected:
+    const QString PickedFolder = QStringLiteral("C:\\Picked\\");
+
+    // From the main menu (the first time) or the method page to the target page.
+    void Visit(int visit)
+    {
+        if (GetParam().way != TWayBack::NewQuickBackup) {
+            OpenAtTargetPage();
+            return;
+        }
+        if (visit == 0)
+            Click("StartBackupBt");
+        ASSERT_EQ(ActivePageName(), "saveBackupMethodePage");
+        Click("saveCreateQuickBackupBt");
+        WalkToTargetPage();
+    }
+
+    // Leaves the target page as the case says.
+    void Leave()
+    {
+        switch (GetParam().way) {
+        case TWayBack::CancelAndReturn:
+            Click(Wizard().CancelButton());
+            ASSERT_FALSE(Wizard().isVisible());
+            return;
+        case TWayBack::FinishInAPickedFolderAndStartAnother:
+            PickTargetFolder(PickedFolder);
+            [[fallthrough]];
+        case TWayBack::FinishAndStartAnother:
+            ClickNext();
+            ClickFinish();
+            ASSERT_EQ(Shown().last(), BackupDone);
+            return;
+        case TWayBack::NewQuickBackup:
+            WhenDialogOpens<TSaveParamFileDlgForm>([](TSaveParamFileDlgForm &dialog) {
+                QTest::keyClicks(dialog.quickBackupNameEdit, "Mail");
+                QTest::mouseClick(dialog.okBt, Qt::LeftButton);
+            });
+            ClickFinish();
+            ASSERT_EQ(Shown().last(), ParameterFileSaved);
+            return;
+        }
+    }
+};
+
+// However the user comes back, the target page shows the folder the backup
+// is written to: the one used last, else the default backup folder (the
+// user's own when the options set one), and a saved quick backup holds the
+// folder shown.
+TEST_P(TargetPageOnReturn, ShowsTheFolderTheBackupIsWrittenTo)
+{
+    QString &defaultFolder = Manager().OptionsManager()->Options().Backup.DefaultBackupFolder;
+    if (GetParam().optionsFolder)
+        defaultFolder = QStringLiteral("C:\\Mail backups\\");
+    ASSERT_TRUE(defaultFolder.startsWith(QStringLiteral("C:\\"))) << defaultFolder.toStdString();
+    // As on a machine that was backed up before.
+    ASSERT_TRUE(QDir().mkpath(platform::HostPath(defaultFolder)));
+    const TZqFolderSelectionComboBox &box = *Form().BackupPages->savePathEdit;
+    const bool picks = GetParam().way == TWayBack::FinishInAPickedFolderAndStartAnother;
+    const QList<QStringList> shownPerVisit{{defaultFolder},
+                                           picks ? QStringList{PickedFolder, defaultFolder} : QStringList{defaultFolder}};
+
+    for (int visit = 0; visit < shownPerVisit.size(); ++visit) {
+        SCOPED_TRACE(visit + 1);
+        Visit(visit);
+        const QStringList &folders = shownPerVisit[visit];
+        EXPECT_EQ(box.currentText().toStdString(), folders.first().toStdString());
+        EXPECT_EQ(box.Directory().toStdString(), folders.first().toStdString());
+        QStringList items;
+        for (int index = 0; index < box.count(); ++index)
+            items << box.itemText(index);
+        EXPECT_EQ(items.join(u'|').toStdString(), folders.join(u'|').toStdString());
+        Leave();
+    }
+
+    if (GetParam().way == TWayBack::NewQuickBackup) {
+        for (const char *file : {"QuickBackup.kep", "QuickBackup_2.kep"}) {
+            const TParameterFile saved = autobackup::LoadParameterFile(QuickBackupFolder() + file);
+            ASSERT_EQ(saved.LoadResult(), plrLoaded) << file;
+            EXPECT_EQ(saved.Settings().TargetFolder.toStdString(), defaultFolder.toStdString()) << file;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TargetPageOnReturn,
+    testing::Values(TargetPageReturn{"CancelAndReturn", TWayBack::CancelAndReturn, false},
+                    TargetPageReturn{"FinishAndStartAnother", TWayBack::FinishAndStartAnother, false},
+                    TargetPageReturn{"FinishInAPickedFolderAndStartAnother",
+                                     TWayBack::FinishInAPickedFolderAndStartAnother, false},
+                    TargetPageReturn{"SecondNewQuickBackup", TWayBack::NewQuickBackup, false},
+                    TargetPageReturn{"SecondNewQuickBackupWithTheOptionsFolder", TWayBack::NewQuickBackup, true}),
+    [](const testing::TestParamInfo<TargetPageReturn> &info) { return std::string(info.param.name); });
 
 // The empty twin: one profile, "Home", so the wizard skips the profile page.
 class QuickBackupOnOneProfile : public QuickBackupWizard

@@ -194,6 +194,12 @@ TEST_F(FolderBoxes, ABoxThatKeepsNoRecentFoldersNeitherReadsNorWritesThem)
     EXPECT_EQ(Stored(), QStringLiteral("C:\\Kept|"));
     EXPECT_EQ(box->Directory(), QStringLiteral("C:\\Chosen\\"));
     EXPECT_EQ(box->currentText(), QStringLiteral("C:\\Chosen\\")) << "the chosen folder is still shown";
+
+    // Asked to read its recent folders again, it still shows the folder it hands on.
+    box->LoadRecentFolders();
+    EXPECT_EQ(box->Directory(), QStringLiteral("C:\\Chosen\\"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("C:\\Chosen\\"));
+    EXPECT_EQ(Items(*box), QStringList{QStringLiteral("C:\\Chosen\\")});
 }
 
 // A box the user may type into takes a typed folder as typed, in either form,
