@@ -188,7 +188,7 @@ TEST_F(OddFileNamesBackup, NamesThatCannotBeStoredAndFilesNotFoundAreNamedVisibl
     EXPECT_EQ(creator->GetStatus(), ProcessingStatus::FinishedWithSkippedFiles);
     const QString folder = GetAppDataFolder() + QStringLiteral("Microsoft\\Signatures\\");
     EXPECT_EQ(creator->GetUnstorableFilesReport(),
-              (QStringList{folder + "Gr\\xfc\\xdf.htm", "\tSignatures", "", //
+              (QStringList{folder + "Gr\\xfc\\xdf.htm", "\tSignatures", "",
                            folder + "back\\\\slash.txt", "\tSignatures", ""}));
     EXPECT_EQ(creator->GetMissingFilesReport(),
               (QStringList{folder + "Ang\\x01ebot.txt", "\tSignatures\\Ang\\x01ebot.txt", "\tSignatures", "",
