@@ -11,6 +11,7 @@
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/FileNameText.h"
 #include "platform/FileUse.h"
 #include "platform/FolderHandle.h"
 #include "platform/Paths.h"
@@ -106,6 +107,7 @@ void TBackupFileCreator::Execute()
     TBackupFileProcessor::Execute();
     m_preparedCategories.clear();
     m_leftOutCategories.clear();
+    m_unstorableFiles.clear();
     // Removed, with what the categories exported into it, when the run ends.
     const std::optional<platform::TScratchFolder> runTempFolder = HandOutRunTempFolder();
     m_registryAccess = RegistryAccess::Unknown;
@@ -212,6 +214,7 @@ bool TBackupFileCreator::Prepare()
 void TBackupFileCreator::PrepareCategory(TBackupCategory &category, QSet<QString> &usedPaths)
 {
     const std::size_t plannedBefore = m_plannedFiles.size();
+    const std::size_t unstorableBefore = m_unstorableFiles.size();
     int stage = 0;
     try {
         stage = 1;
@@ -234,6 +237,11 @@ void TBackupFileCreator::PrepareCategory(TBackupCategory &category, QSet<QString
         QSet<QString> categoryPaths;
         for (m_fileCounter = 0; m_fileCounter < files.size();) {
             const QString &file = files[m_fileCounter];
+            if (platform::HoldsKeptNameBytes(file)) {
+                m_unstorableFiles.push_back({file, QString(), &category, 0, 0});
+                files.removeAt(m_fileCounter);
+                continue;
+            }
             const QString archivePath = category.GetArchivePath(file);
             const QString key = archivePath.toCaseFolded();
             if (usedPaths.contains(key) || categoryPaths.contains(key)) {
@@ -253,8 +261,9 @@ void TBackupFileCreator::PrepareCategory(TBackupCategory &category, QSet<QString
                             {category.Caption(), ExceptionClassName(error) + QLatin1Char('\r') + ExceptionMessage(error) +
                                                      QLatin1Char('\r') +
                                                      GlobalStringFmt(kPreparationStep, {stage, m_fileCounter})});
-        m_leftOutCategories << category.Caption();
+        m_leftOutCategories.push_back({category.Caption(), ExceptionMessage(error)});
         m_plannedFiles.resize(plannedBefore);
+        m_unstorableFiles.resize(unstorableBefore);
     }
 }
 
@@ -283,13 +292,13 @@ bool TBackupFileCreator::WriteArchive()
         return true;
     } catch (const zip::EUserCanceled &) {
     } catch (const zip::ENotEnoughRoom &) {
-        ShowErrorMessageFmt(kNotEnoughRoom, {target});
+        ShowErrorMessageFmt(kNotEnoughRoom, {platform::PrintableName(target)});
     } catch (const zip::EFCreateError &) {
-        ShowErrorMessageFmt(kCannotCreate, {target});
+        ShowErrorMessageFmt(kCannotCreate, {platform::PrintableName(target)});
     } catch (const zip::EIncompleteZip &) {
-        ShowErrorMessageFmt(kIncomplete, {target});
+        ShowErrorMessageFmt(kIncomplete, {platform::PrintableName(target)});
     } catch (const zip::EBadZipFile &) {
-        ShowErrorMessageFmt(kIncomplete, {target});
+        ShowErrorMessageFmt(kIncomplete, {platform::PrintableName(target)});
     } catch (const std::exception &error) {
         ShowErrorMessageFmt(kUnexpectedError, {QStringLiteral("2: ") + ExceptionClassName(error) +
                                                QStringLiteral(" - ") + ExceptionMessage(error)});
@@ -334,8 +343,9 @@ void TBackupFileCreator::Check()
             errors = CompletenessErrors() || errors;
         }
         quint8 status = ResultStatus(errors);
-        // A backup without a category that was selected is not complete.
-        if (status == ProcessingStatus::Finished && !m_leftOutCategories.isEmpty())
+        // A backup without a category that was selected, or without a file
+        // whose name it cannot hold, is not complete.
+        if (status == ProcessingStatus::Finished && (!m_leftOutCategories.empty() || !m_unstorableFiles.empty()))
             status = ProcessingStatus::FinishedWithSkippedFiles;
         SetStatus(status);
     } catch (const std::exception &error) {
@@ -372,6 +382,15 @@ bool TBackupFileCreator::CompletenessErrors()
     return errors;
 }
 
+QStringList TBackupFileCreator::GetUnstorableFilesReport() const
+{
+    QStringList report;
+    for (const TZipInfo &file : m_unstorableFiles)
+        report << platform::PrintableName(file.SourcePath)
+               << QLatin1Char('\t') + (file.Category ? file.Category->Caption() : QString()) << QString();
+    return report;
+}
+
 void TBackupFileCreator::WriteContentDescription()
 {
     const TBackupCreationInfo &info = CreationInfo();
@@ -393,8 +412,9 @@ void TBackupFileCreator::HandleBeginZipFile(const QString &fileName, int fileLis
             return;
         const int answer =
             use == platform::FileUse::AccessDenied
-                ? RetryIgnoreDlgFmt(kAccessDenied, {fileName}, RegistryKey, HelpFile, kHelpTopic)
-                : RetryIgnoreDlgFmt(kFileInUse, {fileName, category->Caption(),
+                ? RetryIgnoreDlgFmt(kAccessDenied, {platform::PrintableName(fileName)}, RegistryKey, HelpFile,
+                                    kHelpTopic)
+                : RetryIgnoreDlgFmt(kFileInUse, {platform::PrintableName(fileName), category->Caption(),
                                                  category->Profile().TargetApp().AppName()},
                                     RegistryKey, HelpFile, kHelpTopic);
         if (answer == mrIgnoreAll)

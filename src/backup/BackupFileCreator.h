@@ -39,9 +39,21 @@ public:
     // Two lines per planned file the completeness check did not find: the
     // source path, three blanks and the archive path.
     const QStringList &MissingAfterZip() const { return m_missingAfterZip; }
-    // The captions of the selected categories that were left out of the
-    // backup, each after its message; the run then ends in status 13 at best.
-    const QStringList &LeftOutCategories() const { return m_leftOutCategories; }
+    // A selected category left out of the backup after its message, and why.
+    struct TLeftOutCategory
+    {
+        QString Caption;
+        QString Reason;
+    };
+    // The run then ends in status 13 at best.
+    const std::vector<TLeftOutCategory> &LeftOutCategories() const { return m_leftOutCategories; }
+    // Files a category lists whose names cannot be written into a backup
+    // (platform::HoldsKeptNameBytes): never zipped; the run then ends in
+    // status 13 at best. `ArchivePath` stays empty.
+    const TZipInfos &UnstorableFiles() const { return m_unstorableFiles; }
+    // Three lines per such file: its path as reports show it, a tab and the
+    // category's caption, an empty line.
+    QStringList GetUnstorableFilesReport() const;
     // The values the categories wrote for the content description.
     const TFileInfoIni &CategoryInfos() const { return m_categoryInfos; }
     const QStringList &UsedEntryNames() const { return m_usedEntryNames; }
@@ -83,7 +95,8 @@ private:
     bool WaitForWineServer();
 
     QStringList m_missingAfterZip;
-    QStringList m_leftOutCategories;
+    std::vector<TLeftOutCategory> m_leftOutCategories;
+    TZipInfos m_unstorableFiles;
     TFileInfoIni m_categoryInfos;
     QStringList m_usedEntryNames;
     // The index of the file being mapped to its archive path.

@@ -5,6 +5,7 @@
 #include "functions/StringTable.h"
 #include "functions/ZqFormat.h"
 #include "functions/ZqMessageFunctions.h"
+#include "platform/FileNameText.h"
 #include "platform/Paths.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipExceptions.h"
@@ -28,14 +29,19 @@ enum Text {
     FileNotRestored = 10314,
     ExistingFileNotPutBack = 22372,
     UnusableEntriesNotRestored = 22168,
+    NamesDifferInCaseOnly = 23390,
 };
 
 // The text of an error that is no exception of ours.
 const QString UnknownError = QStringLiteral("Unknown error");
 
-QString ReportLine(int id, const QString &file)
+// A report line naming files as reports show them.
+QString ReportLine(int id, std::initializer_list<QString> files)
 {
-    return Format(TStringTable::Program().Text(id), FormatArgs{file});
+    FormatArgs shown;
+    for (const QString &file : files)
+        shown.push_back(platform::PrintableName(file));
+    return Format(TStringTable::Program().Text(id), shown);
 }
 
 bool IsDesktopIni(const QString &file)
@@ -113,6 +119,7 @@ bool TBackupFileLoader::Prepare()
         m_filesAside.clear();
         m_settledFiles.clear();
         m_restoreNotes.clear();
+        m_twinsLeftOut = 0;
         ZqAssert(RestoreInfo().BackupReader != nullptr && RestoreInfo().BackupReader->Structure() != nullptr,
                  QStringLiteral("BackupReader not opened!"));
         SetUpZip();
@@ -130,8 +137,8 @@ bool TBackupFileLoader::Prepare()
     } catch (const std::exception &error) {
         SetStatus(ProcessingStatus::PreparationFailed);
         if (dynamic_cast<const EZqFileNotInZip *>(&error) != nullptr) {
-            m_sizeMismatchFiles << ReportLine(FileNotRestored, ExceptionMessage(error));
-            ShowErrorMessageFmt(FileNotInZip, FormatArgs{ExceptionMessage(error)});
+            m_sizeMismatchFiles << ReportLine(FileNotRestored, {ExceptionMessage(error)});
+            ShowErrorMessageFmt(FileNotInZip, FormatArgs{platform::PrintableName(ExceptionMessage(error))});
         } else {
             m_sizeMismatchFiles << ExceptionMessage(error);
             ShowErrorMessageFmt(RestoreError, FormatArgs{m_currentCategoryID + QStringLiteral(" - ") +
@@ -191,7 +198,8 @@ void TBackupFileLoader::PlanCategory(TBackupCategory &category, QStringList &ass
     // and then the category is left out.
     const QStringList unusable = structure.UnusableEntriesOf(category.CategoryID(), category.ArchiveFolder());
     if (!unusable.isEmpty())
-        m_failedFiles[&category] << ReportLine(UnusableEntriesNotRestored, unusable.join(QStringLiteral("\r\n")));
+        m_failedFiles[&category] << Format(TStringTable::Program().Text(UnusableEntriesNotRestored),
+                                           FormatArgs{platform::PrintableNames(unusable).join(QStringLiteral("\r\n"))});
     if (!category.HasFiles()) {
         if (unusable.isEmpty())
             throw Exception(QStringLiteral("Category does not exists: ") + category.Caption());
@@ -201,6 +209,11 @@ void TBackupFileLoader::PlanCategory(TBackupCategory &category, QStringList &ass
     category.BeforeRestore();
     QStringList files = category.GetFileList();
     files.removeIf(IsDesktopIni);
+    // Per entry name without regard to case, the first entry and its target:
+    // Windows holds one of names that differ only in letter case, so a later
+    // one is named and not restored rather than written over the first.
+    QHash<QString, std::pair<QString, QString>> firstByName;
+    QStringList planned;
     for (const QString &file : std::as_const(files)) {
         int index = -1;
         if (!structure.GetZipIndex(file, index))
@@ -210,10 +223,18 @@ void TBackupFileLoader::PlanCategory(TBackupCategory &category, QStringList &ass
         record.Category = &category;
         record.ZipIndex = index;
         category.GetSystemPath(file, assignedTargets, record.SourcePath);
+        const QString name = file.toCaseFolded();
+        if (const auto first = firstByName.constFind(name); first != firstByName.cend() && first->first != file) {
+            m_failedFiles[&category] << ReportLine(NamesDifferInCaseOnly, {record.SourcePath, first->second});
+            ++m_twinsLeftOut;
+            continue;
+        }
+        firstByName.insert(name, {file, record.SourcePath});
         assignedTargets << record.SourcePath;
         m_plannedFiles.push_back(record);
+        planned << file;
     }
-    Zip().AddFiles(files);
+    Zip().AddFiles(planned);
 }
 
 bool TBackupFileLoader::Extract()
@@ -278,7 +299,7 @@ void TBackupFileLoader::HandleStartUnZip(int fileIndex, QString &fileName, bool 
     m_currentFile = record.SourcePath;
     FireFileProgress(record.SourcePath);
     if (!KeepExistingFile(record)) {
-        m_failedFiles[record.Category] << ReportLine(ExistingFileKept, record.SourcePath);
+        m_failedFiles[record.Category] << ReportLine(ExistingFileKept, {record.SourcePath});
         m_settledFiles.insert(m_currentIndex);
         skip = true;
         return;
@@ -311,7 +332,9 @@ void TBackupFileLoader::AfterCategoryRestore(TBackupCategory &category)
 void TBackupFileLoader::HandleStartUnZipInfo(int numFiles, qint64 totalBytes, bool &stopNow)
 {
     TBackupFileProcessor::HandleStartUnZipInfo(numFiles, totalBytes, stopNow);
-    if (numFiles != int(m_plannedFiles.size()))
+    // The engine picks entries by name without regard to case, so each twin
+    // left out comes along with its planned twin; it is skipped unwritten.
+    if (numFiles != int(m_plannedFiles.size()) + m_twinsLeftOut)
         ShowErrorMessage(CountMismatch);
 }
 
@@ -333,12 +356,12 @@ void TBackupFileLoader::FailEntry(int fileIndex, const QString &line)
     for (std::size_t index = 0; index < m_plannedFiles.size(); ++index) {
         const TZipInfo &record = m_plannedFiles[index];
         if (record.ZipIndex == fileIndex) {
-            m_failedFiles[record.Category] << ReportLine(FileNotRestored, record.SourcePath);
+            m_failedFiles[record.Category] << ReportLine(FileNotRestored, {record.SourcePath});
             m_settledFiles.insert(int(index));
             return;
         }
     }
-    m_sizeMismatchFiles << ReportLine(FileNotRestored, line);
+    m_sizeMismatchFiles << ReportLine(FileNotRestored, {line});
 }
 
 // The engine may leave a planned entry out without a word (its count then
@@ -349,7 +372,7 @@ void TBackupFileLoader::ReportFilesNotRestored()
         if (m_settledFiles.contains(int(index)))
             continue;
         const TZipInfo &record = m_plannedFiles[index];
-        const QString line = ReportLine(FileNotRestored, record.SourcePath);
+        const QString line = ReportLine(FileNotRestored, {record.SourcePath});
         if (record.Category)
             m_failedFiles[record.Category] << line;
         else
@@ -379,8 +402,8 @@ void TBackupFileLoader::PutBackUnreplacedFiles()
     for (auto aside = m_filesAside.cbegin(); aside != m_filesAside.cend(); ++aside) {
         if (QFileInfo::exists(aside->Path) || PutFileBack(*aside))
             continue;
-        const QString line = Format(TStringTable::Program().Text(ExistingFileNotPutBack),
-                                    FormatArgs{aside->Path, aside->KeptAt});
+        const QString line = ReportLine(ExistingFileNotPutBack,
+                                      {platform::ShownPath(aside->Path), platform::ShownPath(aside->KeptAt)});
         bool reported = false;
         for (const TZipInfo &record : m_plannedFiles)
             if (record.ZipIndex == aside.key()) {

@@ -79,4 +79,6 @@ private:
     // reported while the entries were extracted.
     QSet<int> m_settledFiles;
     QStringList m_restoreNotes;
+    // Entries left out because their names differ from a planned one's only in letter case.
+    int m_twinsLeftOut = 0;
 };

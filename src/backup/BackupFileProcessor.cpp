@@ -1,10 +1,9 @@
 #include "backup/BackupFileProcessor.h"
 
 #include "platform/Exception.h"
+#include "platform/FileNameText.h"
 
 #include <typeinfo>
-
-namespace {
 
 QString SkipReasonIdentifier(zip::TSkipReason reason)
 {
@@ -22,8 +21,6 @@ QString SkipReasonIdentifier(zip::TSkipReason reason)
     }
     return QString::number(int(reason));
 }
-
-} // namespace
 
 TBackupFileProcessor::TBackupFileProcessor(std::unique_ptr<TBackupZipComponent> zip)
     : m_zip(zip ? std::move(zip) : CreateBackupZipComponent())
@@ -107,7 +104,7 @@ QStringList TBackupFileProcessor::GetSkippedFilesReport() const
 {
     QStringList report;
     for (const TSkippedFileInfo &skipped : m_skippedFiles)
-        report << QString::number(skipped.Index) + QStringLiteral(" - ") + skipped.Name
+        report << QString::number(skipped.Index) + QStringLiteral(" - ") + platform::PrintableName(skipped.Name)
                << SkipReasonIdentifier(skipped.Reason) << QString();
     return report;
 }
@@ -116,9 +113,9 @@ QStringList TBackupFileProcessor::GetMissingFilesReport() const
 {
     QStringList report;
     for (const TZipInfo &missing : m_missingFiles)
-        report << missing.SourcePath << QLatin1Char('\t') + missing.ArchivePath
-               << QLatin1Char('\t') + (missing.Category ? ClassNameOf(typeid(*missing.Category)) : QString())
-               << QString();
+        report << platform::PrintableName(missing.SourcePath)
+               << QLatin1Char('\t') + platform::PrintableName(missing.ArchivePath)
+               << QLatin1Char('\t') + (missing.Category ? missing.Category->Caption() : QString()) << QString();
     return report;
 }
 

@@ -55,6 +55,9 @@ struct TSkippedFileInfo
 };
 using TSkippedFileInfos = std::vector<TSkippedFileInfo>;
 
+// The reason's identifier as the skipped-files report names it ("srFileOpenError").
+QString SkipReasonIdentifier(zip::TSkipReason reason);
+
 // The common base of the processors that write and restore a backup file. It
 // owns one ZIP component, handles its events, keeps the planned files and
 // what went wrong with them, holds a status that moves only within the
@@ -115,10 +118,11 @@ public:
 
     bool HasSkippedFiles() const { return !m_skippedFiles.empty(); }
     bool HasMissingFiles() const { return !m_missingFiles.empty(); }
-    // Three lines per skipped file: "index - name", the reason's identifier, an empty line.
+    // Three lines per skipped file: "index - name", the reason's identifier,
+    // an empty line. Names and paths read as platform::PrintableName shows them.
     QStringList GetSkippedFilesReport() const;
     // Four lines per missing file: the source path, a tab and the archive
-    // path, a tab and the category's class name, an empty line.
+    // path, a tab and the category's caption, an empty line.
     QStringList GetMissingFilesReport() const;
 
     TStatusChangeEvent OnStatusChange;

@@ -82,16 +82,23 @@ QList<QRegularExpression> FindMaskExpressions(const QString &mask)
     return MaskExpressions(pattern);
 }
 
+// A pattern never matches a text that holds a lone surrogate (a byte kept of
+// a Linux name), so such a name is matched with UTF-8's stand-in for it.
 bool MatchesAny(const QList<QRegularExpression> &expressions, const QString &name)
 {
+    const QString text = QString::fromUtf8(name.toUtf8());
     return std::any_of(expressions.begin(), expressions.end(),
-                       [&](const QRegularExpression &e) { return e.match(name).hasMatch(); });
+                       [&](const QRegularExpression &e) { return e.match(text).hasMatch(); });
 }
 
+// A name holding a backslash is left out: in a Windows path it would read as
+// a folder and a file, naming another entry or none.
 QFileInfoList Entries(const QString &folder, QDir::Filters filters)
 {
-    return QDir(Host(folder)).entryInfoList(filters | QDir::Hidden | QDir::NoDotAndDotDot,
-                                            QDir::Name | QDir::IgnoreCase);
+    QFileInfoList entries = QDir(Host(folder)).entryInfoList(filters | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                             QDir::Name | QDir::IgnoreCase);
+    entries.removeIf([](const QFileInfo &entry) { return entry.fileName().contains(kBackslash); });
+    return entries;
 }
 
 void CollectSubFolders(const QString &folder, bool recurse, bool namesOnly, QSet<QString> &visited,

@@ -59,8 +59,9 @@ QStringList FindFiles(const QString &folder, const QString &mask, bool recurse, 
 // The files a backup takes of a folder (none when it does not exist): those
 // FindFilesMulti finds, followed by the entries matching the masks that
 // stand where such a file would but cannot be opened by their names (a
-// dangling link, a name that is no text). Opening them fails, so the backup
-// names them as not found instead of leaving them out unsaid.
+// dangling link; a name that no Windows path can hold, which keeps its bytes
+// as platform::DecodeFileName does). The backup names them in its report
+// instead of leaving them out unsaid.
 QStringList FindFilesToBackUp(const QStringList &masks, const QString &folder, bool recurse);
 
 // Subfolders with trailing backslashes: the direct ones first, then the

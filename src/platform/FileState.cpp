@@ -1,5 +1,6 @@
 #include "platform/FileState.h"
 
+#include "platform/FileNameText.h"
 #include "platform/FolderHandle.h"
 
 #include <QFile>
@@ -27,15 +28,17 @@ QStringList UnreachableEntries(const QString &hostFolder)
         return {};
     QStringList unreachable;
     for (const QByteArray &name : folder->Names()) {
-        const QString decoded = QFile::decodeName(name);
+        const QString decoded = DecodeFileName(name);
         struct stat status;
-        const bool representable = QFile::encodeName(decoded) == name;
+        const bool representable = !HoldsKeptNameBytes(decoded);
         const bool dangling = ::fstatat(folder->Descriptor(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
                               && S_ISLNK(status.st_mode)
                               && ::fstatat(folder->Descriptor(), name.constData(), &status, 0) != 0;
         if (!representable || dangling)
             unreachable << decoded;
     }
+    // The system's order is none; a report names them the same way each run.
+    unreachable.sort();
     return unreachable;
 }
 

@@ -25,9 +25,9 @@ struct TFileState
 std::optional<TFileState> FileStateOf(const QString &hostPath);
 
 // The names of the entries of a host folder that cannot be opened by their
-// names: a symbolic link whose target is missing, and a name whose bytes are
-// no text in the system's encoding (named here as QFile::decodeName reads
-// it, which names another file or none). A folder listing leaves them out.
+// names: a symbolic link whose target is missing, and a name that no path
+// of the program can hold (bytes that are no UTF-8 text, a backslash), as
+// DecodeFileName keeps it; in name order. A folder listing leaves them out.
 QStringList UnreachableEntries(const QString &hostFolder);
 
 } // namespace platform

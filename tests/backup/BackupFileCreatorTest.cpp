@@ -4,12 +4,14 @@
 
 #include "backup/BackupFileCreator.h"
 #include "backup/BackupFileFormat.h"
+#include "backup/BackupFindings.h"
 #include "fixtures/FakeAddOn.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "fixtures/WineRunner.h"
 #include "functions/ZqDialogs.h"
 #include "platform/Exception.h"
+#include "platform/FileNameText.h"
 #include "zip/ZipExceptions.h"
 #include "zip/ZipStream.h"
 
@@ -167,22 +169,51 @@ struct OutcomeCase
     QStringList sizeMismatch;
     QStringList badCrc;
     QStringList missingReport;
+    // One line per finding, as an automatic run writes them to standard error.
+    QStringList findings;
+    // Files of the mail category besides its two.
+    QStringList moreMail = {};
+    QStringList unstorableReport = {};
 };
 
+// A name as a Linux folder listing keeps it: a backslash or a byte that is no UTF-8.
+QString Kept(const char *before, char16_t kept, const char *after)
+{
+    return QString(before) + QChar(kept) + after;
+}
+
 const OutcomeCase OutcomeCases[] = {
-    {"NoChecks", [](ScriptedZipComponent &) {}, false, "0>1 1>2 2>4 4>7", {}, {}, {}, {}},
+    {"NoChecks", [](ScriptedZipComponent &) {}, false, "0>1 1>2 2>4 4>7", {}, {}, {}, {}, {}},
     {"Skipped", [](ScriptedZipComponent &zip) { zip.files["C:\\n\\c.txt"] = {Outcome::Skipped}; }, false,
-     "0>1 1>2 2>4 4>13", {}, {}, {}, {}},
+     "0>1 1>2 2>4 4>13", {}, {}, {}, {},
+     {"File \"C:\\n\\c.txt\" was skipped: it could not be read (it is locked, access to it is denied, or it changed "
+      "while it was read)."}},
     {"VanishedWhileZipping",
      [](ScriptedZipComponent &zip) { zip.files["C:\\m\\a.pst"] = {Outcome::VanishesWhileZipping}; }, true,
-     "0>1 1>2 2>4 4>5 5>6 6>13", {}, {}, {}, {"C:\\m\\a.pst", "\tMail\\a.pst", "\tRunCategory", ""}},
+     "0>1 1>2 2>4 4>5 5>6 6>13", {}, {}, {}, {"C:\\m\\a.pst", "\tMail\\a.pst", "\tMail caption", ""},
+     {"File \"C:\\m\\a.pst\" of the data category \"Mail caption\" was not found."}},
+    {"NameWithALineBreakVanished",
+     [](ScriptedZipComponent &zip) { zip.files["C:\\m\\Neu\nJahr.pst"] = {Outcome::MissingBeforeRun}; }, true,
+     "0>1 1>2 2>4 4>5 5>6 6>13", {}, {}, {}, {"C:\\m\\Neu\\nJahr.pst", "\tMail\\Neu\\nJahr.pst", "\tMail caption", ""},
+     {"File \"C:\\m\\Neu\\nJahr.pst\" of the data category \"Mail caption\" was not found."},
+     {"C:\\m\\Neu\nJahr.pst"}},
+    {"NamesThatCannotBeStored", [](ScriptedZipComponent &) {}, true, "0>1 1>2 2>4 4>5 5>6 6>13", {}, {}, {}, {},
+     {"File \"C:\\m\\back\\\\slash.pst\" of the data category \"Mail caption\" was not backed up: its name cannot be "
+      "stored in a backup.",
+      "File \"C:\\m\\bad\\xff.pst\" of the data category \"Mail caption\" was not backed up: its name cannot be stored "
+      "in a backup."},
+     {Kept("C:\\m\\back", 0xDC5C, "slash.pst"), Kept("C:\\m\\bad", 0xDCFF, ".pst")},
+     {"C:\\m\\back\\\\slash.pst", "\tMail caption", "", "C:\\m\\bad\\xff.pst", "\tMail caption", ""}},
     {"MissingAfterZip", [](ScriptedZipComponent &zip) { zip.dropEntries = {"Notes\\c.txt"}; }, true,
-     "0>1 1>2 2>4 4>5 5>6 6>8", {"C:\\n\\c.txt", "   Notes\\c.txt"}, {}, {}, {}},
+     "0>1 1>2 2>4 4>5 5>6 6>8", {"C:\\n\\c.txt", "   Notes\\c.txt"}, {}, {}, {},
+     {"File \"C:\\n\\c.txt\" is missing from the backup file."}},
     {"SizeChangedWhileZipping",
      [](ScriptedZipComponent &zip) { zip.files["C:\\m\\a.pst"] = {Outcome::Zipped, 100, 140}; }, true,
-     "0>1 1>2 2>4 4>5 5>6 6>8", {}, {"C:\\m\\a.pst", "   Mail\\a.pst"}, {}, {}},
+     "0>1 1>2 2>4 4>5 5>6 6>8", {}, {"C:\\m\\a.pst", "   Mail\\a.pst"}, {}, {},
+     {"File \"C:\\m\\a.pst\" has another size in the backup file than on disk."}},
     {"BadCrc", [](ScriptedZipComponent &zip) { zip.badCrcEntries = {"Mail\\Größe.pst"}; }, true,
-     "0>1 1>2 2>4 4>5 5>6 6>8", {}, {}, {"Mail\\Größe.pst"}, {}},
+     "0>1 1>2 2>4 4>5 5>6 6>8", {}, {}, {"Mail\\Größe.pst"}, {},
+     {"File \"Mail\\Größe.pst\" of the backup file failed its CRC test: its data differ from the original file."}},
 };
 
 class CreatorOutcome : public BackupFileCreator, public testing::WithParamInterface<OutcomeCase>
@@ -192,7 +223,8 @@ class CreatorOutcome : public BackupFileCreator, public testing::WithParamInterf
 TEST_P(CreatorOutcome, EndsInItsStatusWithItsReports)
 {
     const OutcomeCase &c = GetParam();
-    AddMailAndNotes();
+    AddCategory({"Mail", "Mail\\", QStringList{"C:\\m\\a.pst", "C:\\m\\Größe.pst"} + c.moreMail});
+    AddCategory({"Notes", "Notes\\", {"C:\\n\\c.txt"}});
     auto creator = MakeCreator(c.checks);
     c.script(*m_zip);
     creator->Execute();
@@ -202,6 +234,10 @@ TEST_P(CreatorOutcome, EndsInItsStatusWithItsReports)
     EXPECT_EQ(creator->SizeMismatchFiles(), c.sizeMismatch);
     EXPECT_EQ(creator->BadCRCFiles(), c.badCrc);
     EXPECT_EQ(creator->GetMissingFilesReport(), c.missingReport);
+    EXPECT_EQ(creator->GetUnstorableFilesReport(), c.unstorableReport);
+    EXPECT_EQ(BackupFindings(*creator), c.findings);
+    for (const QString &file : m_zip->zipped)
+        EXPECT_FALSE(platform::HoldsKeptNameBytes(file)) << file.toStdString();
     EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty());
 }
 
@@ -261,7 +297,8 @@ TEST_P(CreatorCategoryFailure, CostsOnlyThatCategory)
     EXPECT_EQ(m_zip->zipped, QStringList{"C:\\n\\c.txt"});
     ASSERT_EQ(creator->PlannedFiles().size(), 1u);
     EXPECT_EQ(creator->GetStatus(), ProcessingStatus::FinishedWithSkippedFiles);
-    EXPECT_EQ(creator->LeftOutCategories(), QStringList{"Broken caption"});
+    EXPECT_EQ(BackupFindings(*creator), QStringList{"Category \"Broken caption\" was left out of the backup: " +
+                                                     QString(c.errorType).section(u'\r', 1)});
     QStringList cleanUp = c.steps;
     cleanUp << "Broken.CleanUp" << "Broken.AfterBackup" << "Notes.CleanUp" << "Notes.AfterBackup";
     EXPECT_EQ(m_steps, cleanUp);
@@ -492,7 +529,10 @@ TEST_P(CreatorWineServer, RegistryCategoriesWaitForTheServerToEnd)
     }
     EXPECT_EQ(m_zip->zipped, QStringList{"C:\\n\\c.txt"});
     EXPECT_EQ(creator->GetStatus(), ProcessingStatus::FinishedWithSkippedFiles);
-    EXPECT_EQ(creator->LeftOutCategories(), (QStringList{"Settings caption", "Accounts caption"}));
+    const QString why = GlobalStringFmt(10321, {prefix.Path()}).simplified();
+    EXPECT_EQ(BackupFindings(*creator),
+              (QStringList{"Category \"Settings caption\" was left out of the backup: " + why,
+                           "Category \"Accounts caption\" was left out of the backup: " + why}));
     EXPECT_TRUE(m_recording.recorder().boxes.value(0).text.contains("\"Settings caption\""));
     EXPECT_TRUE(m_recording.recorder().boxes.value(0).text.contains(
         "cannot be backed up while its Windows programs are still running"));

@@ -532,6 +532,43 @@ QStringList FilesBelow(const QString &folder)
     return files;
 }
 
+// Windows holds one of two names that differ only in letter case: the first
+// entry is restored, the other is named with the one it clashes with and
+// never written over it, and the restore ends with errors.
+TEST_F(BackupFileLoader, NamesThatDifferOnlyInLetterCaseAreNamedAsAClash)
+{
+    // Our writer refuses such twins; other tools write them.
+    RewriteBackup({{"Favorites\\Case.url", "first"},
+                   {"Favorites\\CASX.url", "second"},
+                   {"Favorites\\Links\\a.url", "third"},
+                   {"Favorites\\LINKX\\B.URL", "fourth"},
+                   {"Favorites\\Other.url", "other"}});
+    Write(PathOf("backup.kel"), Read(PathOf("backup.kel"))
+                                    .replace("Favorites/CASX.url", "Favorites/CASE.url")
+                                    .replace("Favorites/LINKX/B.URL", "Favorites/LINKS/A.URL"));
+    const auto favorites = Category("Favorites", {"Favorites\\Case.url", "Favorites\\CASE.url",
+                                                  "Favorites\\Links\\a.url", "Favorites\\LINKS\\A.URL",
+                                                  "Favorites\\Other.url"});
+    const auto loader = Restore({favorites.get()});
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
+    EXPECT_EQ(loader->PlannedFiles().size(), 3u);
+    const QString clash = "The file \"%1\" was not restored: its name differs from \"%2\" only in letter case, and "
+                          "Windows cannot hold both names side by side in one folder.";
+    const QString root = favorites->RestorePath();
+    EXPECT_EQ(loader->SizeMismatchFiles(),
+              (QStringList{"Favorites data:",
+                           clash.arg(root + "Favorites\\CASE.url", root + "Favorites\\Case.url") + "\r\n" +
+                               clash.arg(root + "Favorites\\LINKS\\A.URL", root + "Favorites\\Links\\a.url"),
+                           "\r\r"}));
+    EXPECT_EQ(Read(TargetOf("Favorites/Case.url")), "first");
+    EXPECT_EQ(Read(TargetOf("Favorites/Links/a.url")), "third");
+    EXPECT_EQ(Read(TargetOf("Favorites/Other.url")), "other");
+    EXPECT_EQ(FilesBelow(PathOf("target")),
+              (QStringList{"Favorites/Case.url", "Favorites/Links/a.url", "Favorites/Other.url"}));
+    EXPECT_EQ(m_recording.recorder().shownIds, QList<int>{}) << m_recording.messages().join('\n').toStdString();
+}
+
 // Names Windows cannot hold, in a file name or a folder name: none is
 // written, each is named once under its category, and the restore ends
 // with errors. Names that come close are restored.
@@ -559,10 +596,17 @@ TEST_F(BackupFileLoader, NamesWindowsCannotHoldAreNamedInTheReportAndNeverWritte
     const auto loader = Restore({templatesCategory.get(), signaturesCategory.get(), favoritesCategory.get()});
 
     EXPECT_EQ(m_statuses.join(' '), "0>1 1>3 3>4 4>8");
+    // Each name on a line of its own, its control characters escaped.
+    const QStringList shownTemplates = {"Templates\\Ang\\x01ebot.oft", "Templates\\R\\tueck.oft",
+                                        "Templates\\B\\x07ell.oft", "Templates\\E\\x1bsc.oft",
+                                        "Templates\\U\\x1fs.oft", "Templates\\V\\x0bt.oft",
+                                        "Templates\\*", "Templates\\x|y.oft", "Templates\\\"q\".oft"};
+    const QStringList shownSignatures = {"Signatures\\Gesch\\nftlich.htm", "Signatures\\Gesch\\rftlich.rtf",
+                                         "Signatures\\Gesch\\nftlich\\logo.png"};
     const QString lineBreak = "\r\n";
     EXPECT_EQ(loader->SizeMismatchFiles(),
-              (QStringList{"Templates data:", Refusal(templates.join(lineBreak)), "\r\r", "Signatures data:",
-                           Refusal(signatures.join(lineBreak)), "\r\r", "Favorites data:",
+              (QStringList{"Templates data:", Refusal(shownTemplates.join(lineBreak)), "\r\r", "Signatures data:",
+                           Refusal(shownSignatures.join(lineBreak)), "\r\r", "Favorites data:",
                            Refusal(favorites.join(lineBreak)), "\r\r"}));
     EXPECT_EQ(FilesBelow(m_folder.path()),
               (QStringList{"backup.kel", "target/Favorites/COM10 [alt].url", "target/Templates/Angebot.oft"}));

@@ -151,14 +151,14 @@ const OutcomeCase OutcomeCases[] = {
      {"-1 - C:\\m\\b.pst", "srFileOpenError", ""}, {}, {}, {}, {"C:\\m\\b.pst"}},
     {"MissingBeforeRun",
      [](ScriptedZipComponent &zip, TrialRun &) { zip.files["C:\\m\\a.pst"] = {Outcome::MissingBeforeRun}; },
-     "0>1 1>2 2>4 4>5 5>6 6>13", {}, {"C:\\m\\a.pst", "\tMail\\a.pst", "\tListCategory", ""}},
+     "0>1 1>2 2>4 4>5 5>6 6>13", {}, {"C:\\m\\a.pst", "\tMail\\a.pst", "\tMail", ""}},
     {"VanishesWhileZipping",
      [](ScriptedZipComponent &zip, TrialRun &) {
          zip.files["C:\\m\\a.pst"] = {Outcome::VanishesWhileZipping};
          zip.files["C:\\m\\b.pst"] = {Outcome::Zipped, 200};
          zip.files["C:\\n\\c.txt"] = {Outcome::Zipped, 300};
      },
-     "0>1 1>2 2>4 4>5 5>6 6>13", {}, {"C:\\m\\a.pst", "\tMail\\a.pst", "\tListCategory", ""}},
+     "0>1 1>2 2>4 4>5 5>6 6>13", {}, {"C:\\m\\a.pst", "\tMail\\a.pst", "\tMail", ""}},
     {"MissingAfterZip", [](ScriptedZipComponent &zip, TrialRun &) { zip.dropEntries = {"Notes\\c.txt"}; },
      "0>1 1>2 2>4 4>5 5>6 6>8", {}, {}, {}, {}, {"C:\\n\\c.txt"}},
     {"SizeMismatch",
@@ -313,7 +313,7 @@ TEST_F(BackupFileProcessor, TheEnginesWriterRunsBehindTheSameInterface)
     run->Execute();
 
     EXPECT_EQ(m_statuses.join(' '), "0>1 1>2 2>4 4>5 5>6 6>13");
-    EXPECT_EQ(run->GetMissingFilesReport(), (QStringList{vanished, "\tMail\\vanished.pst", "\tListCategory", ""}));
+    EXPECT_EQ(run->GetMissingFilesReport(), (QStringList{vanished, "\tMail\\vanished.pst", "\tMail", ""}));
     ASSERT_EQ(run->PlannedFiles().size(), 2u);
     EXPECT_EQ(run->PlannedFiles()[0].Size, 70000);
     EXPECT_EQ(run->PlannedFiles()[1].Size, 6);

@@ -15,6 +15,7 @@
 #include "app/shell/BackupAppManager.h"
 #include "backup/AppProfile.h"
 #include "backup/BackupFileCreator.h"
+#include "backup/BackupFindings.h"
 #include "functions/ZqCommonFunctions.h"
 #include "functions/ZqDialogs.h"
 #include "functions/ZqFileFunctions.h"
@@ -24,6 +25,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
+#include "platform/FileNameText.h"
 #include "platform/NameLimits.h"
 #include "platform/Paths.h"
 #include "platform/StandardOutput.h"
@@ -55,6 +57,7 @@ constexpr int ProfileNotSetUp = 10316;
 constexpr int OldBackupStays = 22185;
 constexpr int LeftOutCategoriesText = 23102;
 constexpr int NameTooLong = 23350;
+constexpr int UnstorableFilesText = 23380;
 
 // A run writes names longer than the backup's beside it: the numbered name
 // of a backup that replaces an older one (" (N)"), and the partial archive
@@ -81,26 +84,14 @@ const QString ProfilePageType = QStringLiteral("ProfileSelection");
 const QString CategoryPageType = QStringLiteral("CategorySelection");
 const QString PFCEPageType = QStringLiteral("PFCEPage");
 
-// A run's report window: texts wrapped to the report's width, lists as they are.
-class TRunReport
+// A run nobody watches (an automatic one) leaves what went wrong on standard
+// error, one finding a line, since each line is read alone.
+void WriteFindings(const TBackupFileCreator &creator)
 {
-public:
-    void AddWrappedText(const QString &text) { m_dialog.AddWrappedText(text); }
-    void AddLines(const QStringList &lines) { m_dialog.AddLines(lines); }
-    // A run nobody watches (an automatic one) also leaves the report's lines on standard error.
-    void Show(bool onStandardError)
-    {
-        if (onStandardError) {
-            QStringList lines = m_dialog.Lines();
-            lines.removeAll(QString());
-            platform::WriteStandardError(lines.join(u'\n') + u'\n');
-        }
-        m_dialog.Execute(QString());
-    }
-
-private:
-    TReportDlg m_dialog;
-};
+    const QStringList findings = BackupFindings(creator);
+    if (!findings.isEmpty())
+        platform::WriteStandardError(findings.join(u'\n') + u'\n');
+}
 
 bool FolderExists(const QString &folder)
 {
@@ -644,7 +635,9 @@ void TBackupManager::ProcessorCategoryChange(const QString &oldCategoryID, const
 void TBackupManager::ShowErrorReport()
 {
     const auto &creator = static_cast<const TBackupFileCreator &>(*Processor());
-    TRunReport report;
+    if (m_mode == bmAutomatic)
+        WriteFindings(creator);
+    TReportDlg report;
     report.AddWrappedText(GlobalString(10375));
     const std::pair<int, QStringList> lists[] = {
         {10376, creator.BadCRCFiles()}, {10377, creator.MissingAfterZip()}, {10378, creator.SizeMismatchFiles()}};
@@ -652,35 +645,38 @@ void TBackupManager::ShowErrorReport()
         if (files.isEmpty())
             continue;
         report.AddWrappedText(GlobalString(textId));
-        report.AddLines(files);
+        report.AddLines(platform::PrintableNames(files));
         report.AddLines({QString(), QString()});
     }
     report.AddWrappedText(GlobalString(10379));
-    report.Show(m_mode == bmAutomatic);
+    report.Execute(QString());
 }
 
 void TBackupManager::ShowWarningReport()
 {
     const auto &creator = static_cast<const TBackupFileCreator &>(*Processor());
-    TRunReport report;
+    if (m_mode == bmAutomatic)
+        WriteFindings(creator);
+    TReportDlg report;
     report.AddWrappedText(GlobalString(10380));
-    if (!creator.LeftOutCategories().isEmpty()) {
+    if (!creator.LeftOutCategories().empty()) {
         report.AddWrappedText(GlobalString(LeftOutCategoriesText));
-        report.AddLines(creator.LeftOutCategories());
+        for (const TBackupFileCreator::TLeftOutCategory &category : creator.LeftOutCategories())
+            report.AddLine(category.Caption);
         report.AddLines({QString(), QString()});
     }
-    if (Processor()->HasSkippedFiles()) {
-        report.AddWrappedText(GlobalString(10381));
-        report.AddLines(Processor()->GetSkippedFilesReport());
-        report.AddLines({QString(), QString()});
-    }
-    if (Processor()->HasMissingFiles()) {
-        report.AddWrappedText(GlobalString(10386));
-        report.AddLines(Processor()->GetMissingFilesReport());
+    const std::pair<int, QStringList> lists[] = {{10381, creator.GetSkippedFilesReport()},
+                                                 {10386, creator.GetMissingFilesReport()},
+                                                 {UnstorableFilesText, creator.GetUnstorableFilesReport()}};
+    for (const auto &[textId, lines] : lists) {
+        if (lines.isEmpty())
+            continue;
+        report.AddWrappedText(GlobalString(textId));
+        report.AddLines(lines);
         report.AddLines({QString(), QString()});
     }
     report.AddWrappedText(GlobalString(10379));
-    report.Show(m_mode == bmAutomatic);
+    report.Execute(QString());
 }
 
 bool TBackupManager::IsPageOfType(int index, const QString &pageType) const

@@ -5,6 +5,7 @@
 #include "functions/ZqFileFunctions.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "functions/ZqMessageFunctions.h"
+#include "platform/FileNameText.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -50,11 +51,12 @@ std::optional<QString> CommandLineError(const QStringList &arguments)
 {
     switch (StartModeOf(arguments)) {
     case TBackupAppManager::smInvalidArgument:
-        return GlobalStringFmt(InvalidArgumentNamed, FormatArgs{InvalidParametersMessage(), arguments.at(1)});
+        return GlobalStringFmt(InvalidArgumentNamed,
+                               FormatArgs{InvalidParametersMessage(), platform::PrintableName(arguments.at(1))});
     case TBackupAppManager::smBackupFile:
         if (FileExistsQuiet(platform::CommandLinePath(arguments.at(1))))
             return std::nullopt;
-        return FormatMessageText(GlobalString(BackupFileMissing), FormatArgs{arguments.at(1)},
+        return FormatMessageText(GlobalString(BackupFileMissing), FormatArgs{platform::PrintableName(arguments.at(1))},
                                  FormatArgs{BackupFileMissing});
     default:
         return std::nullopt;

@@ -308,6 +308,7 @@ TEST_F(HeadlessRun, ABackupWithoutASelectedCategoryEndsWithWarnings)
         QStringList leftOut;        // all of them, when given
         QStringList missingEntries; // entries ending so are not in the backup
         QList<int> messages;        // in this order, before the report
+        QString reason = {};        // why each was left out, when known
     };
     const Case cases[] = {
         {"WindowsProgramRunning",
@@ -318,7 +319,8 @@ TEST_F(HeadlessRun, ABackupWithoutASelectedCategoryEndsWithWarnings)
          },
          {"Categories", "Settings"},
          {"Registry/Categories.reg", "Registry/Settings.reg"},
-         {10320, 10282, 10282}},
+         {10320, 10282, 10282},
+         GlobalStringFmt(10321, {QDir::cleanPath(m_machine.Prefix().Path())})},
         {"TempFolderCannotBeWritten",
          [&temp] {
              EXPECT_TRUE(QDir(temp).removeRecursively());
@@ -364,8 +366,22 @@ TEST_F(HeadlessRun, ABackupWithoutASelectedCategoryEndsWithWarnings)
             EXPECT_EQ(named, c.leftOut) << run.errors.toStdString();
         }
         ASSERT_FALSE(named.isEmpty()) << run.errors.toStdString();
-        for (const QString &caption : named)
-            EXPECT_EQ(run.ErrorLines().count(caption), 1) << "the report names " << caption.toStdString();
+        // After the messages, the report names each category once, in a line of its own that says why.
+        QStringList reported;
+        for (const QString &line : run.ErrorLines())
+            if (line.startsWith(QStringLiteral("Category \"")))
+                reported << line;
+        ASSERT_EQ(reported.size(), named.size()) << run.errors.toStdString();
+        for (qsizetype index = 0; index < named.size(); ++index) {
+            const QString start = "Category \"" + named[index] + "\" was left out of the backup: ";
+            if (c.reason.isEmpty())
+                EXPECT_TRUE(reported[index].startsWith(start) && reported[index].size() > start.size())
+                    << reported[index].toStdString();
+            else
+                EXPECT_EQ(reported[index], start + c.reason.simplified());
+        }
+        EXPECT_EQ(run.ErrorLines().filter(QRegularExpression(QStringLiteral("^[=-]+$"))), QStringList{})
+            << "no rules";
 
         const QStringList backups = Backups(QString::fromLatin1(c.name));
         ASSERT_EQ(backups.size(), 1);
@@ -724,9 +740,10 @@ TEST_F(HeadlessRun, ABackupNameTooLongForTheFolderEndsTheRunWithALineSayingHowLo
 }
 
 // Linux lets a file of the prefix hold "?", "*" or "<...>", which Windows
-// refuses: such a file is backed up under its own name. A backslash in a name
-// cannot be told from a folder, so that file is named on standard error as
-// not found, and the rest is backed up all the same.
+// refuses: such a file is backed up under its own name. A name that holds a
+// backslash (which every path reads as a folder) or that is no UTF-8 cannot
+// be stored, and dangling links are not found: standard error names each in
+// a line of its own, its odd characters escaped, and the rest is backed up.
 TEST_F(HeadlessRun, OddFileNamesAreBackedUpOrNamedAndNeverSinkTheRun)
 {
     const QString user = QStringLiteral("drive_c/users/") + platform::LoginName();
@@ -747,16 +764,35 @@ TEST_F(HeadlessRun, OddFileNamesAreBackedUpOrNamedAndNeverSinkTheRun)
                                 QStringLiteral("Browser\\IE Favorites\\Prüf<en>.url")})
         EXPECT_TRUE(names.contains(name)) << name.toStdString();
 
-    m_machine.Prefix().WithFile(templates + QStringLiteral("Alt\\Neu.oft"), "backslash");
+    const QByteArray signatures =
+        QFile::encodeName(HostPath(user + QStringLiteral("/AppData/Roaming/Microsoft/Signatures/")));
+    for (const QByteArray name : {QByteArray("back\\slash.txt"), QByteArray("Gr\xfc\xdf.htm")}) {
+        const int file = ::open((signatures + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0) << name.constData();
+        ::close(file);
+    }
+    for (const QByteArray name : {QByteArray("line\nbreak.txt"), QByteArray("Ang\x01" "ebot.txt")})
+        ASSERT_EQ(::symlink("gone.txt", (signatures + name).constData()), 0) << name.constData();
     WriteParameterFile(parameterFile, "Unstorable");
 
     const ProgramRun unstorable = Run({parameterFile}, {});
 
     ASSERT_TRUE(unstorable.ended);
     EXPECT_EQ(unstorable.exitStatus, int(TAutomaticRunStatus::FinishedWithWarnings)) << unstorable.errors.toStdString();
-    EXPECT_TRUE(unstorable.errors.contains(QStringLiteral("\\Microsoft\\Templates\\Alt\\Neu.oft")))
-        << unstorable.errors.toStdString();
-    EXPECT_TRUE(EntryNames(QStringLiteral("Unstorable")).contains(QStringLiteral("Templates\\Notiz?.oft")));
+    const QString folder =
+        QStringLiteral("C:\\users\\%1\\AppData\\Roaming\\Microsoft\\Signatures\\").arg(platform::LoginName());
+    const QString notFound = "File \"" + folder + "%1\" of the data category \"Signatures\" was not found.";
+    const QString notStored = "File \"" + folder + "%1\" of the data category \"Signatures\" was not backed up: "
+                                                    "its name cannot be stored in a backup.";
+    EXPECT_EQ(unstorable.errors.toStdString(),
+              (QStringList{notFound.arg("Ang\\x01ebot.txt"), notFound.arg("line\\nbreak.txt"),
+                           notStored.arg("Gr\\xfc\\xdf.htm"), notStored.arg("back\\\\slash.txt")}
+                   .join(u'\n') + u'\n')
+                  .toStdString());
+    const QStringList stored = EntryNames(QStringLiteral("Unstorable"));
+    EXPECT_TRUE(stored.contains(QStringLiteral("Templates\\Notiz?.oft")));
+    EXPECT_TRUE(stored.filter(QStringLiteral("Signatures\\")).size() > 0);
+    EXPECT_TRUE(stored.filter(QStringLiteral("slash")).isEmpty());
 }
 
 } // namespace

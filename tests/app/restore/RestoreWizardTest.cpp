@@ -52,6 +52,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -572,6 +573,51 @@ TEST_F(RestoreWizard, CategoriesOfRefusedEntriesOnlyAreShownAndReported)
     QDirIterator written(m_target.Prefix().Path(), {QStringLiteral("evil*")}, QDir::Files,
                          QDirIterator::Subdirectories);
     EXPECT_FALSE(written.hasNext()) << written.next().toStdString();
+}
+
+// Windows holds one of two favourites whose names differ only in letter
+// case: the first is restored, the report names the other with the one it
+// clashes with, and the run ends with errors.
+TEST_F(RestoreWizard, FavouritesWhoseNamesDifferOnlyInLetterCaseAreReportedAsAClash)
+{
+    zip::TZipReader sample;
+    sample.SetZipName(s_backup.file);
+    const QByteArray description = sample.ArchiveComment();
+    ASSERT_FALSE(description.isEmpty());
+    QTemporaryDir folder;
+    const QString backup = folder.filePath(QStringLiteral("Twins.kel"));
+    // Our writer refuses such twins; other tools write them.
+    testmodel::WriteBackup(backup,
+                           {{QStringLiteral("Browser/IE Favorites/Case.url"), "first"},
+                            {QStringLiteral("Browser/IE Favorites/CASX.url"), "second"}},
+                           description);
+    QFile twins(backup);
+    ASSERT_TRUE(twins.open(QIODevice::ReadWrite));
+    const QByteArray bytes = twins.readAll().replace("IE Favorites/CASX.url", "IE Favorites/CASE.url");
+    twins.seek(0);
+    twins.write(bytes);
+    twins.close();
+
+    m_wizard.Start();
+    m_wizard.ChooseFolder(platform::WindowsPath(folder.path()));
+    m_wizard.NextWithPasswords({});
+    ASSERT_EQ(m_wizard.PageName(), "loadDataSelectionPage") << m_user.messages.join(u'\n').toStdString();
+    m_wizard.Next();
+    ASSERT_EQ(m_wizard.PageName(), "loadCompletePage");
+    const ShownReport report = FinishReadingTheReport();
+
+    ASSERT_FALSE(report.lines.isEmpty());
+    EXPECT_EQ(report.lines.first(), QStringLiteral("Error report"));
+    const QRegularExpression clash(QStringLiteral(
+        "^The file \"(.*)\\\\CASE\\.url\" was not restored: its name differs from \"\\1\\\\Case\\.url\" only in letter "
+        "case, and Windows cannot hold both names side by side in one folder\\.$"));
+    const QStringList named = report.lines.filter(clash);
+    ASSERT_EQ(named.size(), 1) << report.lines.join(u'\n').toStdString();
+    const QString favorites = clash.match(named.front()).captured(1);
+    EXPECT_EQ(ReadFile(favorites + QStringLiteral("\\Case.url")), "first");
+    EXPECT_EQ(QDir(platform::HostPath(favorites)).entryList({QStringLiteral("*.url")}, QDir::Files),
+              QStringList{QStringLiteral("Case.url")});
+    EXPECT_TRUE(m_wizard.Shown()) << "a run with errors offers to repeat it";
 }
 
 // A backup the first page refuses, and the error that says why.

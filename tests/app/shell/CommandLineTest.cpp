@@ -97,6 +97,8 @@ TEST_F(CommandLine, ArgumentItCannotUseIsNamedAndEndsAStartWithoutADisplay)
         {"--help=1", InvalidParameters},     {"", InvalidParameters},         {folder, InvalidParameters},
         {"notes.txt", InvalidParameters},    {"Outlook.KEL", InvalidParameters},
         {"missing.kel", QStringLiteral("The backup file was not found: missing.kel (Error 22251)")},
+        // A name's line break is shown escaped: the name stays one, on one line.
+        {"Gesch\nftlich.kel", QStringLiteral("The backup file was not found: Gesch\\nftlich.kel (Error 22251)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE('"' + c.argument.toStdString() + '"');
@@ -106,7 +108,7 @@ TEST_F(CommandLine, ArgumentItCannotUseIsNamedAndEndsAStartWithoutADisplay)
         EXPECT_EQ(run.output.toStdString(), "");
         ASSERT_EQ(run.ErrorLines().size(), 1) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(c.said)) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(u'"' + c.argument + u'"') || c.argument == u"missing.kel")
+        EXPECT_TRUE(run.errors.contains(u'"' + c.argument + u'"') || c.argument.endsWith(u".kel"))
             << run.errors.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(Prefix())) << "the Wine prefix was made";

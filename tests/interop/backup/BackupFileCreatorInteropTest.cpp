@@ -78,7 +78,7 @@ TEST_F(BackupFileCreatorInterop, ABackupOfTheTreePassesThePeerToolsAndOurReader)
     EXPECT_EQ(creator->GetStatus(), 13);
     EXPECT_EQ(creator->GetMissingFilesReport(),
               (QStringList{"C:\\Users\\me\\Mail\\Archive\\2019\\gone.pst", "\tMail\\Archive\\2019\\gone.pst",
-                           "\tRunCategory", ""}));
+                           "\tMail caption", ""}));
     EXPECT_TRUE(creator->MissingAfterZip().isEmpty());
     EXPECT_TRUE(creator->SizeMismatchFiles().isEmpty());
     EXPECT_TRUE(creator->BadCRCFiles().isEmpty());

@@ -7,6 +7,7 @@
 #include "backup/AppProfile.h"
 #include "backup/BackupCategory.h"
 #include "backup/BackupFileCreator.h"
+#include "backup/BackupFindings.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/SampleMachine.h"
 #include "fixtures/ScopedEnvironment.h"
@@ -24,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,23 +166,47 @@ TEST_F(OddFileNamesBackup, EachFileIsBackedUpUnderItsOwnNameAndThePeersListIt)
     }
 }
 
-// A backslash separates folders in every path of the program, so a Linux name
-// that holds one cannot be told from a folder and its file: the run names it
-// among the files not found and backs everything else up.
-TEST_F(OddFileNamesBackup, ANameThatCannotBeStoredIsNamedInTheReportAndSkipped)
+// A backslash separates folders in every path of the program, and a name
+// that is no UTF-8 has no form in a backup: such files of the signature
+// folder are named under a heading of their own, each name shown so that it
+// can be found, and left out. Dangling links whose names hold a line break
+// or a control character are not found; the report shows those characters
+// escaped, so that each name stays on its line. Everything else is backed up.
+TEST_F(OddFileNamesBackup, NamesThatCannotBeStoredAndFilesNotFoundAreNamedVisibly)
 {
-    WriteHostFile(HostFolder(QStringLiteral("AD:Microsoft\\Templates")) + QStringLiteral("/Alt\\Neu.oft"), "backslash");
+    const QByteArray signatures = QFile::encodeName(HostFolder(QStringLiteral("AD:Microsoft\\Signatures"))) + '/';
+    for (const QByteArray name : {QByteArray("back\\slash.txt"), QByteArray("Gr\xfc\xdf.htm")}) {
+        const int file = ::open((signatures + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0) << name.constData();
+        ::close(file);
+    }
+    for (const QByteArray name : {QByteArray("line\nbreak.txt"), QByteArray("Ang\x01" "ebot.txt")})
+        ASSERT_EQ(::symlink("gone.txt", (signatures + name).constData()), 0) << name.constData();
 
     const auto creator = RunBackup();
 
     EXPECT_EQ(creator->GetStatus(), ProcessingStatus::FinishedWithSkippedFiles);
-    const QStringList report = creator->GetMissingFilesReport();
-    ASSERT_EQ(report.size(), 4) << report.join(u'\n').toStdString();
-    EXPECT_TRUE(report[0].endsWith(QStringLiteral("\\Microsoft\\Templates\\Alt\\Neu.oft"))) << report[0].toStdString();
-    EXPECT_EQ(report[1], QStringLiteral("\tTemplates\\Alt\\Neu.oft"));
+    const QString folder = GetAppDataFolder() + QStringLiteral("Microsoft\\Signatures\\");
+    EXPECT_EQ(creator->GetUnstorableFilesReport(),
+              (QStringList{folder + "Gr\\xfc\\xdf.htm", "\tSignatures", "",
+                           folder + "back\\\\slash.txt", "\tSignatures", ""}));
+    EXPECT_EQ(creator->GetMissingFilesReport(),
+              (QStringList{folder + "Ang\\x01ebot.txt", "\tSignatures\\Ang\\x01ebot.txt", "\tSignatures", "",
+                           folder + "line\\nbreak.txt", "\tSignatures\\line\\nbreak.txt", "\tSignatures", ""}));
     EXPECT_TRUE(creator->MissingAfterZip().isEmpty());
-    for (const TZipInfo &planned : creator->PlannedFiles())
-        EXPECT_NE(planned.ArchivePath, QStringLiteral("Templates\\Alt\\Neu.oft"));
+    EXPECT_TRUE(creator->BadCRCFiles().isEmpty());
+    const QString notFound = "File \"%1\" of the data category \"Signatures\" was not found.";
+    const QString notStored =
+        "File \"%1\" of the data category \"Signatures\" was not backed up: its name cannot be stored in a backup.";
+    EXPECT_EQ(BackupFindings(*creator),
+              (QStringList{notFound.arg(folder + "Ang\\x01ebot.txt"), notFound.arg(folder + "line\\nbreak.txt"),
+                           notStored.arg(folder + "Gr\\xfc\\xdf.htm"), notStored.arg(folder + "back\\\\slash.txt")}));
+    QStringList entries;
+    for (const QJsonValue &entry : interop::PythonListing(Backup())[QStringLiteral("entries")].toArray())
+        entries << entry.toObject()[QStringLiteral("name")].toString();
+    for (const OddFile &file : OddFiles)
+        EXPECT_TRUE(entries.contains(ZipName(file.archivePath))) << file.archivePath.toStdString();
+    EXPECT_TRUE(entries.filter(QStringLiteral("slash")).isEmpty()) << entries.join(u'\n').toStdString();
 }
 
 } // namespace
