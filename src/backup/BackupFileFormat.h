@@ -27,6 +27,9 @@ inline const QString StoreRoot = QStringLiteral("StoreRoot");
 inline const QString IsDefault = QStringLiteral("IsDefault");
 
 inline const QString CategoryInfos = QStringLiteral("CategoryInfos");
+// A single-file category's value there: its ID followed by this names the
+// file it saved.
+inline const QString FileNameSuffix = QStringLiteral("_FileName");
 
 // The top-level entry that describes a backup of the older format, which
 // has no content description.

@@ -57,9 +57,10 @@ bool TBackupFileReader::Open(const QString &file)
         m_errorState = DescriptionFailed;
         return false;
     }
-    // An empty file, or an archive that holds nothing that describes a
-    // backup, is what is left of a damaged one.
-    if (!HasDescription()) {
+    // An empty file, an archive that holds nothing that describes a backup,
+    // or one whose description names files it does not hold, is what is
+    // left of a damaged one.
+    if (!HasDescription() || LacksDescribedFiles()) {
         m_structure.reset();
         m_zip.reset();
         m_errorState = ArchiveFailed;
@@ -81,6 +82,25 @@ bool TBackupFileReader::HasDescription() const
 {
     return m_structure->ContentDescription().SectionExists(BackupFormat::BasicInfos) ||
            m_structure->FileExists(BackupFormat::ContentList);
+}
+
+bool TBackupFileReader::LacksDescribedFiles() const
+{
+    if (m_structure->FileEntryCount() > 0)
+        return false;
+    const TFileInfoIni &description = m_structure->ContentDescription();
+    for (int index = 0; index < description.GetSectionCount(); ++index) {
+        const TFileInfoIniSection &section = *description.GetSection(index);
+        if (section.Name.compare(BackupFormat::CategoryInfos, Qt::CaseInsensitive) != 0)
+            continue;
+        for (int position = 0; position < section.Count(); ++position) {
+            const QString &name = section.GetValueByIndex(position)->Name;
+            if (name.endsWith(BackupFormat::FileNameSuffix, Qt::CaseInsensitive) &&
+                !section.ReadString(name).trimmed().isEmpty())
+                return true;
+        }
+    }
+    return false;
 }
 
 void TBackupFileReader::ReadFileInfo()

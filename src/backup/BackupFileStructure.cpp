@@ -151,6 +151,7 @@ void TBackupFileStructure::AddEntry(int index)
     }
     zip::AddDeclaredSize(m_totalSize, file->Size);
     directory.Files.push_back(std::move(file));
+    ++m_fileCount;
 }
 
 TContentDirectory &TBackupFileStructure::ForceDirectory(const QString &folder)

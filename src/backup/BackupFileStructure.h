@@ -115,6 +115,9 @@ public:
     // those whose comment names its ID and, of those without one, the ones
     // stored below its archive folder.
     QStringList UnusableEntriesOf(const QString &categoryID, const QString &archiveFolder) const;
+    // The entries that hold a file, in the tree or unusable; folder entries
+    // hold none.
+    qsizetype FileEntryCount() const { return m_fileCount + m_unusableEntries.size(); }
 
     virtual bool FileExists(const QString &path) const;
     virtual bool DirectoryExists(const QString &path) const;
@@ -170,6 +173,7 @@ private:
     QString m_password;
     qint64 m_archiveSize = 0;
     qint64 m_totalSize = 0;
+    qsizetype m_fileCount = 0;
     bool m_encrypted = false;
     TFileInfoIni m_contentDescription;
     QStringList m_unusableEntries;

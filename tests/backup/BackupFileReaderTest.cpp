@@ -127,12 +127,40 @@ TEST_F(BackupFileReader, OpensEachKindOfFileWithItsErrorState)
     ASSERT_TRUE(
         fixtures::WriteFile(oversized, fixtures::ArchiveBuilder().Add(QStringLiteral("a"), "x").Add(huge).Build()));
 
+    // A description that names the files a backup saved, over an archive
+    // that holds no file (no entry, or folders only): the data is gone. One
+    // that names no file may describe a backup of nothing, and other files,
+    // also refused ones, keep a backup readable: these open.
+    const auto holding = [](const QString &entry, const QByteArray &data) {
+        return fixtures::ArchiveBuilder().Add(entry, data);
+    };
+    const auto archive = [this](const char *name, const TFileInfoIni &description,
+                                fixtures::ArchiveBuilder entries = {}) {
+        const QString file = PathOf(name);
+        EXPECT_TRUE(fixtures::WriteFile(file, entries.Comment(description.SaveToText().toUtf8()).Build()));
+        return file;
+    };
+    TFileInfoIni namesNoFile = SampleDescription();
+    namesNoFile.WriteString(BackupFormat::CategoryInfos, "OL_Nicknames_FileName", "  ", true);
+    namesNoFile.WriteString(BackupFormat::CategoryInfos, "Lookeen_SettingsPath", "C:\\Lookeen", true);
+    const QString otherFiles = PathOf("otherfiles.kel");
+    WriteBackup(otherFiles, {{"Datafiles\\Outlook.pst", "p"}}, SampleDescription().SaveToText().toUtf8());
+
     const struct
     {
         QString file;
         quint8 errorState;
-    } cases[] = {{PathOf("missing.kel"), 1}, {notAZip, 4},  {cut, 4},
-                 {oversized, 4},              {broken, 3},   {WriteSample("good.kel"), 0}};
+    } cases[] = {{PathOf("missing.kel"), 1},
+                 {notAZip, 4},
+                 {cut, 4},
+                 {oversized, 4},
+                 {broken, 3},
+                 {WriteSample("good.kel"), 0},
+                 {archive("emptied.kel", SampleDescription()), 4},
+                 {archive("folders.kel", SampleDescription(), holding("Signatures\\", {})), 4},
+                 {archive("nothing.kel", namesNoFile), 0},
+                 {archive("refused.kel", SampleDescription(), holding("Signatures\\CON.htm", "x")), 0},
+                 {otherFiles, 0}};
     for (const auto &entry : cases) {
         BackupReader reader(m_log);
         EXPECT_EQ(reader.ErrorState(), 5);

@@ -4,7 +4,7 @@
 #include "app/controls/ZqGlyphLabel.h"
 #include "functions/ZqGlobalStringIDs.h"
 
-#include <QGridLayout>
+#include <QBoxLayout>
 
 namespace {
 
@@ -38,10 +38,17 @@ TOLStatusLabelFrame::TOLStatusLabelFrame(QWidget *parent) : TStatusLabelFrame(pa
     QFont smaller = font();
     smaller.setPointSizeF(smaller.pointSizeF() - 1);
     setFont(smaller);
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(1);
+    // Each column lays out its own labels, so a caption that wraps lengthens
+    // its column only, not the rows of the other two.
+    auto *columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(8);
+    std::array<QVBoxLayout *, LabelTotal / RowsPerColumn> columnLayouts{};
+    for (QVBoxLayout *&column : columnLayouts) {
+        column = new QVBoxLayout;
+        column->setSpacing(1);
+        columns->addLayout(column);
+    }
     for (int index = 0; index < LabelTotal; ++index) {
         auto *label = new TZqGlyphLabel(this);
         label->setObjectName(QString::fromLatin1(LabelRows[index].Name));
@@ -50,9 +57,12 @@ TOLStatusLabelFrame::TOLStatusLabelFrame(QWidget *parent) : TStatusLabelFrame(pa
         label->SetGlyphFinished(LoadSkinPicture(QString::fromLatin1(SkinNames::StatusFinished)));
         label->SetGlyphDisabled(LoadSkinPicture(QString::fromLatin1(SkinNames::StatusDisabled)));
         label->SetGlyphSpacing(5);
+        // The column places it; a label that sized itself would stand over
+        // its neighbours until the column lays out again.
+        label->SetAutoSize(false);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->SetGlyphStatus(TGlyphStatus::gsDefault);
-        grid->addWidget(label, index % RowsPerColumn, index / RowsPerColumn);
+        columnLayouts[std::size_t(index / RowsPerColumn)]->addWidget(label);
         m_statusLabels[std::size_t(index)] = label;
     }
     TOLStatusLabelFrame::BuildLabelList();

@@ -50,8 +50,20 @@ constexpr int WarningReportHead = 10384;
 constexpr int TempFolderMissing = 22457;
 constexpr int SuccessReportHead = 22470;
 constexpr int NotesReport = 22471;
+constexpr int NothingToRestore = 23330;
 
 const QString BackupFileMask = QStringLiteral("*.kel");
+
+// Whether a category of the backup holds something a restore takes: files,
+// or entries it refuses and names in its report.
+bool HoldsDataToRestore(const TAppProfile &backup)
+{
+    for (int index = 0; index < backup.CategoryCount(); ++index)
+        if (const TBackupCategory *category = backup.GetCategory(index);
+            category && category->HasFilesOrRefusedEntries())
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -289,6 +301,11 @@ bool TRestoreManager::OpenBackupFile()
     if (!IsSameTargetApplication(m_reader->SourceAppID())) {
         const QString target = TargetApplication()->AppName();
         ShowErrorMessageFmt(OtherApplication, FormatArgs{m_reader->SourceAppName(), target, target});
+        return false;
+    }
+    // A restore of nothing would end as a success.
+    if (!m_reader->Profile() || !HoldsDataToRestore(*m_reader->Profile())) {
+        ShowInfoMessageFmt(NothingToRestore, FormatArgs{platform::ShownPath(m_reader->FileName())});
         return false;
     }
     if (m_reader->Encrypted() && m_reader->UserPassword().isEmpty() && !AskPassword())

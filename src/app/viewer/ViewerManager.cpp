@@ -36,6 +36,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -282,6 +283,7 @@ void TViewerManager::ClearDetails()
     labels.DisableAll();
     for (int index = 0; index < labels.LabelCount(); ++index)
         labels.MarkRefusedEntries(index, false);
+    page->ViewerOverviewScrollBox->ensureVisible(0, 0);
     page->ViewerPageControl->setEnabled(false);
     page->ViewerDeleteBt->setEnabled(false);
     page->ViewerRestoreBt->setEnabled(false);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -89,11 +90,21 @@ TViewerPanel::TViewerPanel(QWidget &parent)
 
     ViewerPageControl = Make<QTabWidget>(viewerPanel, "ViewerPageControl", {Margin, 110, PanelWidth - 2 * Margin, 258});
     ViewerOverviewTS = MakePage(ViewerPageControl, "ViewerOverviewTS");
-    ViewerStatusLabelFrame = new TOLStatusLabelFrame(ViewerOverviewTS);
+    // Marked captions wrap; where they need more than the tab's height, the
+    // overview scrolls rather than cut them. The captions are read from the
+    // labels themselves, so the area takes no keyboard stop of its own.
+    ViewerOverviewScrollBox = new QScrollArea(ViewerOverviewTS);
+    ViewerOverviewScrollBox->setObjectName(QStringLiteral("ViewerOverviewScrollBox"));
+    ViewerOverviewScrollBox->setFrameShape(QFrame::NoFrame);
+    ViewerOverviewScrollBox->setFocusPolicy(Qt::NoFocus);
+    ViewerOverviewScrollBox->setWidgetResizable(true);
+    ViewerStatusLabelFrame = new TOLStatusLabelFrame;
     ViewerStatusLabelFrame->setObjectName(QStringLiteral("ViewerStatusLabelFrame"));
+    ViewerOverviewScrollBox->setWidget(ViewerStatusLabelFrame);
     auto *overview = new QVBoxLayout(ViewerOverviewTS);
-    overview->setContentsMargins(8, 6, 2, 6); // the thirty captions need the tab's whole width
-    overview->addWidget(ViewerStatusLabelFrame);
+    // The thirty captions need the tab's whole width; a scroll bar stands at its right edge.
+    overview->setContentsMargins(8, 6, 0, 6);
+    overview->addWidget(ViewerOverviewScrollBox);
 
     ViewerOLDatafilesTS = MakePage(ViewerPageControl, "ViewerOLDatafilesTS");
     viewerOLDatafilesListViewFrame = new TOLDatafilesListViewFrame(ViewerOLDatafilesTS);

@@ -4,6 +4,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QWidget;
 class TBgImgPanel;
@@ -30,6 +31,7 @@ public:
 
     QTabWidget *ViewerPageControl;
     QWidget *ViewerOverviewTS;
+    QScrollArea *ViewerOverviewScrollBox;
     TOLStatusLabelFrame *ViewerStatusLabelFrame;
     QWidget *ViewerOLDatafilesTS;
     TOLDatafilesListViewFrame *viewerOLDatafilesListViewFrame;

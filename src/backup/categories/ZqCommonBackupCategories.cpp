@@ -91,7 +91,7 @@ void TSingleFileCategory::InitForRestore()
     const TBackupFileStructure &backup = BackupStructureOf(*this);
     if (m_fileName.isEmpty())
         m_fileName = backup.ContentDescription().ReadString(BackupFormat::CategoryInfos,
-                                                           m_categoryID + QStringLiteral("_FileName"));
+                                                           m_categoryID + BackupFormat::FileNameSuffix);
     if (!m_fileName.isEmpty() && backup.FileExists(m_archiveFolder + m_fileName))
         m_files << m_archiveFolder + m_fileName;
 }
@@ -99,7 +99,7 @@ void TSingleFileCategory::InitForRestore()
 void TSingleFileCategory::WriteCategoryInfos(TFileInfoIni &description)
 {
     if (m_storeFileName)
-        description.WriteString(BackupFormat::CategoryInfos, m_categoryID + QStringLiteral("_FileName"), m_fileName,
+        description.WriteString(BackupFormat::CategoryInfos, m_categoryID + BackupFormat::FileNameSuffix, m_fileName,
                                 true);
 }
 

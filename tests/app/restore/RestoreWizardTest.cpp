@@ -37,6 +37,7 @@
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/Paths.h"
 #include "samplemachine/SampleMachine.h"
+#include "zip/ArchiveBuilder.h"
 #include "zip/ZipReader.h"
 
 #include <QAbstractButton>
@@ -237,6 +238,8 @@ TEST_F(RestoreWizard, RestoresTheSampleProfileIntoTheEmptyMachine)
     const ShownReport report = FinishReadingTheReport();
     EXPECT_EQ(m_user.shownIds, QList<int>{10305}) << m_user.messages.join(u'\n').toStdString();
     EXPECT_FALSE(m_wizard.Shown());
+    // The engine's outcome, which the end follows.
+    EXPECT_EQ(m_app->RestoreManager()->Processor()->GetStatus(), ProcessingStatus::Finished);
     ASSERT_FALSE(report.lines.isEmpty());
     EXPECT_EQ(report.lines.first(), QStringLiteral("Restoration has successfully completed"));
 
@@ -560,9 +563,15 @@ TEST_F(RestoreWizard, CategoriesOfRefusedEntriesOnlyAreShownAndReported)
     ASSERT_EQ(m_wizard.PageName(), "loadCompletePage");
     m_user.shownIds.clear();
     const ShownReport report = FinishReadingTheReport();
+    // A restore the engine ends as failed is nowhere called a success.
+    EXPECT_EQ(m_app->RestoreManager()->Processor()->GetStatus(), ProcessingStatus::FinishedWithErrors);
     ASSERT_FALSE(report.lines.isEmpty());
     EXPECT_EQ(report.lines.first(), QStringLiteral("Error report"));
     const QString text = report.lines.join(u'\n');
+    const QString success = QStringLiteral("Restoration has successfully completed");
+    EXPECT_FALSE(text.contains(success)) << text.toStdString();
+    EXPECT_FALSE(m_user.messages.join(u'\n').contains(success)) << m_user.messages.join(u'\n').toStdString();
+    EXPECT_NE(m_wizard.Child<QLabel>("loadZipStatusLb")->text(), success);
     const QString refusal = QStringLiteral("These entries of the backup were not restored: their names would lead out "
                                            "of the restore's folders or cannot be used on this computer.");
     EXPECT_EQ(text.count(refusal), 2) << text.toStdString();
@@ -651,6 +660,21 @@ RefusedBackup Truncated(const char *name, qint64 keep)
             10304};
 }
 
+// The sample backup's description, less the sections named, over an
+// archive without entries.
+QString DescriptionOnly(const QString &folder, const QString &name, const QStringList &sectionsLeftOut = {})
+{
+    zip::TZipReader sample;
+    sample.SetZipName(RestoreWizard::Backup());
+    TFileInfoIni description = TFileInfoIni::CreateFromText(QString::fromUtf8(sample.ArchiveComment()));
+    EXPECT_TRUE(description.SectionExists(BackupFormat::CategoryInfos));
+    for (const QString &section : sectionsLeftOut)
+        description.DeleteSection(section);
+    EXPECT_TRUE(fixtures::WriteFile(QDir(folder).filePath(name),
+                                    fixtures::ArchiveBuilder().Comment(description.SaveToText().toUtf8()).Build()));
+    return name;
+}
+
 class RefusedBackups : public RestoreWizard, public testing::WithParamInterface<RefusedBackup>
 {
 };
@@ -696,6 +720,17 @@ const RefusedBackup RefusedBackupCases[] = {
          return QStringLiteral("Bare.kel");
      },
      10304},
+    // A description that names the files the backup saved, without them.
+    {"DescriptionWithoutItsFiles",
+     [](const QString &folder) { return DescriptionOnly(folder, QStringLiteral("Emptied.kel")); },
+     10304},
+    // A description that names no file, without files: a backup of nothing,
+    // which a restore would only report as a success.
+    {"BackupOfNothing",
+     [](const QString &folder) {
+         return DescriptionOnly(folder, QStringLiteral("Nothing.kel"), {BackupFormat::CategoryInfos});
+     },
+     23330},
     Truncated("CutAfter100Bytes", 100),
     Truncated("CutAfter4KB", 4096),
     Truncated("Cut40BytesBeforeItsEnd", -40),

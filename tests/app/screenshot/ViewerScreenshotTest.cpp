@@ -24,21 +24,25 @@ TEST(Screenshot, TheViewerWithASelectedBackup)
 {
     QTemporaryDir folder;
     viewertest::WriteBackupFolder(folder.path());
+    viewertest::WriteRefusedEntriesBackup(folder.filePath("refused.kel"));
     fixtures::TemporaryPrefix prefix;
     prefix.WithFile("drive_c/Program Files/Serravel/serravel.exe", "program");
     fixtures::ScopedRecording recording;
     TBackupAppMainForm form;
     const auto app = StartApplication(form, {prefix.HostPath("drive_c/Program Files/Serravel/serravel.exe")});
     app->ViewerManager()->ShowWaitScreen = false;
-    app->ViewerManager()->Open(platform::WindowsPath(folder.path()) + "\\plain.kel");
 
     auto *pages = form.findChild<QTabWidget *>("ViewerPageControl");
     const struct
     {
+        const char *backup;
         const char *page;
         const char *file;
-    } shots[] = {{"ViewerDetailsTS", "viewer-details.png"}, {"ViewerCheckFileTS", "viewer-check.png"}};
+    } shots[] = {{"plain.kel", "ViewerDetailsTS", "viewer-details.png"},
+                 {"plain.kel", "ViewerCheckFileTS", "viewer-check.png"},
+                 {"refused.kel", "ViewerOverviewTS", "viewer-overview-refused-entries.png"}};
     for (const auto &shot : shots) {
+        app->ViewerManager()->Open(platform::WindowsPath(folder.path()) + "\\" + shot.backup);
         pages->setCurrentWidget(form.findChild<QWidget *>(shot.page));
         const QString path = SaveArtefact(Screenshot(form), QString::fromLatin1(shot.file));
         std::cout << "screenshot: " << path.toStdString() << std::endl;

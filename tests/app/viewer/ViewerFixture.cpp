@@ -53,6 +53,19 @@ void DamageCrc(const QString &file, const QByteArray &entryName)
 
 } // namespace
 
+void WriteRefusedEntriesBackup(const QString &file)
+{
+    std::vector<testmodel::BackupEntry> entries;
+    for (const RefusedCategory &category : RefusedCategories) {
+        TFileInfoIni comment;
+        comment.WriteString(BackupFormat::BasicInfos, BackupFormat::CategoryID, category.id, true);
+        const QString name = QString::fromLatin1(category.id) + QStringLiteral("\\a|b.dat");
+        comment.WriteString(BackupFormat::BasicInfos, BackupFormat::OriginalFilename, "C:\\" + name, true);
+        entries.push_back({name, "refused", comment.SaveToText().toUtf8()});
+    }
+    testmodel::WriteBackup(file, entries, Description());
+}
+
 void WriteBackupFolder(const QString &folder)
 {
     const QByteArray description = Description();

@@ -18,6 +18,7 @@
 #include "functions/FileInfoIni.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "platform/Paths.h"
+#include "zip/ArchiveBuilder.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -28,6 +29,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -132,6 +134,11 @@ protected:
     {
         return !Control<QLabel>("ViewerHintLb")->isHidden();
     }
+    // Lets the window lay out what the viewer shows, as its event loop does.
+    static void LetTheWindowLayOut()
+    {
+        QTest::qWait(50);
+    }
 
     static QTemporaryDir *s_folder;
     fixtures::TemporaryPrefix m_prefix;
@@ -214,8 +221,9 @@ TEST_F(Viewer, AFileThatIsNoBackupByNameStaysChosen)
     EXPECT_EQ(Text("ViewerHintLb"), GlobalString(10096));
 }
 
-// A file that describes no backup (empty, or an archive without the
-// backup's description) is shown as a damaged backup, not described.
+// A file that describes no backup (empty, an archive without the backup's
+// description, or one whose description names files it does not hold) is
+// shown as a damaged backup, not described.
 TEST_F(Viewer, FilesThatDescribeNoBackupAreSaidToBeDamaged)
 {
     QTemporaryDir folder;
@@ -223,7 +231,11 @@ TEST_F(Viewer, FilesThatDescribeNoBackupAreSaidToBeDamaged)
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     testmodel::WriteBackup(folder.filePath("Bare.kel"), {{"Templates\\Letter.oft", "letter"}}, {});
-    for (const char *file : {"Zero.kel", "Bare.kel"}) {
+    TFileInfoIni description = TFileInfoIni::CreateFromText(QString::fromUtf8(viewertest::Description()));
+    description.WriteString(BackupFormat::CategoryInfos, "OL_Nicknames_FileName", "Outlook.NK2", true);
+    ASSERT_TRUE(fixtures::WriteFile(folder.filePath("Emptied.kel"),
+                                    fixtures::ArchiveBuilder().Comment(description.SaveToText().toUtf8()).Build()));
+    for (const char *file : {"Zero.kel", "Bare.kel", "Emptied.kel"}) {
         SCOPED_TRACE(file);
         OpenAnswering(Folder(folder.path()) + file);
         EXPECT_EQ(Control<QComboBox>("ViewerFileCB")->currentText(), file);
@@ -314,6 +326,7 @@ TEST_F(Viewer, ACategoryOfRefusedEntriesIsMarkedAsInTheRestoreWizard)
     m_form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_form));
     OpenAnswering(Folder(folder.path()) + "refused.kel");
+    LetTheWindowLayOut();
 
     // The backup wizard's progress page has labels of the same names.
     QWidget *overview = Control("ViewerOverviewTS");
@@ -338,6 +351,43 @@ TEST_F(Viewer, ACategoryOfRefusedEntriesIsMarkedAsInTheRestoreWizard)
     EXPECT_FALSE(addressBook->isEnabled());
     QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
     EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10102));
+}
+
+// Marks in many categories, four of them in one column, are read whole as
+// in the restore wizard: each caption wraps and is as tall as its text
+// needs, no caption covers another, and each comes into view on the
+// overview.
+TEST_F(Viewer, EveryMarkOfABackupWithRefusedEntriesInManyCategoriesIsShownWhole)
+{
+    QTemporaryDir folder;
+    viewertest::WriteRefusedEntriesBackup(folder.filePath("refused.kel"));
+    m_form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_form));
+    OpenAnswering(Folder(folder.path()) + "refused.kel");
+    ASSERT_FALSE(HintShown()) << Text("ViewerHintLb").toStdString();
+
+    LetTheWindowLayOut();
+    auto *overview = Control<QScrollArea>("ViewerOverviewScrollBox");
+    // The wizards' progress pages have labels of the same names.
+    const QWidget *frame = overview->widget();
+    const QList<QLabel *> captions = frame->findChildren<QLabel *>();
+    ASSERT_EQ(captions.size(), 30);
+    for (const viewertest::RefusedCategory &category : viewertest::RefusedCategories) {
+        SCOPED_TRACE(category.label);
+        auto *label = frame->findChild<QLabel *>(category.label);
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->isEnabled());
+        EXPECT_EQ(label->text(), QString::fromLatin1(category.caption) + " (entries refused, the report names them)");
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        overview->ensureWidgetVisible(label, 0, 0);
+        const QRect shown(label->mapTo(overview->viewport(), QPoint()), label->size());
+        EXPECT_TRUE(overview->viewport()->rect().contains(shown));
+    }
+    for (const QLabel *caption : captions)
+        for (const QLabel *other : captions)
+            EXPECT_TRUE(caption == other || !caption->geometry().intersects(other->geometry()))
+                << caption->objectName().toStdString() << " covers " << other->objectName().toStdString();
 }
 
 // Choosing another backup by keyboard keeps the focus where it was, so a
