@@ -104,6 +104,7 @@ QString TBackupFileCreator::TargetFile() const
 
 void TBackupFileCreator::Execute()
 {
+    m_cancelAllowed = true;
     TBackupFileProcessor::Execute();
     m_preparedCategories.clear();
     m_leftOutCategories.clear();
@@ -136,6 +137,9 @@ void TBackupFileCreator::Execute()
         SetStatus(ProcessingStatus::ArchiveFailed);
         return;
     }
+    // The archive is complete and in place: its test and its check only
+    // report on it, so a cancel could only call a good backup lost.
+    m_cancelAllowed = false;
     SetStatus(ProcessingStatus::ArchiveDone);
     Check();
 }

@@ -84,7 +84,7 @@ void TTerminationSignals::Listen()
     if (m_notifier || m_readEnd < 0)
         return;
     m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadPending);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TTerminationSignals::AnnounceReceived);
 }
 
 std::optional<int> TTerminationSignals::TakeReceived()
@@ -98,11 +98,11 @@ std::optional<int> TTerminationSignals::TakeReceived()
     return first;
 }
 
-void TTerminationSignals::ReadPending()
+void TTerminationSignals::AnnounceReceived()
 {
     unsigned char numbers[64];
     ssize_t count;
-    while ((count = ::read(m_readEnd, numbers, sizeof numbers)) > 0)
+    while (m_readEnd >= 0 && (count = ::read(m_readEnd, numbers, sizeof numbers)) > 0)
         for (ssize_t index = 0; index < count; ++index)
             emit Received(numbers[index]);
 }

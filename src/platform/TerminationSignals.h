@@ -43,6 +43,10 @@ public:
     // signal came.
     std::optional<int> TakeReceived();
 
+    // Announces the signals received so far through Received now, without
+    // waiting for the event loop: for a decision that must not miss one.
+    void AnnounceReceived();
+
     // "SIGTERM", "SIGINT", "SIGHUP", else "signal <number>".
     static QString Name(int signalNumber);
 
@@ -50,8 +54,6 @@ signals:
     void Received(int signalNumber);
 
 private:
-    void ReadPending();
-
     int m_readEnd = -1;
     int m_writeEnd = -1;
     QSocketNotifier *m_notifier = nullptr;

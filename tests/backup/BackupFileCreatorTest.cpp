@@ -369,6 +369,32 @@ TEST_F(BackupFileCreator, CancelWhileWritingKeepsTheOldBackupAndCleansUpSilently
     EXPECT_EQ(m_steps.size(), 6);
 }
 
+// Once the archive is complete and in place, its test and its check only
+// report on it: a cancel then (a signal that asks the program to end; the
+// wizard's Cancel button is disabled) is refused, and a run can be cancelled
+// again when it is repeated.
+TEST_F(BackupFileCreator, CancelOnceTheArchiveIsCompleteIsRefused)
+{
+    AddMailAndNotes();
+    auto creator = MakeCreator();
+    creator->OnStatusChange = [this, &creator](TBackupFileProcessor &, quint8 from, quint8 to) {
+        m_statuses << QString("%1>%2").arg(from).arg(to);
+        if (to == ProcessingStatus::TestingArchive || to == ProcessingStatus::CheckingCompleteness)
+            creator->Cancel();
+    };
+    creator->Execute();
+
+    EXPECT_EQ(m_statuses.join(' '), "0>1 1>2 2>4 4>5 5>6 6>7");
+    EXPECT_FALSE(creator->Canceled());
+    ExpectFolderHolds({"backup.kel"});
+
+    m_statuses.clear();
+    m_zip->cancelAfter = 2;
+    m_zip->onCancelPoint = [&creator] { creator->Cancel(); };
+    creator->Execute();
+    EXPECT_EQ(m_statuses.join(' '), "7>1 1>2 2>9");
+}
+
 // Categories that already stopped something for the backup get it back
 // when the run ends before writing; the others are not touched.
 TEST_F(BackupFileCreator, CancelWhilePreparingWritesNothingAndRestoresWhatWasStopped)

@@ -45,6 +45,23 @@ TEST(TerminationSignals, EachSignalThatAsksToEndArrivesInTheEventLoopByName)
     EXPECT_EQ(TTerminationSignals::Name(SIGHUP), QStringLiteral("SIGHUP"));
 }
 
+// A decision that must not miss a signal hears those received so far at
+// once, without the event loop, and each of them once.
+TEST(TerminationSignals, ReceivedSignalsAreAnnouncedAtOnceWhenAsked)
+{
+    TTerminationSignals catcher;
+    QList<int> received;
+    QObject::connect(&catcher, &TTerminationSignals::Received, [&](int number) { received << number; });
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+
+    catcher.AnnounceReceived();
+    EXPECT_EQ(received, QList<int>({SIGINT, SIGTERM}));
+    catcher.AnnounceReceived();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, QList<int>({SIGINT, SIGTERM}));
+}
+
 // `nohup` and a shell's background jobs start a program with SIGHUP or
 // SIGINT ignored: it must not end on them all the same.
 TEST(TerminationSignals, ASignalIgnoredAtTheStartStaysIgnoredAndTheOldHandlingComesBack)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # scripts/run with stand-ins for the package check, CMake and the program:
 # what reaches standard output, standard error and the exit status, with and
-# without a display, with and without something to build.
+# without a display, with and without something to build. Then with the
+# built program itself: without a display its answers come through as its own.
 set -uo pipefail
 script=$1
+program=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -30,7 +32,7 @@ chmod +x "$repo/build/src/app/serravel" "$work/bin/cmake"
 failures=0
 # check <display> <something to build> <status> <output> <error> [arguments...]
 # The output is all of standard output; the error a text standard error must
-# contain, "" for none at all. The build runs exactly when the run succeeds.
+# contain, "" for none at all. The build runs before every start.
 check() {
   local display=$1 build=$2 status=$3 output=$4 error=$5
   shift 5
@@ -59,25 +61,57 @@ check() {
   fi
   local built=no
   grep -q -- "--build" "$CALLS" && built=yes
-  if [[ $status == 0 && $built != yes ]] || [[ $status != 0 && $built != no ]]; then
-    echo "FAIL $case: the build ran: $built" >&2
+  if [[ $built != yes ]]; then
+    echo "FAIL $case: the build did not run" >&2
     failures=$((failures + 1))
   fi
 }
 
-no_display="Serravel needs a display"
 check no no 0 "program in caller: [--help]" "" --help
 check no no 0 "program in caller: [-h]" "" -h
 check no no 0 "program in caller: [--version]" "" --version
 check no no 0 "program in caller: [--version]" "" --sample --version
 check no no 0 "program in caller: [/srv/backups/Nightly.kep]" "" /srv/backups/Nightly.kep
 check no no 0 "program in caller: [Nightly backup.kep]" "" "Nightly backup.kep"
-check no no 1 "" "$no_display"
-check no no 1 "" "$no_display" /srv/backups/Office.kel
-check no no 1 "" "$no_display" --sample
+check no no 0 "program in caller:" ""
+check no no 0 "program in caller: [/srv/backups/Office.kel]" "" /srv/backups/Office.kel
+check no no 0 "program in caller:" "" --sample
 check yes no 0 "program in caller:" ""
 check yes no 0 "program in caller: [Office.kel]" "" Office.kel
 check no yes 0 "program in caller: [--version]" "Linking CXX executable src/app/serravel" --version
+
+# same_as_program <status> [arguments...]: scripts/run without a display
+# answers as the built program alone does, in status, standard output and
+# standard error; the program alone ends with that status.
+same_as_program() {
+  local status=$1
+  shift
+  local environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "PATH=$work/bin:$PATH"
+    "HOME=$work/home" "WINEPREFIX=$work/prefix")
+  local own_output own_status own_error got_output got_status got_error
+  own_output=$(cd "$work/caller" && "${environment[@]}" "$program" "$@" 2>"$work/error")
+  own_status=$?
+  own_error=$(cat "$work/error")
+  got_output=$(cd "$work/caller" && "${environment[@]}" bash "$repo/scripts/run" "$@" 2>"$work/error")
+  got_status=$?
+  got_error=$(cat "$work/error")
+  local case="the program's own answer to [$*]"
+  if [[ $own_status != "$status" ]]; then
+    echo "FAIL $case: the program alone ended with status $own_status, expected $status" >&2
+    failures=$((failures + 1))
+  fi
+  if [[ $got_status != "$own_status" || $got_output != "$own_output" || $got_error != "$own_error" ]]; then
+    echo "FAIL $case: status $got_status, output [$got_output], error [$got_error];" \
+      "the program alone: status $own_status, output [$own_output], error [$own_error]" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+ln -sf "$program" "$repo/build/src/app/serravel"
+mkdir -p "$work/home"
+same_as_program 2 --frobnicate
+same_as_program 2 nothere.kel
+same_as_program 0 --help
 
 if ((failures > 0)); then
   echo "$failures failed checks" >&2

@@ -46,6 +46,7 @@ constexpr int ProfileNotFound = 10281;
 constexpr int DeleteQuickBackupQuestion = 10288;
 constexpr int QuickBackupNotDeleted = 22475;
 constexpr int RunNotCounted = 23120;
+constexpr int OldBackupsKept = 23310;
 
 const QString BackupExtension = QStringLiteral(".kel");
 
@@ -436,6 +437,14 @@ void TBackupManager::EndSilentRun()
 void TBackupManager::DeleteOldBackups()
 {
     const TAutoBackupOptions &options = OptionsManager()->Options().AutoBackup;
+    if (!options.DoDeleteAge && !options.DoDeleteCount)
+        return;
+    // Asked to end once the backup could no longer be cancelled: the new
+    // backup stays, and so does every older one.
+    if (Owner().IsEndRequested()) {
+        qWarning().noquote() << FormatMessageText(GlobalString(OldBackupsKept), {}, {OldBackupsKept});
+        return;
+    }
     const TOldBackupCleanupResult result =
         DeleteOldAutomaticBackups(TargetFolder(), m_parameterFile->Settings().BackupFileName,
                                   Pages().saveFilenameEdit->text() + BackupExtension,

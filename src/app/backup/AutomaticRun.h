@@ -15,7 +15,7 @@ enum class TAutomaticRunStatus : int {
     CheckFailed = 5,              // a check of the settings failed (no data chosen, folder, password, ...)
     Cancelled = 6,                // the backup was cancelled, or the program closed before it ended
     BackupFailed = 7,             // the backup was not written or failed its test
-    FinishedWithWarnings = 8,     // written, but files were skipped or not found
+    FinishedWithWarnings = 8,     // written, but a selected category was left out, or files were skipped or not found
 };
 
 // The outcome of a backup run that ended in the processor status (7 without

@@ -491,7 +491,7 @@ void TBackupManager::EndRunButtons()
 void TBackupManager::RunProcess()
 {
     // A program asked to end starts no backup.
-    if (Busy() || Owner().IsProgramEnded())
+    if (Busy() || Owner().IsProgramEnded() || Owner().IsEndRequested())
         return;
     TBackupProcessManager::RunProcess();
     TBackupWizardPages &pages = Pages();

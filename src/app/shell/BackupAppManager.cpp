@@ -260,6 +260,11 @@ void TBackupAppManager::StartAutomaticBackup()
     // Asked to end during the delay: the run never starts.
     if (m_programEnded)
         return;
+    // Asked to end since the start: the profile is not even read.
+    if (IsEndRequested()) {
+        EndAutomaticRun(TAutomaticRunStatus::Cancelled);
+        return;
+    }
     if (m_mainForm)
         m_mainForm->showMinimized();
     if (!RunAutomaticBackup(std::move(parameterFile)))
@@ -291,6 +296,8 @@ bool TBackupAppManager::RunAutomaticBackup(std::unique_ptr<TParameterFile> param
 void TBackupAppManager::EndAutomaticRun(TAutomaticRunStatus status)
 {
     m_automaticRunStatus = status;
+    if (status == TAutomaticRunStatus::Cancelled && m_termination)
+        m_termination->AutomaticBackupCancelled();
     // A run whose windows nobody sees cannot be mended in the wizard, so it
     // ends as a silent one does.
     const bool silent = m_optionsManager && m_optionsManager->Options().AutoBackup.DoSilentBackup;
@@ -303,6 +310,11 @@ void TBackupAppManager::EndProgram()
     m_programEnded = true;
     if (m_mainForm)
         m_mainForm->close();
+}
+
+bool TBackupAppManager::IsEndRequested() const
+{
+    return m_termination && m_termination->EndRequested();
 }
 
 int TBackupAppManager::ExitStatus(int messageLoopResult) const

@@ -80,6 +80,9 @@ public:
     // loop, the program must not start it (IsProgramEnded).
     void EndProgram();
     bool IsProgramEnded() const { return m_programEnded; }
+    // Whether a signal asked the program to end, also one that arrived a
+    // moment ago: then no backup starts, and no old backup is removed.
+    bool IsEndRequested() const;
     // The status the process ends with: the automatic backup's, when there
     // was one, else the message loop's.
     int ExitStatus(int messageLoopResult) const;

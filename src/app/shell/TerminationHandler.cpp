@@ -65,12 +65,10 @@ void CloseOpenDialogs()
 } // namespace
 
 TTerminationHandler::TTerminationHandler(TBackupAppManager &owner, platform::TTerminationSignals *caught)
-    : m_owner(owner)
+    : m_owner(owner), m_signals(caught ? caught : &m_ownSignals.emplace())
 {
-    if (!caught)
-        caught = &m_ownSignals.emplace();
-    connect(caught, &platform::TTerminationSignals::Received, this, &TTerminationHandler::Request);
-    caught->Listen();
+    connect(m_signals, &platform::TTerminationSignals::Received, this, &TTerminationHandler::Request);
+    m_signals->Listen();
     m_idleCheck.setInterval(IdleCheckMilliseconds);
     connect(&m_idleCheck, &QTimer::timeout, this, &TTerminationHandler::EndWhenIdle);
 }
@@ -96,6 +94,18 @@ void TTerminationHandler::Request(int signalNumber)
     // A run returns only once this handler has returned: the end follows
     // from the event loop.
     m_idleCheck.start();
+}
+
+bool TTerminationHandler::EndRequested()
+{
+    m_signals->AnnounceReceived();
+    return m_signal.has_value();
+}
+
+void TTerminationHandler::AutomaticBackupCancelled()
+{
+    if (m_signal)
+        SayBackupCancelled();
 }
 
 void TTerminationHandler::SayBackupCancelled()

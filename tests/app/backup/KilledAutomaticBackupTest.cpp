@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,28 @@ QProcessEnvironment OnDisplay(const fixtures::XServer &server)
     environment.insert(QStringLiteral("DISPLAY"), server.Display());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return environment;
+}
+
+// The environment of a scheduler's run without a display, whose program
+// receives the signal right after it first opens a file whose path contains
+// `pathPart`: at that point of its run and no other, however slow the machine.
+QProcessEnvironment SignalledAtOpen(const QString &pathPart, int number)
+{
+    QProcessEnvironment environment = WithoutDisplay();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SERRAVEL_SIGNAL_AT_OPEN));
+    environment.insert(QStringLiteral("SIGNAL_AT_OPEN_PATH"), pathPart);
+    environment.insert(QStringLiteral("SIGNAL_AT_OPEN_NUMBER"), QString::number(number));
+    return environment;
+}
+
+// The signals that ask the program to end, by name.
+const std::pair<int, const char *> EndRequests[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+
+// The one line that says that the signal cancelled the backup.
+QString CancelledLine(const char *signalName)
+{
+    return QStringLiteral("The program was asked to end (%1). The backup was cancelled; no data has been backed up.")
+        .arg(QString::fromLatin1(signalName));
 }
 
 // The program, started with the arguments and watched from outside.
@@ -149,6 +172,18 @@ protected:
         return QDir(m_backups).entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
     }
 
+    // An automatic backup of the parameter file's backup name from long
+    // ago, which its run cleans up (the option keeps backups for 30 days).
+    QString OldBackup(const QString &backupName)
+    {
+        const QString name = backupName + QStringLiteral(" 1999-12-31_23-59-59.kel");
+        QFile file(QDir(m_backups).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("an old backup") > 0 &&
+                    file.setFileTime(QDateTime::currentDateTime().addYears(-2), QFileDevice::FileModificationTime))
+            << file.errorString().toStdString();
+        return name;
+    }
+
     // Waits until the program writes its archive.
     bool WaitForArchive(Program &program)
     {
@@ -198,7 +233,7 @@ TEST_F(KilledAutomaticBackup, SignalsThatAskToEndCancelTheBackupWithStatusSix)
     const QString parameterFile = ParameterFile(QStringLiteral("Big"));
     MakeDataHuge(true);
 
-    for (const auto &[number, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+    for (const auto &[number, name] : EndRequests) {
         SCOPED_TRACE(name);
         Program program({parameterFile}, WithoutDisplay());
         ASSERT_TRUE(WaitForArchive(program)) << program.ErrorLines().join(u'\n').toStdString();
@@ -207,16 +242,69 @@ TEST_F(KilledAutomaticBackup, SignalsThatAskToEndCancelTheBackupWithStatusSix)
 
         const QStringList lines = program.ErrorLines();
         EXPECT_EQ(program.ExitStatus(), int(TAutomaticRunStatus::Cancelled)) << lines.join(u'\n').toStdString();
-        const QString expected = QStringLiteral("The program was asked to end (%1). The backup was cancelled; "
-                                                "no data has been backed up.")
-                                     .arg(QString::fromLatin1(name));
-        EXPECT_EQ(lines.filter(QStringLiteral("asked to end")), QStringList{expected}) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines.filter(QStringLiteral("asked to end")), QStringList{CancelledLine(name)})
+            << lines.join(u'\n').toStdString();
         EXPECT_TRUE(lines.filter(QStringLiteral("has been aborted")).isEmpty()) << "one line says it all";
         EXPECT_EQ(Backups(), QStringList{earlierName});
         QFile kept(QDir(m_backups).filePath(earlierName));
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), earlier);
     }
+}
+
+// Wherever a signal meets an automatic backup before its archive is
+// complete, from the reading of its parameter file to the first file of the
+// archive, it ends the run with status 6 and its one line: nothing starts
+// after it, no backup is written or left half-written, and no older backup
+// is cleaned up.
+TEST_F(KilledAutomaticBackup, ASignalAnywhereBeforeTheBackupIsCompleteEndsTheRunWithStatusSix)
+{
+    const QString parameterFile = ParameterFile(QStringLiteral("Small"));
+    struct Point
+    {
+        const char *name;
+        QString opened; // a part of the path of the file the program opens there
+    };
+    const Point points[] = {
+        {"before the profile is read", QStringLiteral("/Small.kep")},
+        {"as the run claims its backup's name", QStringLiteral(".kel.claim")},
+        {"while the categories are prepared", QStringLiteral("EMailAccounts.reg")},
+        {"at the first file", QStringLiteral(".pst")},
+    };
+    for (const Point &point : points) {
+        for (const auto &[number, name] : EndRequests) {
+            SCOPED_TRACE(std::string(point.name) + ", " + name);
+            ASSERT_TRUE(QDir(m_backups).removeRecursively() && QDir().mkpath(m_backups));
+            const QString oldBackup = OldBackup(QStringLiteral("Small"));
+            Program program({parameterFile}, SignalledAtOpen(point.opened, number));
+            ASSERT_TRUE(program.WaitForEnd()) << "the program did not end";
+
+            const QStringList lines = program.ErrorLines();
+            EXPECT_EQ(program.ExitStatus(), int(TAutomaticRunStatus::Cancelled)) << lines.join(u'\n').toStdString();
+            EXPECT_EQ(lines, QStringList{CancelledLine(name)});
+            EXPECT_EQ(Backups(), QStringList{oldBackup});
+        }
+    }
+}
+
+// Once the backup is complete, while it is tested, a signal no longer
+// cancels it: the run ends as it would, but the older backups it would
+// clean up stay, and one line says so.
+TEST_F(KilledAutomaticBackup, ASignalOnceTheBackupIsCompleteLeavesTheOlderBackups)
+{
+    const QString oldBackup = OldBackup(QStringLiteral("Small"));
+    Program program({ParameterFile(QStringLiteral("Small"))}, SignalledAtOpen(QStringLiteral("/Small 2"), SIGTERM));
+    ASSERT_TRUE(program.WaitForEnd()) << "the program did not end";
+
+    const QStringList lines = program.ErrorLines();
+    EXPECT_EQ(program.ExitStatus(), int(TAutomaticRunStatus::Succeeded)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines, QStringList{QStringLiteral("The backup is complete, but the program was asked to end before it "
+                                                "cleaned up the older backups of its parameter file: they all "
+                                                "stay. (Hint 23310)")});
+    const QStringList backups = Backups();
+    ASSERT_EQ(backups.size(), 2) << backups.join(u',').toStdString();
+    EXPECT_EQ(backups.front(), oldBackup);
+    EXPECT_TRUE(backups.back().startsWith(QStringLiteral("Small 2"))) << backups.back().toStdString();
 }
 
 // A service manager that stops the program during a long start delay does

@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,6 +24,46 @@ using fixtures::ProgramRun;
 const QString InvalidParameters = QStringLiteral(
     "The program was called upon with invalid parameters. Please ensure that the entered parameters are in the right "
     "format. Parameters that contain blank spaces must be enclosed in quotation marks.");
+
+QString Readme()
+{
+    QFile readme(QStringLiteral(SERRAVEL_SOURCE_DIR "/README.md"));
+    return readme.open(QIODevice::ReadOnly) ? QString::fromUtf8(readme.readAll()) : QString();
+}
+
+// The text of the README's section, from its heading to the next one.
+QString ReadmeSection(const QString &heading)
+{
+    const QString readme = Readme();
+    const qsizetype start = readme.indexOf(QStringLiteral("\n## ") + heading + u'\n');
+    if (start < 0)
+        return {};
+    const qsizetype end = readme.indexOf(QStringLiteral("\n## "), start + 1);
+    return readme.mid(start, end < 0 ? -1 : end - start);
+}
+
+// Each status of a list of exit statuses with its meaning: `line` matches
+// one status, the status in its first group, the meaning in its second.
+QMap<int, QString> StatusMeanings(const QString &text, const QRegularExpression &line)
+{
+    QMap<int, QString> meanings;
+    for (auto match = line.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch status = match.next();
+        meanings.insert(status.captured(1).toInt(), status.captured(2));
+    }
+    return meanings;
+}
+
+// The text without its remarks in parentheses.
+QString WithoutRemarks(QString text)
+{
+    const QRegularExpression remark(QStringLiteral(" ?\\([^()]*\\)"));
+    for (qsizetype length = -1; length != text.size();) {
+        length = text.size();
+        text.remove(remark);
+    }
+    return text;
+}
 
 class CommandLine : public testing::Test
 {
@@ -68,6 +109,38 @@ TEST_F(CommandLine, HelpPrintsTheUsageAndEnds)
     const ProgramRun shortHelp = Ask({QStringLiteral("-h")});
     EXPECT_EQ(shortHelp.exitStatus, 0);
     EXPECT_EQ(shortHelp.output, help.output);
+}
+
+// The usage is the README's synopsis, and each exit status means there what
+// --help says: the README's table may add remarks in parentheses and say
+// more after it, never something else.
+TEST_F(CommandLine, HelpSaysWhatTheReadmeSays)
+{
+    const ProgramRun help = Ask({QStringLiteral("--help")});
+    ASSERT_TRUE(help.ended);
+    ASSERT_EQ(help.exitStatus, 0) << help.errors.toStdString();
+
+    const QString commandLine = ReadmeSection(QStringLiteral("Command line"));
+    const QRegularExpression synopsis(QStringLiteral("```\\n(serravel .*)\\n```"));
+    const QRegularExpressionMatch readmeUsage = synopsis.match(commandLine);
+    ASSERT_TRUE(readmeUsage.hasMatch()) << commandLine.toStdString();
+    EXPECT_TRUE(help.output.startsWith(QStringLiteral("Usage: ") + readmeUsage.captured(1) + u'\n'))
+        << help.output.toStdString();
+
+    const QMap<int, QString> helpStatuses =
+        StatusMeanings(help.output, QRegularExpression(QStringLiteral("^  (\\d)  (.+)$"),
+                                                       QRegularExpression::MultilineOption));
+    const QMap<int, QString> readmeStatuses =
+        StatusMeanings(ReadmeSection(QStringLiteral("Automatic backups and schedulers")),
+                       QRegularExpression(QStringLiteral("^\\| (\\d) \\| (.+) \\|$"),
+                                          QRegularExpression::MultilineOption));
+    ASSERT_EQ(helpStatuses.keys(), readmeStatuses.keys());
+    for (const auto &[status, meaning] : helpStatuses.asKeyValueRange()) {
+        const QString readmeMeaning = WithoutRemarks(readmeStatuses.value(status));
+        EXPECT_TRUE(readmeMeaning.startsWith(meaning))
+            << "status " << status << "\n--help: " << meaning.toStdString()
+            << "\nREADME: " << readmeMeaning.toStdString();
+    }
 }
 
 TEST_F(CommandLine, VersionPrintsTheProgramsVersionAndEnds)
