@@ -85,7 +85,7 @@ TEST(StringTable, MendedTextsReadAsPlainEnglish)
         {10637, "File extension (*%s) already registered"},
         {10639, "File extension (*%s) already registered"},
         {22151, "An automatic backup can be executed by invoking a parameter file. Among the files that were selected, "
-                "the following could not be found:\r\n\r\n%s\r\n\r\nPlease verify whether these folders have been "
+                "the following could not be found:\r\n\r\n%s\r\n\r\nPlease verify whether these files have been "
                 "moved, deleted or renamed. In such a case, a new parameter file must be created to incorporate the "
                 "changes made. (Error %u)"},
         {22152, "The Business Contact Manager services have not shut down correctly. This has hindered the correct "

@@ -510,8 +510,8 @@ const LineCase LineCases[] = {
              "Error: The data category \"Settings\" cannot be backed up and was left out of the backup. Error "
              "type: Exception — Error in class TOLSettings. Following files could not be created: Settings.reg — "
              "The folder for this backup's temporary files cannot be created in \"" + GetTempFolder() +
-                 "\": Not a directory. This happened in stage 5 of the category's preparation, at its file number " +
-                 DataFileCount() + ". (Error 10282)"};
+                 "\": Not a directory. This happened while the category was being prepared (step 5, file " +
+                 DataFileCount() + "). Please give these numbers when you report the problem. (Error 10282)"};
      }},
     {"ExportInAFullTempFolder",
      [](UnattendedLine &test) {
@@ -522,9 +522,9 @@ const LineCase LineCases[] = {
              "Error: The data category \"Settings\" cannot be backed up and was left out of the backup. Error "
              "type: Exception — Error in class TOLSettings. Following files could not be created: " +
                  GetTempFolder() +
-                 ".~serravel-run.<hex>\\Settings.reg — No space left on device — This happened in stage 5 of the "
-                 "category's preparation, at its file number " +
-                 DataFileCount() + ". (Error 10282)"};
+                 ".~serravel-run.<hex>\\Settings.reg — No space left on device — This happened while the category was "
+                 "being prepared (step 5, file " +
+                 DataFileCount() + "). Please give these numbers when you report the problem. (Error 10282)"};
      }},
     {"SelectedDataFilesMissing",
      [](UnattendedLine &test) {
