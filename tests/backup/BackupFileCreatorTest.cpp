@@ -10,6 +10,7 @@
 #include "fixtures/TemporaryPrefix.h"
 #include "fixtures/WineRunner.h"
 #include "functions/ZqDialogs.h"
+#include "functions/ZqGlobalStringIDs.h"
 #include "platform/Exception.h"
 #include "platform/FileNameText.h"
 #include "zip/ZipExceptions.h"
