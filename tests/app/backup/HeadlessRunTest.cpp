@@ -730,7 +730,7 @@ TEST_F(HeadlessRun, ABackupNameTooLongForTheFolderEndsTheRunWithALineSayingHowLo
         }
         EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::CheckFailed));
         const QString line = QStringLiteral(
-            "Hint: The program called upon a parameter file to execute an automatic backup. During the execution of "
+            "Error: The program called upon a parameter file to execute an automatic backup. During the execution of "
             "the automatic backup, an error was encountered. The error message is as follows: The file name is too "
             "long for the folder \"C:\\Backups\\\". There, the name of a backup may have at most %1 characters, "
             "where a letter with an accent such as ä or é counts as two and a Chinese or Japanese character such as "

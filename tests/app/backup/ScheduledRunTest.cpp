@@ -364,7 +364,7 @@ TEST_F(ScheduledRun, FilesThatCannotBeReadAreNamedAndGiveStatusEight)
     EXPECT_EQ(run.exitStatus, int(TAutomaticRunStatus::FinishedWithWarnings));
     const QString said = run.errorLines.join(u'\n');
     EXPECT_TRUE(said.contains(QStringLiteral("Signatures\\Farewell.htm"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("Signatures\\Sig\uFFFD.txt"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Signatures\\Sig\\xff.txt"))) << said.toStdString();
     EXPECT_EQ(QDir(HostPath(QStringLiteral("drive_c/Backups"))).entryList({QStringLiteral("Nightly *.kel")}, QDir::Files).size(),
               1);
 }
