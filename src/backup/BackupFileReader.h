@@ -76,11 +76,6 @@ protected:
     // in the older format, by "content.kec". Without either it opens as
     // damaged (ArchiveFailed).
     bool HasDescription() const;
-    // Whether the description names files the backup saved (a single-file
-    // category's file name) while the archive holds no file at all: its data
-    // is gone. A description that names none may describe a backup of
-    // nothing; it stays readable.
-    bool LacksDescribedFiles() const;
     void SetProfile(std::unique_ptr<TAppProfile> profile);
 
     QString m_sourceAppName;
@@ -108,6 +103,11 @@ private:
     };
 
     void Close();
+    // Whether the description names files the backup saved (a single-file
+    // category's file name) while the archive holds no file at all: its data
+    // is gone. A description that names none may describe a backup of
+    // nothing; it stays readable.
+    bool LacksDescribedFiles() const;
     void TakeOutClearTextPasswords();
     QString DescriptionTextToWrite();
 

@@ -115,8 +115,8 @@ public:
     // those whose comment names its ID and, of those without one, the ones
     // stored below its archive folder.
     QStringList UnusableEntriesOf(const QString &categoryID, const QString &archiveFolder) const;
-    // The entries that hold a file, in the tree or unusable; folder entries
-    // hold none.
+    // The tree's files and the unusable entries: what a restore takes or
+    // refuses. The tree's folder entries count as neither.
     qsizetype FileEntryCount() const { return m_fileCount + m_unusableEntries.size(); }
 
     virtual bool FileExists(const QString &path) const;
