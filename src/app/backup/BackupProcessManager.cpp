@@ -126,11 +126,24 @@ bool TBackupProcessManager::IsCompletePage(int index) const
 
 void TBackupProcessManager::RunProcess()
 {
-    m_busy = true;
+    // Qt passes the focus on from a button as it is disabled, and keys typed
+    // ahead would press the button it passes to, which the user never saw
+    // take it: the page takes it instead, where Return presses only a usable
+    // Finish.
+    TZqWizardPage *page = Wizard()->ActivePage();
+    if (page && Wizard()->isAncestorOf(Wizard()->window()->focusWidget()))
+        page->setFocus(Qt::OtherFocusReason);
+    SetBusy(true);
     for (QAbstractButton *button : {Wizard()->FinishButton(), Wizard()->BackButton()})
         if (button)
             button->setEnabled(false);
     ResetCompletePage();
+}
+
+void TBackupProcessManager::SetBusy(bool busy)
+{
+    m_busy = busy;
+    Wizard()->HoldHelp(busy);
 }
 
 void TBackupProcessManager::ResetCompletePage()

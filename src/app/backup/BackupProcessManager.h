@@ -84,7 +84,8 @@ protected:
 
     void SetProcessor(std::unique_ptr<TBackupFileProcessor> processor);
     void SetProfile(TAppProfile *profile) { m_profile = profile; }
-    void SetBusy(bool busy) { m_busy = busy; }
+    // Busy, Help is disabled as Finish is: its message would hold the run up.
+    void SetBusy(bool busy);
     void SetCurrentCategoryIndex(int index) { m_currentCategoryIndex = index; }
     void SetStatusLine(const QString &text) const;
     // For the wizards' profile lists: the target application has no profile

@@ -1,7 +1,7 @@
 #include "app/backup/DataSelectionFrameUnit.h"
 
 #include "app/backup/RefusedEntriesMark.h"
-
+#include "app/controls/EnabledItself.h"
 #include "backup/AppProfile.h"
 #include "functions/ZqGlobalStringIDs.h"
 #include "platform/Exception.h"
@@ -148,16 +148,20 @@ void TDataSelectionFrame::EnableAccountCategories(bool) {}
 
 void TDataSelectionFrame::SelectAll()
 {
-    SelectAllBt->click();
+    Select(true);
+}
+
+void TDataSelectionFrame::SelectClick()
+{
+    Select(sender() == SelectAllBt);
 }
 
 // All ticks the enabled boxes; None unticks every box.
-void TDataSelectionFrame::SelectClick()
+void TDataSelectionFrame::Select(bool all)
 {
-    const bool all = sender() == SelectAllBt;
     for (const TPair &pair : m_pairs)
         if (pair.CheckBox)
-            pair.CheckBox->setChecked(all && pair.CheckBox->isEnabled());
+            pair.CheckBox->setChecked(all && IsEnabledItself(*pair.CheckBox));
 }
 
 void TDataSelectionFrame::CheckFlagged(const TBackupCategoryArray &categories,

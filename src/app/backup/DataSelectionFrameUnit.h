@@ -68,6 +68,7 @@ private:
 
     static void MarkRefusedEntries(TPair &pair, bool refused);
     void SelectClick();
+    void Select(bool all);
     void CheckFlagged(const TBackupCategoryArray &categories, bool (TBackupCategory::*flag)() const);
     int RequirePair(int categoryIndex) const;
 

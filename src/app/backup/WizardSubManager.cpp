@@ -136,15 +136,18 @@ void TWizardSubManager::SetMainFormCloseEnabled(bool enabled) const
 }
 
 // The wizard lies over the main menu, whose panel the main form hides while
-// it is covered; the title bar's menus are hidden here while the wizard is open.
+// it is covered; the title bar's menus are hidden here while the wizard is
+// open, and disabled too, so no accessibility action opens them unseen.
 void TWizardSubManager::SetMainMenuReachable(bool reachable) const
 {
     TBackupAppMainForm *form = MainForm();
     if (!form)
         return;
     for (QWidget *button : {static_cast<QWidget *>(form->ProgramMenuBt), static_cast<QWidget *>(form->ExtrasMenuBt),
-                            static_cast<QWidget *>(form->HelpMenuBt)})
+                            static_cast<QWidget *>(form->HelpMenuBt)}) {
         button->setVisible(reachable);
+        button->setEnabled(reachable);
+    }
 }
 
 void TWizardSubManager::SetPageActive(const QString &pageType, bool active)

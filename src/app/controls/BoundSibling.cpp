@@ -1,5 +1,7 @@
 #include "app/controls/BoundSibling.h"
 
+#include "app/controls/EnabledItself.h"
+
 #include <QEvent>
 
 TBoundSibling::TBoundSibling(QWidget *control, QWidget *sibling, std::function<void()> place)
@@ -23,7 +25,7 @@ void TBoundSibling::Follow()
         return;
     if (m_sibling->parentWidget() != m_control->parentWidget())
         m_sibling->setParent(m_control->parentWidget());
-    m_sibling->setEnabled(m_control->isEnabled());
+    m_sibling->setEnabled(IsEnabledItself(*m_control));
     m_sibling->setLayoutDirection(m_control->layoutDirection());
     m_place();
     FollowVisibility();
@@ -52,7 +54,7 @@ bool TBoundSibling::eventFilter(QObject *watched, QEvent *event)
             FollowVisibility();
             break;
         case QEvent::EnabledChange:
-            m_sibling->setEnabled(m_control->isEnabled());
+            m_sibling->setEnabled(IsEnabledItself(*m_control));
             break;
         case QEvent::LayoutDirectionChange:
             m_sibling->setLayoutDirection(m_control->layoutDirection());

@@ -47,6 +47,16 @@ void TProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
 void TProgramStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                                        const QWidget *widget) const
 {
+    // The base style marks a drop-down box only when the focus came by the
+    // keyboard; one that a page gives the focus as it opens is marked too.
+    if (control == CC_ComboBox && (option->state & State_HasFocus)) {
+        if (const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
+            QStyleOptionComboBox marked(*box);
+            marked.state |= State_KeyboardFocusChange;
+            QProxyStyle::drawComplexControl(control, &marked, painter, widget);
+            return;
+        }
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     if (control == CC_ToolButton && (option->state & State_HasFocus))
         KeyboardButton::DrawFocusFrame(*painter, option->rect, option->palette.color(QPalette::ButtonText));

@@ -6,7 +6,8 @@
 // push button that is also the dialog's default looks focused in the base
 // style whether it has the focus or not; a tab bar, a check box and a list
 // or text box that cannot be edited show none. Each gets a dotted frame
-// while it has the focus. Its highlight is dark enough that highlighted
+// while it has the focus; a drop-down box shows its own mark however the
+// focus came. Its highlight is dark enough that highlighted
 // text (a menu's or a drop-down list's current item, a selected row, the
 // filled part of a progress bar) reads at no less than 4.5 : 1.
 class TProgramStyle : public QProxyStyle

@@ -91,7 +91,7 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
     void doAction(const QString &name) override
     {
-        if (name == pressAction() && isValid() && m_tabBar->isTabEnabled(m_index))
+        if (name == pressAction() && isValid() && m_tabBar->isEnabled() && m_tabBar->isTabEnabled(m_index))
             m_tabBar->setCurrentIndex(m_index);
     }
 

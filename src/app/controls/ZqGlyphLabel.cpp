@@ -1,5 +1,7 @@
 #include "app/controls/ZqGlyphLabel.h"
 
+#include "app/controls/EnabledItself.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -103,11 +105,17 @@ void TZqGlyphLabel::paintEvent(QPaintEvent *event)
     painter.drawImage(at, glyph);
 }
 
+// Only the label's own state chooses the glyph: a panel that is hidden or a
+// window under a dialog, disabled as a whole, keeps the progress it shows.
 void TZqGlyphLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::EnabledChange)
-        SetGlyphStatus(isEnabled() ? TGlyphStatus::gsDefault : TGlyphStatus::gsDisabled);
-    else if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::EnabledChange) {
+        const bool enabled = IsEnabledItself(*this);
+        if (enabled != m_enabledItself) {
+            m_enabledItself = enabled;
+            SetGlyphStatus(enabled ? TGlyphStatus::gsDefault : TGlyphStatus::gsDisabled);
+        }
+    } else if (event->type() == QEvent::FontChange)
         GlyphChanged();
     QLabel::changeEvent(event);
 }

@@ -61,5 +61,6 @@ private:
     int m_spacing = 5;
     bool m_transparent = true;
     bool m_autoSize = true;
+    bool m_enabledItself = true;
     QList<QImage> m_imageList;
 };

@@ -533,15 +533,20 @@ void TZqWizard::ActivatePage(TZqWizardPage *page)
     if (page && !page->Active())
         throw Exception(QStringLiteral("Page cannot be activated. Page is deactivated. Set ") + page->objectName() +
                         QStringLiteral(".Active := true."));
+    // A page that is not shown is disabled too, so nothing acts on its
+    // controls unseen; the page carries the state, its controls keep their own.
     for (int i = 0; i < PageCount(); ++i) {
-        if (PageAt(i) != page)
+        if (PageAt(i) != page) {
             PageAt(i)->hide();
+            PageAt(i)->setEnabled(false);
+        }
     }
     m_previousPage = m_activePage;
     m_activePage = page;
     if (!page)
         return;
 
+    page->setEnabled(true);
     page->show();
     page->raise();
     // Labels outside a layout keep their size: each takes its new text's.
@@ -576,13 +581,29 @@ void TZqWizard::ActivatePage(TZqWizardPage *page)
     if (m_cancelButton)
         m_cancelButton->setVisible(allowed.testFlag(wbtCancel));
 
-    // A page without controls of its own, such as the last one, leaves the
-    // focus on the button Enter means there, never on Help.
-    if (!FocusFirstControl(page))
-        FocusDefaultButton();
-    if (m_helpButton)
-        m_helpButton->setEnabled(!page->HelpURL().isEmpty());
+    FocusActivePage();
+    EnableHelp();
     ArrangeButtons();
+}
+
+// A page without controls of its own, such as the last one, leaves the
+// focus on the button Enter means there, never on Help.
+void TZqWizard::FocusActivePage()
+{
+    if (m_activePage && !FocusFirstControl(m_activePage))
+        FocusDefaultButton();
+}
+
+void TZqWizard::HoldHelp(bool held)
+{
+    m_helpHeld = held;
+    EnableHelp();
+}
+
+void TZqWizard::EnableHelp()
+{
+    if (m_helpButton)
+        m_helpButton->setEnabled(!m_helpHeld && m_activePage && !m_activePage->HelpURL().isEmpty());
 }
 
 // The first control of the container, in reading order, that can take the
@@ -720,6 +741,15 @@ void TZqWizard::HandleKey(QObject *, int &key)
     } catch (const Exception &error) {
         platform::Interaction().ShowMessage(error.Message());
     }
+}
+
+// A wizard that was hidden as its page was activated (disabled with it, no
+// control of the page could take the focus) gives the page the focus as it opens.
+bool TZqWizard::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent)
+        FocusActivePage();
+    return QWidget::event(event);
 }
 
 void TZqWizard::keyPressEvent(QKeyEvent *event)

@@ -107,6 +107,9 @@ public:
     // The Next button's click, for automatic runs: the same road as the user's.
     void ClickNext();
     virtual void HandleKey(QObject *sender, int &key);
+    // While held, Help is disabled whatever the page offers (as while a run
+    // works, which its message would hold up); released, it follows the page.
+    void HoldHelp(bool held);
 
     // Buttons
     QAbstractButton *BackButton() const { return m_backButton; }
@@ -181,6 +184,7 @@ protected:
     virtual void PagesSwapped(TZqList *sender, int index1, int index2);
     virtual void SortPages(int low, int high);
 
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -199,6 +203,8 @@ private:
     bool IsUsable(const QAbstractButton *button) const;
     bool FocusFirstControl(QWidget *container);
     void FocusDefaultButton();
+    void FocusActivePage();
+    void EnableHelp();
 
     TZqWizardDesignProperties m_design;
     std::unique_ptr<TZqList> m_pages;
@@ -220,5 +226,6 @@ private:
     int m_buttonHeight = 51;
     bool m_pendingFocus = true;
     bool m_stepRunning = false;
+    bool m_helpHeld = false;
     bool m_sorting = false;
 };

@@ -1,6 +1,7 @@
 #include "app/restore/OLRestoreManager.h"
 
 #include "app/backup/OLDataSelection1FrameUnit.h"
+#include "app/controls/EnabledItself.h"
 #include "app/options/OptionsManager.h"
 #include "app/restore/ChooseFirefoxProfilesDlgUnit.h"
 #include "app/restore/ODRMUnit.h"
@@ -187,7 +188,7 @@ void TOLRestoreManager::PrepareRun()
         TOlDataFileRestoreInfos decisions;
         m_odrm->GetRestoreInfos(decisions);
         dataFiles->SetRestoreInfos(std::move(decisions));
-        dataFiles->SetRemoveExistingPSTs(m_removeExistingPSTs->isEnabled() && m_removeExistingPSTs->isChecked());
+        dataFiles->SetRemoveExistingPSTs(IsEnabledItself(*m_removeExistingPSTs) && m_removeExistingPSTs->isChecked());
     }
     if (TBCFirefoxBM *firefox = BackupFirefox(); firefox && IsCategorySelected(FirefoxIndex))
         firefox->SetProfileMapping(m_firefoxAssignment);

@@ -2,6 +2,7 @@
 
 #include "app/backup/OLDataSelection1FrameUnit.h"
 #include "app/backup/OLStatusLabelFrameUnit.h"
+#include "app/controls/EnabledItself.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
 #include "app/controls/ZqWizard.h"
@@ -175,7 +176,7 @@ void TRestoreManager::FillBackupFileList()
 
 QString TRestoreManager::BackupPath() const
 {
-    if (!m_backupFileCB->isEnabled())
+    if (!IsEnabledItself(*m_backupFileCB))
         return {};
     return AddTrailingBackslash(m_pathEdit->Directory()) + m_backupFileCB->currentText();
 }

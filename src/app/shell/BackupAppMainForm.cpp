@@ -220,9 +220,9 @@ TBackupAppMainForm::TBackupAppMainForm(QWidget *parent) : QWidget(parent, Qt::Wi
 
     CreateUpdatePanel();
     NameForAssistiveTechnology();
-    for (QWidget *overlay : {static_cast<QWidget *>(BackupWizard), static_cast<QWidget *>(RestoreWizard),
-                             static_cast<QWidget *>(ViewerPage->viewerPanel), UpdateAssistantPanel})
+    for (QWidget *overlay : Overlays())
         overlay->installEventFilter(this);
+    EnableShownPanels();
     FormCreate();
 }
 
@@ -239,13 +239,36 @@ void TBackupAppMainForm::NameForAssistiveTechnology()
     RestoreWizard->setAccessibleName(GlobalString(RestoreWizardText));
 }
 
+QList<QWidget *> TBackupAppMainForm::Overlays() const
+{
+    return {BackupWizard, RestoreWizard, ViewerPage->viewerPanel, UpdateAssistantPanel};
+}
+
 // A panel laid over the main menu stands in its place: the menu under it is
 // hidden, so neither Tab nor a click reaches its buttons.
 void TBackupAppMainForm::ShowMenuWhenUncovered()
 {
-    const bool covered = !BackupWizard->isHidden() || !RestoreWizard->isHidden() ||
-                         !ViewerPage->viewerPanel->isHidden() || !UpdateAssistantPanel->isHidden();
-    mainPanel->setVisible(!covered);
+    const QList<QWidget *> overlays = Overlays();
+    const bool covered = std::any_of(overlays.cbegin(), overlays.cend(),
+                                     [](const QWidget *overlay) { return !overlay->isHidden(); });
+    // The focus leaves the menu while its buttons can still pass it on.
+    if (covered) {
+        mainPanel->hide();
+        mainPanel->setEnabled(false);
+    } else {
+        mainPanel->setEnabled(true);
+        mainPanel->show();
+    }
+}
+
+// A panel that is not shown is disabled as well: hidden alone, its controls
+// would still take a queued event or an accessibility action. The panel
+// carries the state, so its controls keep their own.
+void TBackupAppMainForm::EnableShownPanels()
+{
+    for (QWidget *overlay : Overlays())
+        overlay->setEnabled(!overlay->isHidden());
+    ShowMenuWhenUncovered();
 }
 
 // The viewer and the update panel give way to whatever panel is shown over
@@ -373,12 +396,16 @@ bool TBackupAppMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
         if (watched != BgImgPanel4) {
-            if (event->type() == QEvent::ShowToParent)
-                HidePanelsUnder(static_cast<QWidget *>(watched));
-            ShowMenuWhenUncovered();
+            auto *panel = static_cast<QWidget *>(watched);
             // The focus never stays on a control of a panel that went.
-            if (event->type() == QEvent::HideToParent && focusWidget() &&
-                static_cast<QWidget *>(watched)->isAncestorOf(focusWidget()))
+            const bool focusGoes =
+                event->type() == QEvent::HideToParent && focusWidget() && panel->isAncestorOf(focusWidget());
+            if (event->type() == QEvent::ShowToParent) {
+                panel->setEnabled(true);
+                HidePanelsUnder(panel);
+            }
+            EnableShownPanels();
+            if (focusGoes)
                 ReadingOrder::FocusNext(*this, true);
         }
         return false;

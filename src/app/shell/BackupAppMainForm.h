@@ -5,6 +5,7 @@
 #include "app/controls/PngExtraEx.h"
 #include "app/controls/ZqImageButton.h"
 
+#include <QList>
 #include <QPoint>
 #include <QWidget>
 
@@ -92,7 +93,10 @@ private:
     void FormCreate();
     void CreateUpdatePanel();
     void NameForAssistiveTechnology();
+    // The panels laid over the main menu.
+    QList<QWidget *> Overlays() const;
     void ShowMenuWhenUncovered();
+    void EnableShownPanels();
     void HidePanelsUnder(const QWidget *shown);
     void FormButtonsClick();
     void ApplyRoundedRegion();

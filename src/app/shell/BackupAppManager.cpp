@@ -545,6 +545,8 @@ void TBackupAppManager::ShowMainMenu()
     if (!m_mainForm)
         return;
     ZqAssert(m_backupManager != nullptr, QStringLiteral("BackupManager wurde nicht initialisiert"));
+    // Shown and usable before the panels over it go, so the focus can move onto it.
+    m_mainForm->mainPanel->setEnabled(true);
     m_mainForm->mainPanel->show();
     m_backupManager->Deactivate();
     m_mainForm->ViewerPage->viewerPanel->hide();

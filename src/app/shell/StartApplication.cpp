@@ -1,7 +1,9 @@
 #include "app/shell/StartApplication.h"
 
+#include "app/controls/ComboBoxAccessible.h"
 #include "app/controls/ItemTableWidget.h"
 #include "app/controls/KeyboardButton.h"
+#include "app/controls/ModalDialogGate.h"
 #include "app/controls/ProgramStyle.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/TabBarAccessible.h"
@@ -26,9 +28,11 @@ void InitialiseApplication()
     QApplication::setWindowIcon(ProgramIcon());
     InstallProgramStyle();
     InstallItemTableAccessibility();
+    InstallComboBoxAccessibility();
     InstallTabBarAccessibility();
     InstallWindowAccessibility();
     KeyboardButton::InstallEnterPressesButtons();
+    InstallModalDialogGate();
 }
 
 bool PrepareWinePrefix()

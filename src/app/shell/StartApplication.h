@@ -14,9 +14,10 @@ class TTerminationSignals;
 
 // The application's name and title, "Serravel", its icon, the program's
 // logo, which taskbars and window switchers show for every window, its
-// style, which marks the keyboard focus on every control, the tab bars'
-// accessibility, which tells the focus only where it is, and Enter, which
-// presses the focused button in every window.
+// style, which marks the keyboard focus on every control, the tab bars' and
+// the drop-down lists' accessibility, which tell the focus and what is
+// showing only where it is, Enter, which presses the focused button in every
+// window, and the gate that lets no window beneath a modal dialog take a press.
 void InitialiseApplication();
 
 // Makes the Wine prefix ready for the program: a missing prefix or an empty

@@ -3,6 +3,7 @@
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 #include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/backup/RefusedEntriesMark.h"
+#include "app/controls/EnabledItself.h"
 #include "app/controls/FolderButton.h"
 #include "app/controls/ReadingOrder.h"
 #include "app/controls/ZqGlyphLabel.h"
@@ -444,7 +445,7 @@ QString TViewerManager::SelectedFile() const
 {
     const TViewerPanel *page = Page();
     const QString name = page->ViewerFileCB->currentText().trimmed();
-    if (name.isEmpty() || !page->ViewerFileCB->isEnabled())
+    if (name.isEmpty() || !IsEnabledItself(*page->ViewerFileCB))
         return QString();
     return AddTrailingBackslash(page->ViewerPathEdit->Directory().trimmed()) + name;
 }

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -361,6 +362,7 @@ TEST_F(BackupWizard, CancelDuringTheRunLeavesNoBackupAndOffersToRepeat)
     EXPECT_EQ(ActivePageName(), "saveCompletePage");
     EXPECT_EQ(Wizard().FinishButton()->text(), "Repeat");
     EXPECT_TRUE(Wizard().FinishButton()->isEnabled());
+    EXPECT_TRUE(Wizard().HelpButton()->isEnabled()) << "the page's help is back with Finish";
     EXPECT_EQ(Label("saveZipStatusLb"), "Backup aborted");
 }
 
@@ -559,6 +561,49 @@ TEST_F(BackupWizard, AFileThatVanishesDuringTheRunIsNamedInTheWarningReport)
     for (const QString &line : report)
         EXPECT_TRUE(line.size() <= 76 || line.contains(vanished)) << line.toStdString();
     EXPECT_EQ(Wizard().FinishButton()->text(), "Repeat");
+}
+
+// A keyboard user who types Return ahead: the first one presses the
+// focused Finish, and the run disables it. The Returns that follow press
+// nothing the user did not see take the focus: not Help, whose message would
+// hold the run, nor Cancel, which would ask to cancel it. Help is disabled
+// while the run works, as Finish is.
+TEST_F(BackupWizard, ReturnsTypedAheadOfTheRunPressNothingElse)
+{
+    const KeyboardButton::TEnterPressesButtons enter; // as the program sets it up
+    OpenAtTargetPage();
+    FillTargetPage(QString(), QString(), QString(), false);
+    ClickNext();
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    ASSERT_EQ(QApplication::focusWidget(), Wizard().FinishButton());
+    ASSERT_TRUE(Wizard().HelpButton()->isEnabled());
+
+    std::optional<bool> helpDuringTheRun;
+    auto &processor = *Manager().BackupManager()->Processor();
+    auto progress = processor.OnProgress;
+    processor.OnProgress = [&](TBackupFileProcessor &sender, int percent) {
+        if (!helpDuringTheRun)
+            helpDuringTheRun = Wizard().HelpButton()->isEnabled();
+        progress(sender, percent);
+    };
+    User().shownIds.clear();
+    // Each key goes to the control that has the focus as it arrives.
+    for (int key = 0; key < 6; ++key)
+        QMetaObject::invokeMethod(
+            &Form(),
+            [] {
+                if (QWidget *focus = QApplication::focusWidget())
+                    QTest::keyClick(focus, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+    for (int wait = 0; wait < 600 && !Shown().contains(BackupDone); ++wait)
+        QTest::qWait(50);
+
+    EXPECT_EQ(Shown(), QList<int>{BackupDone});
+    EXPECT_EQ(helpDuringTheRun, std::optional<bool>(false));
+    EXPECT_TRUE(QFile::exists(TargetFile()));
+    EXPECT_FALSE(Wizard().isVisible()) << "a Return left over opened the wizard again";
 }
 
 TEST_F(BackupWizard, WhileARunIsUnderWayTheWindowStaysOpenAndEnterStartsNothing)

@@ -181,6 +181,12 @@ TEST(GlyphLabel, ShowsItsStatusGlyphAndFollowsTheEnabledState)
     window.show();
     const QImage shown = label->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(8, label->height() / 2)), QColor(Qt::blue));
+
+    // Disabled with its window (a panel not shown, a window under a dialog), it keeps its progress.
+    label->SetGlyphStatus(TGlyphStatus::gsActive);
+    window.setEnabled(false);
+    window.setEnabled(true);
+    EXPECT_EQ(label->GlyphStatus(), TGlyphStatus::gsActive);
 }
 
 TEST(LineLabel, DrawsItsBevelledLineRightOfTheText)
