@@ -194,7 +194,7 @@ bool TBackupFileCreator::Prepare()
         m_usedEntryNames.clear();
         m_plannedFiles.clear();
         m_fileCounter = 0;
-        QSet<QString> usedPaths;
+        TUsedArchivePaths usedPaths;
         for (TBackupCategory *category : info.Categories) {
             if (!category)
                 continue;
@@ -215,10 +215,11 @@ bool TBackupFileCreator::Prepare()
     return !m_canceled && GetStatus() == ProcessingStatus::Started;
 }
 
-void TBackupFileCreator::PrepareCategory(TBackupCategory &category, QSet<QString> &usedPaths)
+void TBackupFileCreator::PrepareCategory(TBackupCategory &category, TUsedArchivePaths &usedPaths)
 {
     const std::size_t plannedBefore = m_plannedFiles.size();
     const std::size_t unstorableBefore = m_unstorableFiles.size();
+    const std::size_t skippedBefore = m_skippedFiles.size();
     int stage = 0;
     try {
         stage = 1;
@@ -238,7 +239,7 @@ void TBackupFileCreator::PrepareCategory(TBackupCategory &category, QSet<QString
         QStringList files = category.GetFileList();
         stage = 6;
         // The category's paths count as used only once all of its files are planned.
-        QSet<QString> categoryPaths;
+        TUsedArchivePaths categoryPaths;
         for (m_fileCounter = 0; m_fileCounter < files.size();) {
             const QString &file = files[m_fileCounter];
             if (platform::HoldsKeptNameBytes(file)) {
@@ -248,17 +249,23 @@ void TBackupFileCreator::PrepareCategory(TBackupCategory &category, QSet<QString
             }
             const QString archivePath = category.GetArchivePath(file);
             const QString key = archivePath.toCaseFolded();
-            if (usedPaths.contains(key) || categoryPaths.contains(key)) {
+            const QString owner = usedPaths.value(key, categoryPaths.value(key));
+            if (!owner.isEmpty()) {
+                // A file another category already backs up is stored once; another
+                // file under the same name (a Linux name that differs only in
+                // letter case) cannot be stored beside it and is reported.
+                if (owner != file)
+                    m_skippedFiles.push_back({file, zip::srNoOverwrite, int(m_plannedFiles.size())});
                 files.removeAt(m_fileCounter);
                 continue;
             }
             m_plannedFiles.push_back({file, archivePath, &category, 0, 0});
-            categoryPaths.insert(key);
+            categoryPaths.insert(key, file);
             ++m_fileCounter;
             QCoreApplication::processEvents();
         }
         stage = 7;
-        usedPaths.unite(categoryPaths);
+        usedPaths.insert(categoryPaths);
         Zip().AddFiles(files);
     } catch (const std::exception &error) {
         ShowErrorMessageFmt(kCategoryFailed,
@@ -268,6 +275,7 @@ void TBackupFileCreator::PrepareCategory(TBackupCategory &category, QSet<QString
         m_leftOutCategories.push_back({category.Caption(), ExceptionMessage(error)});
         m_plannedFiles.resize(plannedBefore);
         m_unstorableFiles.resize(unstorableBefore);
+        m_skippedFiles.resize(skippedBefore);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "platform/AbruptExit.h"
 #include "platform/TemporaryFiles.h"
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -82,7 +82,9 @@ private:
     std::optional<platform::TScratchFolder> HandOutRunTempFolder();
     // Preparation; false when the run ends before writing.
     bool Prepare();
-    void PrepareCategory(TBackupCategory &category, QSet<QString> &usedPaths);
+    // The source file planned under each archive path, the path case-folded.
+    using TUsedArchivePaths = QHash<QString, QString>;
+    void PrepareCategory(TBackupCategory &category, TUsedArchivePaths &usedPaths);
     // Writing; false when it failed or was canceled.
     bool WriteArchive();
     void CleanUpCategories(const std::vector<TBackupCategory *> &categories);

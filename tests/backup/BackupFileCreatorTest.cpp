@@ -144,10 +144,12 @@ TEST_F(BackupFileCreator, WritesANewEncryptedArchiveWithTheDescriptionAndNamedCo
     EXPECT_TRUE(m_recording.recorder().shownIds.isEmpty());
 }
 
-TEST_F(BackupFileCreator, DropsAnArchivePathAlreadyUsedIgnoringCase)
+// An archive path (ignoring case) is stored once: the same file listed again
+// is dropped in silence, another file under that path is reported as skipped.
+TEST_F(BackupFileCreator, StoresAnArchivePathOnceAndReportsEveryOtherFileUnderIt)
 {
     AddCategory({"Mail", "Mail\\", {"C:\\one\\Outlook.pst", "C:\\two\\outlook.PST", "C:\\one\\b.pst"}});
-    AddCategory({"Copy", "Mail\\", {"C:\\three\\OUTLOOK.pst", "C:\\three\\c.pst"}});
+    AddCategory({"Copy", "Mail\\", {"C:\\three\\OUTLOOK.pst", "C:\\one\\b.pst", "C:\\three\\c.pst"}});
     auto creator = MakeCreator();
     creator->Execute();
 
@@ -157,7 +159,10 @@ TEST_F(BackupFileCreator, DropsAnArchivePathAlreadyUsedIgnoringCase)
     EXPECT_EQ(planned, (QStringList{"C:\\one\\Outlook.pst -> Mail\\Outlook.pst", "C:\\one\\b.pst -> Mail\\b.pst",
                                     "C:\\three\\c.pst -> Mail\\c.pst"}));
     EXPECT_EQ(m_zip->zipped, (QStringList{"C:\\one\\Outlook.pst", "C:\\one\\b.pst", "C:\\three\\c.pst"}));
-    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::Finished);
+    const QString skipped = "File \"%1\" was skipped: another file of the backup has the same name.";
+    EXPECT_EQ(BackupFindings(*creator),
+              (QStringList{skipped.arg("C:\\two\\outlook.PST"), skipped.arg("C:\\three\\OUTLOOK.pst")}));
+    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::FinishedWithSkippedFiles);
 }
 
 struct OutcomeCase

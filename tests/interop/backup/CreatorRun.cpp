@@ -37,7 +37,6 @@ void CreatorRun::WriteTree(qint64 largeFileSize)
     Write("C:\\Users\\me\\Mail\\Archive\\OUTLOOK.PST", QByteArray(3000, 'a'));
     Write("C:\\Users\\me\\Mail\\Archive\\2019\\old.pst", Noise(20000));
     Write("C:\\Users\\me\\Mail\\Archive\\2019\\gone.pst", "vanishes");
-    Write("C:\\Other\\outlook.pst", "same entry name as the first mail file");
     Write("C:\\Users\\me\\Notes\\Überblick.txt", "Notizen");
     if (largeFileSize > 0)
         Write("C:\\Users\\me\\Mail\\Archive\\large.pst", Noise(largeFileSize));
@@ -55,7 +54,7 @@ CreatorRun::CreatorRun()
     m_categories.push_back(TBackupCategory::Create<RunCategory>(
         *m_profile, steps, RunCategory::Options{"Mail", "Mail\\", mail, "C:\\Users\\me\\Mail\\"}));
     m_categories.push_back(TBackupCategory::Create<RunCategory>(
-        *m_profile, steps, RunCategory::Options{"Copies", "Mail\\", {"C:\\Other\\outlook.pst"}}));
+        *m_profile, steps, RunCategory::Options{"Copies", "Mail\\", {"C:\\Users\\me\\Mail\\Outlook.pst"}}));
     m_categories.push_back(TBackupCategory::Create<RunCategory>(
         *m_profile, steps, RunCategory::Options{"Notes", "Notes\\", {"C:\\Users\\me\\Notes\\Überblick.txt"}}));
 }

@@ -209,4 +209,39 @@ TEST_F(OddFileNamesBackup, NamesThatCannotBeStoredAndFilesNotFoundAreNamedVisibl
     EXPECT_TRUE(entries.filter(QStringLiteral("slash")).isEmpty()) << entries.join(u'\n').toStdString();
 }
 
+// Linux can hold two names that differ only in letter case, a backup (and
+// Windows) cannot: the first is backed up, the other is named as skipped and
+// the run ends with a warning, never in silence.
+TEST_F(OddFileNamesBackup, ANameThatDiffersOnlyInLetterCaseIsReportedAsSkipped)
+{
+    const QString signatures = HostFolder(QStringLiteral("AD:Microsoft\\Signatures"));
+    const std::map<QString, QByteArray> twins{{QStringLiteral("Team.htm"), "lower case"},
+                                              {QStringLiteral("TEAM.htm"), "UPPER"}};
+    for (const auto &[name, content] : twins)
+        WriteHostFile(signatures + u'/' + name, content);
+
+    const auto creator = RunBackup();
+
+    EXPECT_EQ(creator->GetStatus(), ProcessingStatus::FinishedWithSkippedFiles);
+    QStringList entries;
+    std::map<QString, qint64> twinSizes;
+    for (const QJsonValue &entry : interop::PythonListing(Backup())[QStringLiteral("entries")].toArray()) {
+        const QString name = entry.toObject()[QStringLiteral("name")].toString();
+        entries << name;
+        if (name.compare(QLatin1String("Signatures/Team.htm"), Qt::CaseInsensitive) == 0)
+            twinSizes[name.section(u'/', -1)] = entry.toObject()[QStringLiteral("size")].toInteger();
+    }
+    ASSERT_EQ(twinSizes.size(), 1u) << entries.join(u'\n').toStdString();
+    const auto &[storedName, storedSize] = *twinSizes.begin();
+    EXPECT_EQ(storedSize, twins.at(storedName).size()) << "stored under the other file's name";
+    const QString skipped = storedName == QLatin1String("Team.htm") ? QStringLiteral("TEAM.htm")
+                                                                     : QStringLiteral("Team.htm");
+    const QString folder = GetAppDataFolder() + QStringLiteral("Microsoft\\Signatures\\");
+    EXPECT_EQ(BackupFindings(*creator),
+              QStringList(QStringLiteral("File \"%1\" was skipped: another file of the backup has the same name.")
+                              .arg(folder + skipped)));
+    for (const OddFile &file : OddFiles)
+        EXPECT_TRUE(entries.contains(ZipName(file.archivePath))) << file.archivePath.toStdString();
+}
+
 } // namespace
