@@ -5,6 +5,7 @@
 #include "app/backup/RefusedEntriesMark.h"
 #include "app/controls/EnabledItself.h"
 #include "app/controls/FolderButton.h"
+#include "app/controls/OverflowScrollArea.h"
 #include "app/controls/ReadingOrder.h"
 #include "app/controls/ZqGlyphLabel.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
@@ -37,7 +38,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 

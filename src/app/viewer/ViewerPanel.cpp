@@ -3,6 +3,7 @@
 #include "app/backup/OLDatafilesListViewFrameUnit.h"
 #include "app/backup/OLStatusLabelFrameUnit.h"
 #include "app/controls/BgImgPanelUnit.h"
+#include "app/controls/OverflowScrollArea.h"
 #include "app/controls/PngExtraEx.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -91,19 +91,17 @@ TViewerPanel::TViewerPanel(QWidget &parent)
     ViewerPageControl = Make<QTabWidget>(viewerPanel, "ViewerPageControl", {Margin, 110, PanelWidth - 2 * Margin, 258});
     ViewerOverviewTS = MakePage(ViewerPageControl, "ViewerOverviewTS");
     // Marked captions wrap; where they need more than the tab's height, the
-    // overview scrolls rather than cut them. The captions are read from the
-    // labels themselves, so the area takes no keyboard stop of its own.
-    ViewerOverviewScrollBox = new QScrollArea(ViewerOverviewTS);
+    // overview scrolls rather than cut them, by mouse and by keyboard alike.
+    ViewerOverviewScrollBox = new TOverflowScrollArea(ViewerOverviewTS);
     ViewerOverviewScrollBox->setObjectName(QStringLiteral("ViewerOverviewScrollBox"));
-    ViewerOverviewScrollBox->setFrameShape(QFrame::NoFrame);
-    ViewerOverviewScrollBox->setFocusPolicy(Qt::NoFocus);
     ViewerOverviewScrollBox->setWidgetResizable(true);
     ViewerStatusLabelFrame = new TOLStatusLabelFrame;
     ViewerStatusLabelFrame->setObjectName(QStringLiteral("ViewerStatusLabelFrame"));
     ViewerOverviewScrollBox->setWidget(ViewerStatusLabelFrame);
     auto *overview = new QVBoxLayout(ViewerOverviewTS);
-    // The thirty captions need the tab's whole width; a scroll bar stands at its right edge.
-    overview->setContentsMargins(8, 6, 0, 6);
+    // The thirty captions need the tab's whole width; a scroll bar stands at
+    // its right edge. The area's focus strip takes a pixel on every side.
+    overview->setContentsMargins(7, 5, 0, 5);
     overview->addWidget(ViewerOverviewScrollBox);
 
     ViewerOLDatafilesTS = MakePage(ViewerPageControl, "ViewerOLDatafilesTS");
@@ -181,6 +179,7 @@ void TViewerPanel::NameForAssistiveTechnology()
             box->lineEdit()->setAccessibleName(box->accessibleName());
     ViewerCommentEdit->setAccessibleName(GlobalString(1091));
     ViewerPageControl->setAccessibleName(GlobalString(1107));
+    ViewerOverviewScrollBox->setAccessibleName(GlobalString(10850));
     // The run button changes its caption while a test runs; its name stays.
     ViewerRunCheckBt->setAccessibleName(GlobalString(1181));
     viewerOLDatafilesListViewFrame->DataFilesLV->setAccessibleName(GlobalString(22010));

@@ -4,12 +4,12 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QScrollArea;
 class QTabWidget;
 class QWidget;
 class TBgImgPanel;
 class TOLDatafilesListViewFrame;
 class TOLStatusLabelFrame;
+class TOverflowScrollArea;
 class TPNGBtnEx;
 class TZqLabeledComboBox;
 class TZqLabeledFolderSelectionComboBox;
@@ -31,7 +31,7 @@ public:
 
     QTabWidget *ViewerPageControl;
     QWidget *ViewerOverviewTS;
-    QScrollArea *ViewerOverviewScrollBox;
+    TOverflowScrollArea *ViewerOverviewScrollBox;
     TOLStatusLabelFrame *ViewerStatusLabelFrame;
     QWidget *ViewerOLDatafilesTS;
     TOLDatafilesListViewFrame *viewerOLDatafilesListViewFrame;

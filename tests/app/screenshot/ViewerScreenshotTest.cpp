@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,21 @@ TEST(Screenshot, TheViewerWithASelectedBackup)
         const char *backup;
         const char *page;
         const char *file;
+        const char *focused = nullptr; // the control that has the keyboard's focus
     } shots[] = {{"plain.kel", "ViewerDetailsTS", "viewer-details.png"},
                  {"plain.kel", "ViewerCheckFileTS", "viewer-check.png"},
-                 {"refused.kel", "ViewerOverviewTS", "viewer-overview-refused-entries.png"}};
+                 {"refused.kel", "ViewerOverviewTS", "viewer-overview-refused-entries.png"},
+                 {"refused.kel", "ViewerOverviewTS", "viewer-overview-scrolled-by-keyboard.png", "ViewerOverviewScrollBox"}};
     for (const auto &shot : shots) {
         app->ViewerManager()->Open(platform::WindowsPath(folder.path()) + "\\" + shot.backup);
         pages->setCurrentWidget(form.findChild<QWidget *>(shot.page));
+        if (shot.focused) {
+            auto *focused = form.findChild<QWidget *>(shot.focused);
+            // The overview takes the focus once its marks are laid out and need more than the tab.
+            EXPECT_TRUE(QTest::qWaitFor([focused] { return focused->focusPolicy() != Qt::NoFocus; }));
+            focused->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(focused, Qt::Key_PageDown);
+        }
         const QString path = SaveArtefact(Screenshot(form), QString::fromLatin1(shot.file));
         std::cout << "screenshot: " << path.toStdString() << std::endl;
         formcheck::ExpectFinishedForm(form, QString::fromLatin1(shot.page));

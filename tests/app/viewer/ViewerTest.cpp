@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -39,6 +40,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <optional>
@@ -388,6 +391,45 @@ TEST_F(Viewer, EveryMarkOfABackupWithRefusedEntriesInManyCategoriesIsShownWhole)
         for (const QLabel *other : captions)
             EXPECT_TRUE(caption == other || !caption->geometry().intersects(other->geometry()))
                 << caption->objectName().toStdString() << " covers " << other->objectName().toStdString();
+}
+
+// Where the marks need more than the tab, Tab reaches the overview after the
+// tab bar and the keys scroll it to its last mark, as the mouse can; a
+// backup whose overview fits gives it no keyboard stop.
+TEST_F(Viewer, TheOverviewScrollsByKeyboardWhereItsMarksNeedMoreThanTheTab)
+{
+    QTemporaryDir folder;
+    viewertest::WriteRefusedEntriesBackup(folder.filePath("refused.kel"));
+    m_form.show();
+    m_form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form));
+    auto *overview = Control<QScrollArea>("ViewerOverviewScrollBox");
+    auto *tabs = Control<QTabWidget>("ViewerPageControl")->tabBar();
+    const auto tabFromTheTabBar = [&] {
+        tabs->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tabs, Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+
+    OpenAnswering(Folder(folder.path()) + "refused.kel");
+    LetTheWindowLayOut();
+    ASSERT_GT(overview->verticalScrollBar()->maximum(), 0);
+    ASSERT_EQ(tabFromTheTabBar(), overview);
+    EXPECT_EQ(overview->accessibleName(), "Included data");
+    QTest::keyClick(overview, Qt::Key_End);
+    QWidget *marks = overview->widget();
+    const QList<QLabel *> captions = marks->findChildren<QLabel *>();
+    const auto bottom = [marks](const QLabel *label) { return label->mapTo(marks, QPoint(0, label->height())).y(); };
+    const QLabel *last = *std::max_element(captions.begin(), captions.end(),
+                                           [&](const QLabel *a, const QLabel *b) { return bottom(a) < bottom(b); });
+    EXPECT_TRUE(overview->viewport()->rect().contains(QRect(last->mapTo(overview->viewport(), QPoint()), last->size())));
+    QTest::keyClick(overview, Qt::Key_Home);
+    EXPECT_EQ(overview->verticalScrollBar()->value(), 0);
+
+    OpenAnswering(Fixture("plain.kel"));
+    LetTheWindowLayOut();
+    EXPECT_EQ(overview->verticalScrollBar()->maximum(), 0);
+    EXPECT_NE(tabFromTheTabBar(), overview);
 }
 
 // Choosing another backup by keyboard keeps the focus where it was, so a
