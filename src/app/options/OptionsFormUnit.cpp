@@ -1,5 +1,6 @@
 #include "app/options/OptionsFormUnit.h"
 
+#include "app/controls/ShownTabPage.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/WordWrapCheckBox.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
@@ -147,6 +148,7 @@ TBackupAppOptionsForm::TBackupAppOptionsForm(QWidget *parent) : TReadingOrderDia
     CreateMessagesTab();
     CreateAddOnTab();
     CreateQuickBackupTab();
+    EnableOnlyTheShownTabPage(*PageControl);
 
     HelpImg = Named(new QToolButton(this), "HelpImg");
     HelpImg->setIcon(QPixmap::fromImage(LoadSkinPicture(QString::fromLatin1(SkinNames::HelpIcon))));

@@ -1,5 +1,6 @@
 #include "app/options/OptionsManager.h"
 
+#include "app/controls/EnabledItself.h"
 #include "app/controls/ReadableCaption.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqLabeledFolderSelectionEdit.h"
@@ -330,7 +331,7 @@ void TBackupOptionsManager::FromForm()
     o.Messages.ShowConfirmCancelMsg = form->ShowConfirmCancelMsgCB->isChecked();
     o.Messages.ShowParamfileInfoPage = form->showParamfileInfoPageCB->isChecked();
 
-    if (form->AddOnDoAutoRunCB->isEnabled())
+    if (IsEnabledItself(*form->AddOnDoAutoRunCB))
         o.AddOn.DoAutoRun = form->AddOnDoAutoRunCB->isChecked();
 
     o.UpdateSearch.DoUpdateSearch = form->DoUpdateSearchCB->isChecked();

@@ -5,6 +5,7 @@
 #include "app/controls/BgImgPanelUnit.h"
 #include "app/controls/OverflowScrollArea.h"
 #include "app/controls/PngExtraEx.h"
+#include "app/controls/ShownTabPage.h"
 #include "app/controls/SkinPictures.h"
 #include "app/controls/ZqLabeldFolderSelectionComboBox.h"
 #include "app/controls/ZqLabeledComboBox.h"
@@ -111,6 +112,7 @@ TViewerPanel::TViewerPanel(QWidget &parent)
 
     BuildDetailsPage();
     BuildCheckPage();
+    EnableOnlyTheShownTabPage(*ViewerPageControl);
 
     const int buttonTop = PanelHeight - Margin - 28;
     viewerHelpBt = Make<TPNGBtnEx>(viewerPanel, "viewerHelpBt", {Margin, buttonTop, 90, 28});

@@ -11,6 +11,7 @@
 #include "fixtures/FakeAddOn.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/ScopedEnvironment.h"
+#include "fixtures/ShownTab.h"
 #include "functions/ZqRegistryFunctions.h"
 #include "platform/FileTypes.h"
 #include "platform/Paths.h"
@@ -144,7 +145,11 @@ protected:
         return widget;
     }
 
-    static void Click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2)); }
+    static void Click(QWidget *widget)
+    {
+        fixtures::ShowTabOf(*widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+    }
 
     static void Retype(QWidget *edit, const QString &text)
     {
@@ -604,11 +609,11 @@ TEST_F(OptionsDialog, AddOnButtonsSayItIsMissingAndStayHarmless)
     fixtures::ScopedFakeAddOn addOn;
     fixtures::RegisterFakeAddOn(true);
     WithDialog([&](TBackupAppOptionsForm &form) {
+        form.PageControl->setCurrentWidget(form.AddOnTab);
         EXPECT_EQ(form.AddOnIsInstalledLb->text(), "Yes");
         EXPECT_EQ(form.AddOnVersionLb->text(), "1.21.0.0");
         EXPECT_TRUE(form.AddOnDoAutoRunCB->isEnabled());
         EXPECT_FALSE(form.AddOnDoAutoRunCB->isChecked());
-        form.PageControl->setCurrentWidget(form.AddOnTab);
         Click(form.AddOnStartBt);
         EXPECT_EQ(addOn.state().starts, 1);
         EXPECT_EQ(form.AddOnStartBt->text(), "Stop");

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -374,7 +375,8 @@ protected:
         return shown;
     }
 
-    // Every panel of the window not shown, the pages a wizard does not show included.
+    // Every panel of the window not shown, the pages a wizard or a tab
+    // widget does not show included.
     QList<QWidget *> PanelsNotShown() const
     {
         QList<QWidget *> hidden;
@@ -385,6 +387,17 @@ protected:
             for (int position = 0; position < wizard->PageCount(); ++position)
                 if (!wizard->PageAt(position)->isVisible())
                     hidden << wizard->PageAt(position);
+        return hidden + TabPagesNotShown(m_form);
+    }
+
+    // The pages of the tab widgets under the root that are not chosen.
+    static QList<QWidget *> TabPagesNotShown(const QWidget &root)
+    {
+        QList<QWidget *> hidden;
+        for (const QTabWidget *tabs : root.findChildren<QTabWidget *>())
+            for (int index = 0; index < tabs->count(); ++index)
+                if (index != tabs->currentIndex())
+                    hidden << tabs->widget(index);
         return hidden;
     }
 
@@ -435,7 +448,7 @@ TEST_P(NothingActsUnseen, NoPressReachesAPanelNotShownNorAWindowBeneathADialog)
             if (withMessage)
                 PressUnderAMessage({&window, &dialog}, unplanned);
             else
-                Press({&window});
+                Press(QList<QWidget *>{&window} + TabPagesNotShown(dialog));
         });
         Take(open);
     };

@@ -14,6 +14,7 @@
 #include "fixtures/ModalScript.h"
 #include "fixtures/RecordingInteraction.h"
 #include "fixtures/ScopedEnvironment.h"
+#include "fixtures/ShownTab.h"
 #include "fixtures/TemporaryPrefix.h"
 #include "functions/FileInfoIni.h"
 #include "functions/ZqGlobalStringIDs.h"
@@ -110,6 +111,13 @@ protected:
     QString Text(const char *name) const
     {
         return Control<QLabel>(name)->text();
+    }
+    // Clicks the button on its tab, which the click chooses first as a user does.
+    void Click(const char *name) const
+    {
+        auto *button = Control<QAbstractButton>(name);
+        fixtures::ShowTabOf(*button);
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     // A host folder as the program names it.
     static QString Folder(const QString &host)
@@ -280,7 +288,7 @@ TEST_F(Viewer, EncryptedBackupsAskForThePasswordAndHideTheirDetailsWithoutIt)
 TEST_F(Viewer, TheTestPassesIntactBackupsAndReportsDamagedEntries)
 {
     OpenAnswering(Fixture("aes.kel"), QString::fromLatin1(viewertest::Password));
-    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    Click("ViewerRunCheckBt");
     EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10102));
     EXPECT_EQ(Control<QLabel>("ViewerCheckResultLb")->palette().color(QPalette::WindowText), QColor(0, 0x80, 0));
     EXPECT_EQ(Text("ViewerCheckStatusLb"), GlobalString(1083));
@@ -294,7 +302,7 @@ TEST_F(Viewer, TheTestPassesIntactBackupsAndReportsDamagedEntries)
         report = fixtures::Child<QPlainTextEdit>(dialog, "ReportMemo")->toPlainText();
         QTest::mouseClick(fixtures::Child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
     }});
-    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    Click("ViewerRunCheckBt");
     EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10082));
     EXPECT_EQ(Control<QLabel>("ViewerCheckResultLb")->palette().color(QPalette::WindowText), QColor(0xff, 0, 0));
     EXPECT_EQ(m_viewer->DamagedEntries(), QStringList{"Templates\\Letter.oft"});
@@ -346,13 +354,13 @@ TEST_F(Viewer, ACategoryOfRefusedEntriesIsMarkedAsInTheRestoreWizard)
             << label->objectName().toStdString();
     EXPECT_FALSE(nicknames->isEnabled());
     EXPECT_EQ(nicknames->text(), GlobalString(22016));
-    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    Click("ViewerRunCheckBt");
     EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10102) + "\n" + GlobalString(23200));
 
     OpenAnswering(Folder(folder.path()) + "unrefused.kel");
     EXPECT_EQ(addressBook->text(), plain);
     EXPECT_FALSE(addressBook->isEnabled());
-    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    Click("ViewerRunCheckBt");
     EXPECT_EQ(Text("ViewerCheckResultLb"), GlobalString(10102));
 }
 
@@ -518,7 +526,7 @@ TEST_F(Viewer, ATestThatCannotRunSaysWhy)
     QFile::copy(s_folder->path() + "/plain.kel", folder.path() + "/cut.kel");
     OpenAnswering(Folder(folder.path()) + "cut.kel");
     QFile::remove(folder.path() + "/cut.kel");
-    QTest::mouseClick(Control<QAbstractButton>("ViewerRunCheckBt"), Qt::LeftButton);
+    Click("ViewerRunCheckBt");
     const QString result = Text("ViewerCheckResultLb");
     EXPECT_TRUE(result.startsWith(GlobalString(10082) + "\nThe test could not be completed: ")) << result.toStdString();
 }
@@ -532,6 +540,7 @@ TEST_F(Viewer, ACommentChangeIsWrittenIntoTheArchiveAndReadBack)
 
     auto *edit = Control<QLineEdit>("ViewerCommentEdit");
     auto *save = Control<QAbstractButton>("ViewerChangeCommentBt");
+    fixtures::ShowTabOf(*edit);
     EXPECT_FALSE(save->isEnabled());
     QTest::keyClicks(edit, "  ");
     EXPECT_FALSE(save->isEnabled()) << "blanks around the stored comment change nothing";
@@ -571,9 +580,10 @@ TEST_P(ViewerWhileSaving, LeavesTheShownBackupAlone)
     m_recording.recorder().shownIds.clear();
     m_recording.recorder().answers = {platform::MessageDialogAnswer{1, false}};
 
+    fixtures::ShowTabOf(*Control("ViewerCommentEdit"));
     Control<QLineEdit>("ViewerCommentEdit")->setText("Saved while the user went on");
     QTimer::singleShot(0, &m_form, [this] { GetParam().act(m_form, m_recording.recorder()); });
-    QTest::mouseClick(Control<QAbstractButton>("ViewerChangeCommentBt"), Qt::LeftButton);
+    Click("ViewerChangeCommentBt");
 
     EXPECT_EQ(Control<QComboBox>("ViewerFileCB")->currentText(), "b-shown.kel");
     EXPECT_EQ(m_viewer->Reader(), shown);
@@ -584,8 +594,10 @@ TEST_P(ViewerWhileSaving, LeavesTheShownBackupAlone)
     ASSERT_TRUE(reader.Open(Folder(folder.path()) + "b-shown.kel"));
     EXPECT_EQ(reader.UserComment(), "Saved while the user went on");
     // Afterwards the viewer is usable again.
-    for (const char *control : {"ViewerFileCB", "ViewerPathEdit", "ViewerDeleteBt", "ViewerRunCheckBt", "ViewerCloseBt"})
+    for (const char *control : {"ViewerFileCB", "ViewerPathEdit", "ViewerDeleteBt", "ViewerRunCheckBt", "ViewerCloseBt"}) {
+        fixtures::ShowTabOf(*Control(control));
         EXPECT_TRUE(Control(control)->isEnabled()) << control;
+    }
 }
 
 template <class T>
@@ -612,7 +624,9 @@ const ActionDuringSave ActionsDuringSave[] = {
      }},
     {"StartTheTest",
      [](QWidget &form, fixtures::RecordingInteraction &) {
-         QTest::mouseClick(Named<QAbstractButton>(form, "ViewerRunCheckBt"), Qt::LeftButton);
+         auto *run = Named<QAbstractButton>(form, "ViewerRunCheckBt");
+         fixtures::ShowTabOf(*run);
+         QTest::mouseClick(run, Qt::LeftButton);
      }},
     {"SaveAgain",
      [](QWidget &form, fixtures::RecordingInteraction &) {
@@ -666,6 +680,7 @@ TEST_P(ViewerLateSave, WritesNothingIntoEitherBackup)
     auto *edit = Control<QLineEdit>("ViewerCommentEdit");
     auto *save = Control<QAbstractButton>("ViewerChangeCommentBt");
     auto *files = Control<QComboBox>("ViewerFileCB");
+    fixtures::ShowTabOf(*edit);
     edit->selectAll();
     QTest::keyClicks(edit, "Typed for Big");
     ASSERT_TRUE(save->isEnabled());
@@ -699,6 +714,7 @@ TEST_P(ViewerLateSave, WritesNothingIntoEitherBackup)
     QTest::keyClick(files, Qt::Key_Down);
     ASSERT_EQ(files->currentText(), "Small.kel");
     if (late.typeOnNext) {
+        fixtures::ShowTabOf(*edit);
         edit->selectAll();
         QTest::keyClicks(edit, "Typed for Small");
     }
@@ -712,6 +728,7 @@ TEST_P(ViewerLateSave, WritesNothingIntoEitherBackup)
     EXPECT_TRUE(Bytes(small) == smallBefore) << "Small.kel was written";
     EXPECT_TRUE(Bytes(big) == bigBefore) << "Big.kel was written";
     EXPECT_EQ(files->currentText(), "Small.kel");
+    fixtures::ShowTabOf(*save);
     EXPECT_EQ(save->isEnabled(), late.typeOnNext) << "what was typed for Small.kel is still to be saved";
 }
 
@@ -741,8 +758,9 @@ TEST_F(Viewer, ACommentThatCannotBeWrittenLeavesTheBackupAsItWas)
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         GTEST_SKIP() << "the folder stays writable (running as root)";
     }
+    fixtures::ShowTabOf(*Control("ViewerCommentEdit"));
     Control<QLineEdit>("ViewerCommentEdit")->setText("never written");
-    QTest::mouseClick(Control<QAbstractButton>("ViewerChangeCommentBt"), Qt::LeftButton);
+    Click("ViewerChangeCommentBt");
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     EXPECT_EQ(Text("ViewerHintLb"), GlobalString(22600));
@@ -762,11 +780,11 @@ TEST_F(Viewer, DeletingMovesTheBackupToTheTrashAfterAsking)
 
     m_recording.recorder().shownIds.clear();
     m_recording.recorder().answers = {platform::MessageDialogAnswer{2, false}};
-    QTest::mouseClick(Control<QAbstractButton>("ViewerDeleteBt"), Qt::LeftButton);
+    Click("ViewerDeleteBt");
     EXPECT_TRUE(QFile::exists(folder.path() + "/old.kel"));
 
     m_recording.recorder().answers = {platform::MessageDialogAnswer{1, false}};
-    QTest::mouseClick(Control<QAbstractButton>("ViewerDeleteBt"), Qt::LeftButton);
+    Click("ViewerDeleteBt");
     EXPECT_FALSE(QFile::exists(folder.path() + "/old.kel"));
     EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/old.kel"));
     EXPECT_EQ(Files(), QStringList{"new.kel"});
@@ -775,9 +793,9 @@ TEST_F(Viewer, DeletingMovesTheBackupToTheTrashAfterAsking)
 
 TEST_F(Viewer, TheMainMenuOpensTheViewerAndItsBackButtonReturns)
 {
-    QTest::mouseClick(Control<QAbstractButton>("startViewerBt"), Qt::LeftButton);
+    Click("startViewerBt");
     EXPECT_TRUE(Control("viewerPanel")->isVisible());
-    QTest::mouseClick(Control<QAbstractButton>("ViewerCloseBt"), Qt::LeftButton);
+    Click("ViewerCloseBt");
     EXPECT_FALSE(Control("viewerPanel")->isVisible());
     EXPECT_TRUE(Control("mainPanel")->isVisible());
 }
