@@ -29,7 +29,8 @@ void TOverflowScrollArea::FollowOverflow(int maximum)
 }
 
 // The paint events of the area itself (paintEvent() gets the viewport's);
-// its own surface is only the strip around the viewport.
+// its own surface is only the strip around the viewport. The program style
+// repaints a scroll area as the focus comes and goes.
 bool TOverflowScrollArea::event(QEvent *event)
 {
     const bool handled = QScrollArea::event(event);
@@ -50,16 +51,4 @@ void TOverflowScrollArea::keyPressEvent(QKeyEvent *event)
         return;
     }
     QScrollArea::keyPressEvent(event);
-}
-
-void TOverflowScrollArea::focusInEvent(QFocusEvent *event)
-{
-    QScrollArea::focusInEvent(event);
-    update();
-}
-
-void TOverflowScrollArea::focusOutEvent(QFocusEvent *event)
-{
-    QScrollArea::focusOutEvent(event);
-    update();
 }

@@ -293,6 +293,19 @@ TEST_F(HeadlessRun, ReadOnlyParameterFileKeepsItsCountAndSaysSoInOneLine)
     EXPECT_EQ(autobackup::LoadParameterFile(parameterFile).RunCount(), 0);
 }
 
+// The temporary folder, as the messages name it, replaced by a file until the guard goes.
+std::shared_ptr<void> TempFolderReplacedByAFile()
+{
+    const QString temp = QDir::cleanPath(platform::HostPath(GetTempFolder()));
+    EXPECT_TRUE(QDir(temp).removeRecursively());
+    QFile file(temp);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return std::shared_ptr<void>(nullptr, [temp](void *) {
+        QFile::remove(temp);
+        QDir().mkpath(temp);
+    });
+}
+
 // A backup that lacks a category its parameter file selects is not a
 // success: each category left out is named in its message and again in the
 // report, and the run ends with 8 instead of 0. Two everyday causes: a
@@ -300,7 +313,6 @@ TEST_F(HeadlessRun, ReadOnlyParameterFileKeepsItsCountAndSaysSoInOneLine)
 // for it, then go without), and a temporary folder that cannot be written.
 TEST_F(HeadlessRun, ABackupWithoutASelectedCategoryEndsWithWarnings)
 {
-    const QString temp = QDir::cleanPath(platform::HostPath(GetTempFolder()));
     struct Case
     {
         const char *name;
@@ -322,15 +334,7 @@ TEST_F(HeadlessRun, ABackupWithoutASelectedCategoryEndsWithWarnings)
          {10320, 10282, 10282},
          GlobalStringFmt(10321, {QDir::cleanPath(m_machine.Prefix().Path())})},
         {"TempFolderCannotBeWritten",
-         [&temp] {
-             EXPECT_TRUE(QDir(temp).removeRecursively());
-             QFile file(temp);
-             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-             return std::shared_ptr<void>(nullptr, [temp](void *) {
-                 QFile::remove(temp);
-                 QDir().mkpath(temp);
-             });
-         },
+         TempFolderReplacedByAFile,
          {},
          {".reg"},
          {}},
@@ -464,19 +468,6 @@ bool CanMountOwnFileSystems()
     return QProcess::execute(QStringLiteral("/usr/bin/unshare"),
                              {QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                               QStringLiteral("mount -t tmpfs tmpfs /mnt")}) == 0;
-}
-
-// The temporary folder, as the messages name it, replaced by a file until the guard goes.
-std::shared_ptr<void> TempFolderReplacedByAFile()
-{
-    const QString temp = QDir::cleanPath(platform::HostPath(GetTempFolder()));
-    EXPECT_TRUE(QDir(temp).removeRecursively());
-    QFile file(temp);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    return std::shared_ptr<void>(nullptr, [temp](void *) {
-        QFile::remove(temp);
-        QDir().mkpath(temp);
-    });
 }
 
 const QStringList DataFilesAndSettings{QStringLiteral("OL_Datafiles"), QStringLiteral("OL_Settings")};

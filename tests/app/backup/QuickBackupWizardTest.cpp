@@ -81,6 +81,22 @@ protected:
 
     QTreeWidget &QuickBackupList() { return *Form().BackupPages->saveQuickBackupsListView; }
 
+    // Clicks Finish; whether the dialog that saves the parameter file opened
+    // (it is closed again without saving).
+    bool FinishOpensTheSaveDialog()
+    {
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (auto *dialog = qobject_cast<TSaveParamFileDlgForm *>(QApplication::activeModalWidget())) {
+                opened = true;
+                dialog->reject();
+            }
+        });
+        ClickFinish();
+        QCoreApplication::processEvents();
+        return opened;
+    }
+
     // Picks the folder with the target page's folder button.
     void PickTargetFolder(const QString &windowsFolder)
     {
@@ -210,15 +226,7 @@ TEST_P(TargetFolderOfSavedSettings, IsMadeOrRefusedOnTheTargetPage)
     FillTargetPage({}, {}, {}, false);
 
     PickTargetFolder(QStringLiteral("C:\\Blocker\\Backups\\"));
-    bool saveDialogOpened = false;
-    QTimer::singleShot(0, [&saveDialogOpened] {
-        if (auto *dialog = qobject_cast<TSaveParamFileDlgForm *>(QApplication::activeModalWidget())) {
-            saveDialogOpened = true;
-            dialog->reject();
-        }
-    });
-    ClickFinish();
-    QCoreApplication::processEvents();
+    const bool saveDialogOpened = FinishOpensTheSaveDialog();
 
     EXPECT_EQ(Shown().last(), DirectoryMissing);
     EXPECT_FALSE(saveDialogOpened);
@@ -286,15 +294,7 @@ TEST_F(QuickBackupWizard, AParameterFileNameLeavesRoomForTheDateAndTimeOfEachRun
     typed->selectAll();
     typed->insert(QString(longest + 1, u'a'));
     User().shownIds.clear();
-    bool saveDialogOpened = false;
-    QTimer::singleShot(0, [&saveDialogOpened] {
-        if (auto *dialog = qobject_cast<TSaveParamFileDlgForm *>(QApplication::activeModalWidget())) {
-            saveDialogOpened = true;
-            dialog->reject();
-        }
-    });
-    ClickFinish();
-    QCoreApplication::processEvents();
+    const bool saveDialogOpened = FinishOpensTheSaveDialog();
 
     EXPECT_FALSE(saveDialogOpened);
     ASSERT_EQ(Shown(), QList<int>{NameTooLong});
